@@ -1,0 +1,60 @@
+// The SDL video subsystem as the demo's event loop.
+#include "event_loop.hpp"
+
+#include "fatal_error.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace brelvik {
+
+EventLoop::EventLoop() {
+    // Ask for physical pixels where the platform scales for DPI, so monitor rectangles are exact.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw FatalError(std::string("cannot start the window system: ") + SDL_GetError());
+    }
+    // Without a display SDL falls back to drivers that have no screen; a demo has nothing to show
+    // there, so this is said plainly instead of failing later on a pixel format.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_Quit();
+        throw FatalError("cannot start the window system: no display is available (SDL found only "
+                         "its " + std::string(driver) + " video driver)");
+    }
+}
+
+EventLoop::~EventLoop() { SDL_Quit(); }
+
+MonitorRect EventLoop::primary_monitor() const {
+    const int count = SDL_GetNumVideoDisplays();
+    if (count < 1) {
+        throw FatalError(std::string("cannot list the monitors: ") + SDL_GetError());
+    }
+    for (int display = 0; display < count; ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+            throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
+        }
+        if (bounds.x <= 0 && bounds.y <= 0 && bounds.x + bounds.w > 0 && bounds.y + bounds.h > 0) {
+            return {bounds.x, bounds.y, bounds.w, bounds.h};
+        }
+    }
+    // No display holds the origin (an unusual desktop layout): the first one is the primary there.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+        throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
+    }
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+WindowEvent EventLoop::classify(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) return WindowEvent::close_request;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        return WindowEvent::close_request;
+    }
+    return WindowEvent::other;
+}
+
+}  // namespace brelvik

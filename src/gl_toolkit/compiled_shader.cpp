@@ -1,0 +1,33 @@
+// Shader compilation.
+#include "compiled_shader.hpp"
+
+#include "info_log.hpp"
+
+#include <utility>
+
+namespace brelvik::gl_toolkit {
+
+CompiledShader::~CompiledShader() {
+    if (name_ != 0) gl::api.glDeleteShader(name_);
+}
+
+CompiledShader& CompiledShader::operator=(CompiledShader&& other) noexcept {
+    if (this != &other) {
+        if (name_ != 0) gl::api.glDeleteShader(name_);
+        name_ = std::exchange(other.name_, 0);
+    }
+    return *this;
+}
+
+BuildResult<CompiledShader> compile_shader(const char* source, GLenum kind) {
+    const GLuint shader = gl::api.glCreateShader(kind);
+    gl::api.glShaderSource(shader, 1, &source, nullptr);
+    gl::api.glCompileShader(shader);
+    // Preset to success: a query that writes nothing does not fail the build.
+    GLint status = 1;
+    gl::api.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0) return CompiledShader(shader);
+    return BuildError{shader_info_log_text(shader)};
+}
+
+}  // namespace brelvik::gl_toolkit

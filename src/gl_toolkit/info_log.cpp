@@ -1,0 +1,41 @@
+// Info-log reading; the buffer sizes differ between shaders and programs on purpose.
+#include "info_log.hpp"
+
+#include <utf8/checked.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace brelvik::gl_toolkit {
+
+namespace {
+
+// GL writes at most n bytes; the buffer holds n + extra_blanks blanks and a NUL, and the text is
+// the first n + extra_blanks bytes of it.
+template <typename LengthQuery, typename LogQuery>
+std::string info_log_text(GLuint object, LengthQuery query_length, LogQuery query_log,
+                          std::size_t extra_blanks) {
+    GLint length = 0;
+    query_length(object, GL_INFO_LOG_LENGTH, &length);
+    const auto n = static_cast<std::size_t>(std::max(length, 0));
+    std::string buffer(n + extra_blanks, ' ');
+    buffer.push_back('\0');
+    query_log(object, static_cast<GLsizei>(n), nullptr, buffer.data());
+    buffer.pop_back();
+    std::string text;
+    text.reserve(buffer.size());
+    utf8::replace_invalid(buffer.begin(), buffer.end(), std::back_inserter(text));
+    return text;
+}
+
+}  // namespace
+
+std::string shader_info_log_text(GLuint shader) {
+    return info_log_text(shader, gl::api.glGetShaderiv, gl::api.glGetShaderInfoLog, 1);
+}
+
+std::string program_info_log_text(GLuint program) {
+    return info_log_text(program, gl::api.glGetProgramiv, gl::api.glGetProgramInfoLog, 0);
+}
+
+}  // namespace brelvik::gl_toolkit

@@ -1,0 +1,99 @@
+// Program building: the order of compiles, link, detach, lookups and deletes is fixed.
+#include "shader_program.hpp"
+
+#include "compiled_shader.hpp"
+#include "info_log.hpp"
+#include "nul_terminated.hpp"
+
+#include <utility>
+
+namespace brelvik::gl_toolkit {
+
+namespace {
+
+GLint uniform_location(GLuint program, std::string_view name) {
+    const std::string terminated = to_nul_terminated(name);
+    return gl::api.glGetUniformLocation(program, terminated.c_str());
+}
+
+}  // namespace
+
+BuildResult<ShaderProgram> ShaderProgram::build(std::string fragment_source,
+                                                std::string vertex_source) {
+    // The vertex copy is checked before any GL call; the fragment text only after the vertex compile.
+    BuildResult<CompiledShader> vertex = [&] {
+        const std::string terminated = to_nul_terminated(vertex_source);
+        return compile_shader(terminated.c_str(), GL_VERTEX_SHADER);
+    }();
+    require_no_nul(fragment_source);
+    BuildResult<CompiledShader> fragment = compile_shader(fragment_source.c_str(), GL_FRAGMENT_SHADER);
+    fragment_source = std::string();
+
+    BuildResult<ShaderProgram> result = link(vertex, fragment);
+    // Every shader that compiled is deleted before returning, vertex first, after the table exists.
+    vertex.emplace<BuildError>();
+    fragment.emplace<BuildError>();
+    return result;
+}
+
+BuildResult<ShaderProgram> ShaderProgram::link(BuildResult<CompiledShader>& vertex,
+                                               BuildResult<CompiledShader>& fragment) {
+    if (auto* error = std::get_if<BuildError>(&vertex)) return std::move(*error);
+    if (auto* error = std::get_if<BuildError>(&fragment)) return std::move(*error);
+    const GLuint vertex_shader = std::get<CompiledShader>(vertex).name();
+    const GLuint fragment_shader = std::get<CompiledShader>(fragment).name();
+
+    const GLuint program = gl::api.glCreateProgram();
+    gl::api.glAttachShader(program, vertex_shader);
+    gl::api.glAttachShader(program, fragment_shader);
+    gl::api.glLinkProgram(program);
+    GLint status = 1;
+    gl::api.glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == 0) return BuildError{program_info_log_text(program)};
+
+    gl::api.glDetachShader(program, vertex_shader);
+    gl::api.glDetachShader(program, fragment_shader);
+    const GLint ms = uniform_location(program, "ms");
+    const GLint width = uniform_location(program, "width");
+    const GLint height = uniform_location(program, "height");
+    return ShaderProgram(list_active_uniforms(program), program, ms, width, height);
+}
+
+ShaderProgram::ShaderProgram(std::vector<UniformInfo> uniforms, GLuint program, GLint ms_location,
+                             GLint width_location, GLint height_location)
+    : uniforms_(std::move(uniforms)),
+      program_(program),
+      ms_location_(ms_location),
+      width_location_(width_location),
+      height_location_(height_location) {}
+
+ShaderProgram::~ShaderProgram() { release(); }
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
+    : uniforms_(std::move(other.uniforms_)),
+      program_(std::exchange(other.program_, 0)),
+      ms_location_(other.ms_location_),
+      width_location_(other.width_location_),
+      height_location_(other.height_location_) {}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        release();
+        uniforms_ = std::move(other.uniforms_);
+        program_ = std::exchange(other.program_, 0);
+        ms_location_ = other.ms_location_;
+        width_location_ = other.width_location_;
+        height_location_ = other.height_location_;
+    }
+    return *this;
+}
+
+void ShaderProgram::release() {
+    // The program goes first, then the table.
+    if (program_ != 0) gl::api.glDeleteProgram(program_);
+    program_ = 0;
+    uniforms_.clear();
+    uniforms_.shrink_to_fit();
+}
+
+}  // namespace brelvik::gl_toolkit

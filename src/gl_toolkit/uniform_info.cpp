@@ -1,0 +1,52 @@
+// Enumeration of active uniforms through the program-interface queries.
+#include "uniform_info.hpp"
+
+#include "../fatal_error.hpp"
+#include "../quoted_text.hpp"
+#include "glsl_type_name.hpp"
+
+#include <utf8/checked.h>
+
+namespace brelvik::gl_toolkit {
+
+namespace {
+
+std::string uniform_name(GLuint program, GLuint index, GLint name_length) {
+    const auto length = static_cast<std::size_t>(std::max(name_length, 0));
+    std::string buffer(length, ' ');
+    buffer.push_back('\0');
+    GLsizei written = 0;
+    gl::api.glGetActiveUniformName(program, index, static_cast<GLsizei>(length), &written,
+                                   buffer.data());
+    buffer.pop_back();
+    if (!utf8::is_valid(buffer.begin(), buffer.end())) {
+        throw FatalError("a uniform name is not valid UTF-8: " + quoted_text(buffer));
+    }
+    const std::size_t first = buffer.find_first_not_of('\0');
+    if (first == std::string::npos) return {};
+    const std::size_t last = buffer.find_last_not_of('\0');
+    return buffer.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<UniformInfo> list_active_uniforms(GLuint program) {
+    GLint count = 0;
+    gl::api.glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
+    std::vector<UniformInfo> table;
+    table.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (GLint index = 0; index < count; ++index) {
+        static constexpr GLenum properties[] = {GL_NAME_LENGTH, GL_TYPE, GL_LOCATION};
+        GLint results[3] = {0, 0, 0};
+        gl::api.glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(index), 3,
+                                       properties, 3, nullptr, results);
+        UniformInfo row;
+        row.name = uniform_name(program, static_cast<GLuint>(index), results[0]);
+        row.type_name = std::string(glsl_type_name(static_cast<GLenum>(results[1])));
+        row.location = results[2];
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace brelvik::gl_toolkit

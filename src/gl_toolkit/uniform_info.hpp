@@ -1,0 +1,23 @@
+// The active-uniform table of a linked program.
+#pragma once
+
+#include "../gl_functions.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace brelvik::gl_toolkit {
+
+struct UniformInfo {
+    std::string name;
+    std::string type_name;
+    GLint location = -1;
+    std::array<float, 3> values{1.0f, 1.0f, 1.3f};
+};
+
+// One row per active uniform, in GL's resource-index order. Outputs that GL leaves unwritten keep
+// their preset 0; a name that is not valid UTF-8 is a fatal error.
+std::vector<UniformInfo> list_active_uniforms(GLuint program);
+
+}  // namespace brelvik::gl_toolkit

@@ -1,0 +1,115 @@
+// Window and context creation over SDL, with the pixel-format requirements of the demo.
+#include "gl_window.hpp"
+
+#include "fatal_error.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace brelvik {
+
+namespace {
+
+void request_pixel_format(int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // No version or profile is asked for: the driver's default context applies.
+}
+
+constexpr Uint32 window_flags =
+    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+
+// After a failed creation: the largest sample count below the one asked for that the display does
+// offer, 0 for single-sampled formats only, -1 when even those fail (the cause lies elsewhere).
+int largest_offered_samples() {
+    for (int samples = window_samples / 2; samples >= 0; samples = samples > 1 ? samples / 2 : -1) {
+        request_pixel_format(samples);
+        SDL_Window* probe = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
+                                             SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (probe != nullptr) {
+            SDL_DestroyWindow(probe);
+            return samples;
+        }
+    }
+    return -1;
+}
+
+std::string describe_window_failure(const std::string& cause) {
+    const int offered = largest_offered_samples();
+    std::string message = "cannot create the window: ";
+    if (offered > 0) {
+        message += "the display offers no pixel format with " + std::to_string(window_samples) +
+                   " samples per pixel (at most " + std::to_string(offered) + ")";
+    } else if (offered == 0) {
+        message += "the display offers no multisampled pixel format";
+    } else {
+        message += "no pixel format with 8-bit RGBA, 24-bit depth, 8-bit stencil and double "
+                   "buffering is offered";
+    }
+    return message + " (" + cause + ")";
+}
+
+}  // namespace
+
+GlWindow::GlWindow(EventLoop&) {
+    request_pixel_format(window_samples);
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               window_width, window_height, window_flags);
+    if (window_ == nullptr) {
+        throw FatalError(describe_window_failure(SDL_GetError()));
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        const std::string cause = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        throw FatalError("cannot create the OpenGL context: " + cause);
+    }
+    if (SDL_GL_SetSwapInterval(1) != 0) {
+        // Where SDL finds no swap control the platform offers none, and the demo runs unpaced.
+        const std::string cause = SDL_GetError();
+        if (cause != "That operation is not supported") {
+            SDL_GL_DeleteContext(context_);
+            SDL_DestroyWindow(window_);
+            throw FatalError("cannot set the swap interval to 1: " + cause);
+        }
+    }
+}
+
+GlWindow::~GlWindow() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+}
+
+void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
+    // SDL fullscreens a window on the display it is on, so it is moved to the monitor first.
+    SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GlWindow::make_current() {
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        throw FatalError(std::string("cannot make the OpenGL context current: ") + SDL_GetError());
+    }
+}
+
+gl::Resolver GlWindow::resolver() const {
+    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
+}
+
+void GlWindow::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace brelvik

@@ -1,0 +1,63 @@
+// Shader source loading with the system's own error texts.
+#include "file_loader.hpp"
+
+#include "../fatal_error.hpp"
+
+#include <utf8/checked.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace brelvik::import_utils {
+
+namespace {
+
+[[noreturn]] void fail(std::string_view path, const std::string& description) {
+    throw FatalError("Error loading file: " + std::string(path) + "\nError: " + description);
+}
+
+std::string describe_os_error(int code) {
+    return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+// Closes the descriptor on every path out of the loader.
+class OpenFile {
+public:
+    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFile() { ::close(descriptor_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+std::string load_shader_source(std::string_view path) {
+    const std::string path_text(path);
+    const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) fail(path, describe_os_error(errno));
+    const OpenFile file(descriptor);
+
+    std::string content;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor(), chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail(path, describe_os_error(errno));
+        }
+        if (count == 0) break;
+        content.append(chunk, static_cast<std::size_t>(count));
+    }
+    if (!utf8::is_valid(content.begin(), content.end())) {
+        fail(path, "stream did not contain valid UTF-8");
+    }
+    return content;
+}
+
+}  // namespace brelvik::import_utils

@@ -1,0 +1,61 @@
+// The demo's entry point: start-up, the 30-second timeline and teardown, in a fixed order.
+#include "event_loop.hpp"
+#include "fatal_error.hpp"
+#include "gl_functions.hpp"
+#include "gl_window.hpp"
+#include "gl_toolkit/screen_quad.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+#include "timeline.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// What the timeline needs of the platform: a steady clock, the event pump and presentation.
+struct DemoPlatform {
+    brelvik::EventLoop& loop;
+    brelvik::GlWindow& window;
+
+    std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
+    template <typename Handler>
+    void pump(Handler&& handler) {
+        loop.pump(handler);
+    }
+    void present() { window.present(); }
+};
+
+void run_demo() {
+    using namespace brelvik;
+    // Declared in the order of creation, so leaving this scope (at the end or by a fatal error)
+    // releases the balls scene, the fractals scene, the context and window, then the event loop.
+    EventLoop loop;
+    GlWindow window(loop);
+    window.request_borderless_fullscreen(loop.primary_monitor());
+    window.make_current();
+    gl::load_entry_points(gl::api, window.resolver());
+    gl::api.glEnable(GL_MULTISAMPLE);
+    gl_toolkit::create_screen_quad(window_width, window_height);
+    const tavolune::FractalsScene fractals;
+    const tavolune::BallsScene balls;
+    DemoPlatform platform{loop, window};
+    play_timeline(platform, balls, fractals);
+}
+
+}  // namespace
+
+int main() {
+    brelvik::install_fatal_terminate_handler();
+    try {
+        run_demo();
+    } catch (const brelvik::FatalError& error) {
+        brelvik::report_fatal_error(std::cerr, error);
+        return EXIT_FAILURE;
+    } catch (const std::exception& error) {
+        brelvik::report_fatal_error(std::cerr, error);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

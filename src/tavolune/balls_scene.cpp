@@ -1,0 +1,28 @@
+// The balls scene's frame and its naming rule for parameters.
+#include "balls_scene.hpp"
+
+#include "scene_frame.hpp"
+#include "shader_files.hpp"
+
+namespace brelvik::tavolune {
+
+BallsScene::BallsScene() : shader_(build_scene_program(balls_shader_path)) {}
+
+void BallsScene::draw(float ms, float width, float height) const {
+    draw_scene_frame(shader_, ms, width, height);
+    push_uniform_table();
+}
+
+void BallsScene::push_uniform_table() const {
+    for (const gl_toolkit::UniformInfo& row : shader_.uniforms()) {
+        if (row.type_name.find("float vec3") != std::string::npos) {
+            gl::api.glUniform3f(row.location, row.values[0], row.values[1], row.values[2]);
+        } else if (row.name.find("unit") != std::string::npos &&
+                   row.location != shader_.width_location() &&
+                   row.location != shader_.height_location()) {
+            gl::api.glUniform1f(row.location, row.values[0]);
+        }
+    }
+}
+
+}  // namespace brelvik::tavolune

@@ -1,0 +1,26 @@
+// The first scene: the balls shader, its parameters pushed from the active-uniform table.
+#pragma once
+
+#include "../gl_toolkit/shader_program.hpp"
+
+#include <utility>
+
+namespace brelvik::tavolune {
+
+class BallsScene {
+public:
+    BallsScene();
+    explicit BallsScene(gl_toolkit::ShaderProgram shader) : shader_(std::move(shader)) {}
+
+    // Draws one frame, then pushes the table: its writes take effect from the next frame on.
+    void draw(float ms, float width, float height) const;
+
+    const gl_toolkit::ShaderProgram& shader() const { return shader_; }
+
+private:
+    void push_uniform_table() const;
+
+    gl_toolkit::ShaderProgram shader_;
+};
+
+}  // namespace brelvik::tavolune

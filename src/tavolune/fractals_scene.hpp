@@ -1,0 +1,44 @@
+// The second scene: the fractals shader, its Julia, Phoenix and mix parameters eased by keyframes.
+#pragma once
+
+#include "../gl_toolkit/shader_program.hpp"
+#include "tween.hpp"
+
+#include <array>
+
+namespace brelvik::tavolune {
+
+struct TweenPair {
+    Tween x;
+    Tween y;
+};
+
+class FractalsScene {
+public:
+    FractalsScene();
+    explicit FractalsScene(gl_toolkit::ShaderProgram shader);
+
+    // Draws one frame at scene time ms, then writes the parameters: they take effect from the next
+    // frame on.
+    void draw(float ms, float width, float height) const;
+
+    const gl_toolkit::ShaderProgram& shader() const { return shader_; }
+
+private:
+    gl_toolkit::ShaderProgram shader_;
+    std::array<TweenPair, 3> julia_phases_{{
+        {{2.0f, 0.186f, 0.0f, 2500.0f}, {2.0f, 0.588f, 0.0f, 2500.0f}},
+        {{0.186f, -2.0f, 3000.0f, 5500.0f}, {0.588f, -2.0f, 3000.0f, 5500.0f}},
+        {{-2.0f, 0.329f, 6000.0f, 8500.0f}, {-2.0f, 0.505f, 6000.0f, 8500.0f}},
+    }};
+    Tween phoenix_x_{0.0f, 0.0f, 0.0f, 3000.0f};
+    Tween phoenix_y_{0.0f, 0.0f, 0.0f, 3000.0f};
+    Tween mix_{1.0f, 0.0f, 0.0f, 2000.0f};
+    GLint julia_x_location_ = -1;
+    GLint julia_y_location_ = -1;
+    GLint phoenix_x_location_ = -1;
+    GLint phoenix_y_location_ = -1;
+    GLint mix_location_ = -1;
+};
+
+}  // namespace brelvik::tavolune

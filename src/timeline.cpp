@@ -1,0 +1,26 @@
+// The timeline's arithmetic.
+#include "timeline.hpp"
+
+#include "fatal_error.hpp"
+
+#include <cstdint>
+
+namespace brelvik {
+
+float elapsed_ms(std::chrono::nanoseconds since_start) {
+    if (since_start.count() < 0) {
+        throw FatalError("the clock reads earlier than the start time");
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_start);
+    const auto whole_seconds = static_cast<std::uint64_t>(seconds.count());
+    const auto rest_nanoseconds = static_cast<std::uint64_t>((since_start - seconds).count());
+    const float whole_ms = static_cast<float>(whole_seconds) * 1000.0f;
+    return whole_ms + static_cast<float>(rest_nanoseconds / 1000000u);
+}
+
+SceneFrame scene_for(float elapsed) {
+    if (elapsed < scene_switch_ms) return {SceneKind::balls, elapsed};
+    return {SceneKind::fractals, elapsed - scene_switch_ms};
+}
+
+}  // namespace brelvik

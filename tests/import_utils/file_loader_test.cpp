@@ -1,0 +1,90 @@
+// Reading shader files whole, and the exact reports of the ways it fails.
+#include "import_utils/file_loader.hpp"
+
+#include "fatal_error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace brelvik::import_utils {
+namespace {
+
+class FileLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("brelvik-loader-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto path = directory_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    static std::string failure_of(const std::string& path) {
+        try {
+            load_shader_source(path);
+        } catch (const FatalError& error) {
+            return error.what();
+        }
+        return "no failure";
+    }
+
+    std::filesystem::path directory_;
+};
+
+TEST_F(FileLoaderTest, ReturnsTheBytesUnchanged) {
+    const std::string cases[] = {
+        "",
+        "#version 330\nvoid main() {}\n",
+        "\xef\xbb\xbf#version 330\r\nvoid main() {}",
+        std::string("with a \0 inside", 15),
+        "// caf\xc3\xa9 \xe2\x9c\x93\n",
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_EQ(load_shader_source(write("shader.frag", bytes)), bytes);
+    }
+}
+
+TEST_F(FileLoaderTest, ReadsAFileLargerThanOneChunk) {
+    const std::string bytes(100000, 'x');
+    EXPECT_EQ(load_shader_source(write("big.frag", bytes)), bytes);
+}
+
+TEST_F(FileLoaderTest, ReportsEachFailureWithThePathAsGiven) {
+    const std::string missing = (directory_ / "missing.frag").string();
+    EXPECT_EQ(failure_of(missing),
+              "Error loading file: " + missing + "\nError: No such file or directory (os error 2)");
+
+    EXPECT_EQ(failure_of(directory_.string()),
+              "Error loading file: " + directory_.string() + "\nError: Is a directory (os error 21)");
+
+    const std::string loop = (directory_ / "loop").string();
+    std::filesystem::create_symlink(loop, loop);
+    EXPECT_EQ(failure_of(loop), "Error loading file: " + loop +
+                                    "\nError: Too many levels of symbolic links (os error 40)");
+
+    const std::string invalid = write("bad.frag", "void main() {} // \xff comment\n");
+    EXPECT_EQ(failure_of(invalid),
+              "Error loading file: " + invalid + "\nError: stream did not contain valid UTF-8");
+
+    const std::string surrogate = write("surrogate.frag", "// \xed\xa0\x80\n");
+    EXPECT_EQ(failure_of(surrogate),
+              "Error loading file: " + surrogate + "\nError: stream did not contain valid UTF-8");
+}
+
+TEST_F(FileLoaderTest, ShowsARelativePathExactlyAsPassed) {
+    EXPECT_EQ(failure_of("./src/no/such/file.vert"),
+              "Error loading file: ./src/no/such/file.vert\nError: No such file or directory (os "
+              "error 2)");
+}
+
+}  // namespace
+}  // namespace brelvik::import_utils
