@@ -1,0 +1,148 @@
+// The fractals scene: its lookups once at construction, and the keyframed values of each frame.
+#include "tavolune/fractals_scene.hpp"
+
+#include "support/gl_context.hpp"
+#include "support/recording_gl.hpp"
+
+#include <gtest/gtest.h>
+
+namespace brelvik::tavolune {
+namespace {
+
+using testing::float_text;
+using testing::test_gl;
+
+constexpr const char* vertex_source = R"(#version 330
+layout(location = 0) in vec3 position;
+void main() { gl_Position = vec4(position, 1.0); }
+)";
+
+constexpr const char* parameters_fixture = R"(#version 330
+uniform float ms;
+uniform float width;
+uniform float height;
+uniform float juliaXunit;
+uniform float juliaYunit;
+uniform float phoenixXunit;
+uniform float phoenixYunit;
+uniform float mixunit;
+uniform float otherunit = 3.0;
+uniform vec3 tint = vec3(0.25);
+out vec4 colour;
+void main() {
+    colour = vec4(juliaXunit + juliaYunit + phoenixXunit + phoenixYunit + mixunit + otherunit + ms
+                  + width + height, tint);
+}
+)";
+
+gl_toolkit::ShaderProgram program_from(const char* fragment) {
+    auto built = gl_toolkit::ShaderProgram::build(fragment, vertex_source);
+    if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) ADD_FAILURE() << error->text;
+    return std::move(std::get<gl_toolkit::ShaderProgram>(built));
+}
+
+float uniform_value(GLuint program, const char* name) {
+    float value = -99.0f;
+    test_gl.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), &value);
+    return value;
+}
+
+class FractalsSceneTest : public testing::GlTest {};
+
+TEST_F(FractalsSceneTest, LooksUpItsFiveLocationsOnceInOrder) {
+    gl_toolkit::ShaderProgram program = program_from(parameters_fixture);
+    const std::string p = std::to_string(program.program());
+    testing::RecordingGl recording;
+    const FractalsScene scene(std::move(program));
+    const auto lookups = recording.calls_of({"glGetUniformLocation"});
+    ASSERT_EQ(lookups.size(), 5u);
+    const char* names[] = {"juliaXunit", "juliaYunit", "phoenixXunit", "phoenixYunit", "mixunit"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lookups[i].rfind("glGetUniformLocation(" + p + ", \"" + names[i] + "\") -> ", 0), 0u)
+            << lookups[i];
+    }
+    recording.clear();
+    scene.draw(100.0f, 1920.0f, 1080.0f);
+    scene.draw(200.0f, 1920.0f, 1080.0f);
+    EXPECT_TRUE(recording.calls_of({"glGetUniformLocation"}).empty());
+}
+
+TEST_F(FractalsSceneTest, DrawsFirstThenWritesPhoenixJuliaAndMixInOrder) {
+    const FractalsScene scene(program_from(parameters_fixture));
+    const GLuint program = scene.shader().program();
+    const auto at = [&](const char* name) {
+        return std::to_string(gl::api.glGetUniformLocation(program, name));
+    };
+    std::vector<std::string> expected = {
+        "glUseProgram(" + std::to_string(program) + ")",
+        "glUniform1f(" + at("width") + ", 1920)",
+        "glUniform1f(" + at("height") + ", 1080)",
+        "glClear(0x4000)",
+        "glUniform1f(" + at("ms") + ", 3000)",
+        "glDrawArrays(4, 0, 6)",
+        "glUniform1f(" + at("phoenixXunit") + ", 0)",
+        "glUniform1f(" + at("phoenixYunit") + ", 0)",
+        "glUniform1f(" + at("juliaXunit") + ", " + float_text(0.186f) + ")",
+        "glUniform1f(" + at("juliaYunit") + ", " + float_text(0.588f) + ")",
+        "glUniform1f(" + at("mixunit") + ", 1)",
+    };
+    testing::RecordingGl recording;
+    scene.draw(3000.0f, 1920.0f, 1080.0f);
+    EXPECT_EQ(recording.calls(), expected);
+}
+
+TEST_F(FractalsSceneTest, GivesTheKeyframedValuesThatTheNextFrameDrawsWith) {
+    struct Case {
+        float t;
+        float julia_x;
+        float julia_y;
+        float mix;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {0.0f, 2.0f, 2.0f, 0.0f, 0.0f},
+        {1500.0f, 0.3494f, 0.5073f, 0.25f, 1e-4f},
+        {2999.0f, 0.186f, 0.588f, 1.0f, 0.0f},
+        {3000.0f, 0.186f, 0.588f, 1.0f, 0.0f},
+        {5999.0f, -2.0f, -2.0f, 0.0f, 0.0f},
+        {6000.0f, -2.0f, -2.0f, 0.0f, 0.0f},
+        {8500.0f, 0.329f, 0.505f, 1.0f, 1e-6f},
+        {9000.0f, 0.329f, 0.505f, 1.0f, 0.0f},
+        {18000.0f, 0.329f, 0.505f, 0.0f, 0.0f},
+        {88000.0f, 0.329f, 0.505f, 0.6402f, 1e-4f},
+    };
+    const FractalsScene scene(program_from(parameters_fixture));
+    const GLuint program = scene.shader().program();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        scene.draw(c.t, 1920.0f, 1080.0f);
+        EXPECT_NEAR(uniform_value(program, "juliaXunit"), c.julia_x, c.tolerance);
+        EXPECT_NEAR(uniform_value(program, "juliaYunit"), c.julia_y, c.tolerance);
+        EXPECT_EQ(uniform_value(program, "phoenixXunit"), 0.0f);
+        EXPECT_EQ(uniform_value(program, "phoenixYunit"), 0.0f);
+        EXPECT_NEAR(uniform_value(program, "mixunit"), c.mix, c.tolerance);
+        EXPECT_EQ(uniform_value(program, "ms"), c.t);
+        // Never written by this scene.
+        EXPECT_EQ(uniform_value(program, "otherunit"), 3.0f);
+        EXPECT_EQ(uniform_value(program, "tint"), 0.25f);
+    }
+}
+
+TEST_F(FractalsSceneTest, AMissingParameterIsWrittenToMinusOneAndTheOthersAsUsual) {
+    const FractalsScene scene(program_from(R"(#version 330
+uniform float juliaXunit;
+uniform float mixunit;
+out vec4 colour;
+void main() { colour = vec4(juliaXunit, mixunit, 0.0, 1.0); }
+)"));
+    testing::RecordingGl recording;
+    scene.draw(0.0f, 1920.0f, 1080.0f);
+    const auto writes = recording.calls_of({"glUniform1f"});
+    ASSERT_EQ(writes.size(), 8u);
+    EXPECT_EQ(writes[3], "glUniform1f(-1, 0)");
+    EXPECT_EQ(writes[4], "glUniform1f(-1, 0)");
+    EXPECT_EQ(uniform_value(scene.shader().program(), "juliaXunit"), 2.0f);
+}
+
+}  // namespace
+}  // namespace brelvik::tavolune
