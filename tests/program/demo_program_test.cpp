@@ -1,0 +1,180 @@
+// The real demo binary under Xvfb and a window manager: its window, its input and its ends.
+#include "support/child_process.hpp"
+#include "support/x_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace brelvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::eventually;
+using testing::XSession;
+
+constexpr int screen_width = 1280;
+constexpr int screen_height = 720;
+
+// A working directory of the test's own with a copy of the shader folder, as the demo expects it.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("brelvik-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(path_ / "src/tavolune");
+        std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
+                              path_ / "src/tavolune/shaders");
+    }
+    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+class DemoProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new XSession(screen_width, screen_height); }
+    static void TearDownTestSuite() {
+        delete session_;
+        session_ = nullptr;
+    }
+
+    std::unique_ptr<ChildProcess> start_demo(bool with_standin = true) {
+        std::map<std::string, std::string> environment = {
+            {"DISPLAY", session_->display()},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()},
+            {"SDL_OPENGL_LIBRARY", with_standin ? BRELVIK_GL_STANDIN : ""},
+        };
+        return std::make_unique<ChildProcess>(std::vector<std::string>{BRELVIK_BINARY}, environment,
+                                              scratch_.path().string());
+    }
+
+    bool window_shown() const {
+        return session_->run("xwininfo -name Brelvik >/dev/null 2>&1").status == 0;
+    }
+
+    // The window's absolute rectangle as xwininfo reports it.
+    std::array<int, 4> window_rectangle() const {
+        const std::string info = session_->run("xwininfo -name Brelvik").output;
+        std::array<int, 4> rectangle{-1, -1, -1, -1};
+        const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+        for (int i = 0; i < 4; ++i) {
+            const auto at = info.find(keys[i]);
+            if (at != std::string::npos) rectangle[i] = std::stoi(info.substr(at + std::strlen(keys[i])));
+        }
+        return rectangle;
+    }
+
+    bool fullscreen() const {
+        const auto rectangle = window_rectangle();
+        return rectangle == std::array<int, 4>{0, 0, screen_width, screen_height} &&
+               session_->run("xprop -name Brelvik _NET_WM_STATE").output.find(
+                   "_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    }
+
+    static inline XSession* session_ = nullptr;
+    ScratchDirectory scratch_;
+    std::filesystem::path standin_log_ = scratch_.path() / "standin.log";
+};
+
+TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACloseRequest) {
+    auto demo = start_demo();
+    ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
+    EXPECT_TRUE(eventually([&] { return fullscreen(); }, 10s))
+        << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
+
+    // The pixel format asked of the driver: every requirement, 16 samples among them.
+    const std::string request = read_file(standin_log_);
+    for (const char* wanted : {"red=8", "green=8", "blue=8", "alpha=8", "depth=24", "stencil=8",
+                               "doublebuffer=1", "sample_buffers=1", "samples=16"}) {
+        EXPECT_NE(request.find(wanted), std::string::npos) << wanted << " in " << request;
+    }
+
+    // Keys, Escape among them, pointer motion and attempts to move and resize change nothing.
+    session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
+    for (int round = 0; round < 20; ++round) {
+        session_->run("xdotool key Escape space q Return >/dev/null 2>&1");
+        session_->run("xdotool mousemove " + std::to_string(10 + round * 30) + " 200 click 1 >/dev/null 2>&1");
+    }
+    session_->run("wmctrl -r Brelvik -e 0,50,50,640,480 >/dev/null 2>&1");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(demo->running()) << demo->output();
+
+    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+    const auto status = demo->wait_for_exit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(*status, 0) << demo->output();
+    EXPECT_EQ(demo->output(), "");
+    EXPECT_TRUE(eventually([&] { return !window_shown(); }, 5s));
+}
+
+TEST_F(DemoProgramTest, TheCloseShortcutAndSigtermEndItWithStatusZero) {
+    {
+        auto demo = start_demo();
+        ASSERT_TRUE(eventually([&] { return fullscreen(); }, 20s)) << demo->output();
+        session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
+        session_->run("xdotool key alt+F4");
+        const auto status = demo->wait_for_exit(5s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << demo->output();
+    }
+    {
+        auto demo = start_demo();
+        ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
+        demo->signal(SIGTERM);
+        const auto status = demo->wait_for_exit(5s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << demo->output();
+    }
+}
+
+TEST_F(DemoProgramTest, WithoutASixteenSampleFormatItFailsAtOnceWithAClearDiagnostic) {
+    auto demo = start_demo(false);
+    const auto status = demo->wait_for_exit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(demo->output().find("brelvik: fatal error: cannot create the window: the display offers "
+                                  "no pixel format with 16 samples per pixel (at most 4)"),
+              std::string::npos)
+        << demo->output();
+    EXPECT_FALSE(window_shown());
+}
+
+TEST_F(DemoProgramTest, AFullRunWithoutInputEndsWithStatusZeroShortlyAfterThirtySeconds) {
+    const auto started = std::chrono::steady_clock::now();
+    auto demo = start_demo();
+    ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
+    const auto shown = std::chrono::steady_clock::now();
+    const auto status = demo->wait_for_exit(60s);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(status.has_value()) << "still running after a minute";
+    EXPECT_EQ(*status, 0) << demo->output();
+    EXPECT_EQ(demo->output(), "");
+    // The timeline starts after loading and compiling, so the run lasts at least 30 s of it.
+    EXPECT_GE(ended - shown, 29s);
+    std::printf("window after %lld ms, exit after %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - started).count()),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count()));
+}
+
+}  // namespace
+}  // namespace brelvik

@@ -1,0 +1,29 @@
+// A private X server (Xvfb) with a small window manager, started and stopped by the test itself.
+#pragma once
+
+#include "child_process.hpp"
+
+#include <memory>
+#include <string>
+
+namespace brelvik::testing {
+
+class XSession {
+public:
+    XSession(int width, int height);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // For instance ":123".
+    const std::string& display() const { return display_; }
+    // Runs a command with this session's DISPLAY.
+    CommandResult run(const std::string& command) const;
+
+private:
+    std::string display_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> window_manager_;
+};
+
+}  // namespace brelvik::testing
