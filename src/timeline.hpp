@@ -28,12 +28,23 @@ SceneFrame scene_for(float elapsed);
 
 enum class WindowEvent { close_request, other };
 
+// Draws the frame of an elapsed time with the scene that the timeline shows then.
+template <typename Balls, typename Fractals>
+void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& fractals) {
+    const SceneFrame frame = scene_for(elapsed);
+    if (frame.scene == SceneKind::balls) {
+        balls.draw(frame.scene_ms, frame_width, frame_height);
+    } else {
+        fractals.draw(frame.scene_ms, frame_width, frame_height);
+    }
+}
+
 // Plays the timeline from now until the first presented frame whose elapsed time is the end of the
 // demo or more. Platform gives now() (a steady clock), pump(handler) and present(); each scene gives
 // draw(ms, width, height). The clock is read here, after everything has been built, so loading and
 // compiling take nothing off the timeline.
 template <typename Platform, typename Balls, typename Fractals>
-void play_timeline(Platform& platform, Balls& balls, Fractals& fractals) {
+void play_timeline(Platform& platform, const Balls& balls, const Fractals& fractals) {
     const auto start = platform.now();
     float elapsed = elapsed_ms(platform.now() - start);
     while (elapsed < demo_end_ms) {
@@ -41,12 +52,7 @@ void play_timeline(Platform& platform, Balls& balls, Fractals& fractals) {
         platform.pump([&elapsed](WindowEvent event) {
             if (event == WindowEvent::close_request) elapsed = close_request_ms;
         });
-        const SceneFrame frame = scene_for(elapsed);
-        if (frame.scene == SceneKind::balls) {
-            balls.draw(frame.scene_ms, frame_width, frame_height);
-        } else {
-            fractals.draw(frame.scene_ms, frame_width, frame_height);
-        }
+        draw_timeline_frame(elapsed, balls, fractals);
         platform.present();
     }
 }

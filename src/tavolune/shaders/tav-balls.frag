@@ -1,6 +1,155 @@
 #version 330
+// Glossy metaballs that drift, melt into one another and part again, lit by a key light in front of
+// a soft studio backdrop. The blobs are a 2D field shaded as a height surface: an isolated ball is
+// an exact hemisphere, merged balls blend smoothly, and edges are antialiased analytically.
+
+in vec2 clip_position;
+out vec4 colour;
+
 uniform float ms;
 uniform float width;
 uniform float height;
-out vec4 colour;
-void main() { colour = vec4(gl_FragCoord.xy / vec2(width, height), fract(ms / 1000.0), 1.0); }
+// Towards the key light, in screen space (x right, y up, z towards the viewer).
+uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);
+// How eagerly neighbouring balls melt together: the field's threshold is divided by it.
+uniform float blendunit = 1.0;
+
+const int BALL_COUNT = 7;
+const float TAU = 6.28318531;
+
+vec3 ball_colour(int i) {
+    // A warm-to-cool family, saturated enough to read against the backdrop.
+    if (i == 0) return vec3(1.00, 0.28, 0.16);
+    if (i == 1) return vec3(1.00, 0.68, 0.10);
+    if (i == 2) return vec3(0.10, 0.75, 0.66);
+    if (i == 3) return vec3(0.18, 0.40, 1.00);
+    if (i == 4) return vec3(0.80, 0.22, 0.78);
+    if (i == 5) return vec3(0.98, 0.42, 0.52);
+    return vec3(0.48, 0.85, 0.25);
+}
+
+// Centre (xy) and radius (z) of ball i at time s seconds, in units of half the screen height.
+vec3 ball(int i, float s, float aspect) {
+    float k = float(i);
+    vec2 speed = vec2(0.23 + 0.071 * k, 0.31 + 0.053 * mod(k * 3.0, 7.0));
+    vec2 phase = vec2(1.7 * k, 0.9 + 2.3 * k);
+    vec2 centre = vec2(aspect * 0.66 * sin(s * speed.x + phase.x),
+                       0.62 * sin(s * speed.y + phase.y));
+    // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
+    float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
+    centre *= mix(0.35, 1.0, gather);
+    float radius = (0.17 + 0.05 * sin(s * 0.9 + k * 1.3)) * (0.85 + 0.05 * k);
+    return vec3(centre, radius);
+}
+
+struct Field {
+    float value;     // sum of r^2 / d^2
+    vec2 gradient;   // its gradient
+    vec3 tint;       // colour blended by each ball's share of the field
+    float radius;    // radius blended the same way
+};
+
+Field field_at(vec2 p, float s, float aspect, float grow) {
+    Field f = Field(0.0, vec2(0.0), vec3(0.0), 0.0);
+    float weight_sum = 0.0;
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        vec3 b = ball(i, s, aspect);
+        float r = b.z * grow;
+        vec2 d = p - b.xy;
+        float d2 = max(dot(d, d), 1e-5);
+        float contribution = r * r / d2;
+        f.value += contribution;
+        f.gradient += -2.0 * contribution / d2 * d;
+        // A steep weight keeps each ball's own hue in its core where blobs have merged.
+        float w = contribution * contribution;
+        w *= w;
+        f.tint += ball_colour(i) * w;
+        f.radius += r * w;
+        weight_sum += w;
+    }
+    f.tint /= max(weight_sum, 1e-6);
+    f.radius /= max(weight_sum, 1e-6);
+    return f;
+}
+
+// A studio: dark violet above, warm haze low down, and a soft rectangular light box up to the right
+// that the glossy surfaces reflect.
+vec3 environment(vec3 direction) {
+    vec3 sky = mix(vec3(0.10, 0.07, 0.16), vec3(0.42, 0.30, 0.36), smoothstep(-0.6, 0.5, -direction.y));
+    vec2 box = abs(direction.xy - vec2(0.45, 0.5)) - vec2(0.22, 0.14);
+    float light_box = 1.0 - smoothstep(0.0, 0.08, max(box.x, box.y));
+    return sky + vec3(1.6, 1.5, 1.4) * light_box * step(0.0, direction.z);
+}
+
+vec3 backdrop(vec2 p, vec2 uv) {
+    vec3 top = vec3(0.045, 0.06, 0.12);
+    vec3 bottom = vec3(0.27, 0.13, 0.17);
+    vec3 base = mix(bottom, top, smoothstep(-1.0, 1.0, p.y));
+    // A broad pool of light behind the cluster.
+    base += vec3(0.16, 0.11, 0.14) * exp(-dot(p * vec2(0.6, 0.9), p * vec2(0.6, 0.9)));
+    float vignette = smoothstep(1.25, 0.35, length(uv - 0.5) * 1.35);
+    return base * mix(0.55, 1.0, vignette);
+}
+
+float hash(vec2 p) {
+    return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+void main() {
+    float aspect = width / height;
+    vec2 uv = clip_position * 0.5 + 0.5;
+    vec2 p = clip_position * vec2(aspect, 1.0);
+    float s = ms / 1000.0;
+    float grow = smoothstep(0.0, 1.4, s);
+    float threshold = 1.0 / max(blendunit, 0.05);
+    vec3 light = normalize(light_direction);
+
+    Field f = field_at(p, s, aspect, grow);
+    // Taken outside the branch below: derivatives are only defined in uniform control flow.
+    float field_width = max(fwidth(f.value), 1e-6);
+    vec3 result = backdrop(p, uv);
+
+    // Soft shadow cast on the backdrop, away from the light, and a contact darkening around blobs.
+    Field shadow = field_at(p + light.xy * 0.16, s, aspect, grow);
+    result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, shadow.value);
+    result *= 1.0 - 0.30 * smoothstep(0.2 * threshold, threshold, f.value);
+    // Coloured light bouncing off the balls onto the backdrop.
+    result += f.tint * 0.10 * smoothstep(0.15 * threshold, threshold, f.value);
+
+    if (f.value > 0.5 * threshold) {
+        // Height z = sqrt(1 - T / F): for one ball exactly a hemisphere of its radius.
+        float inside = max(1.0 - threshold / f.value, 1e-4);
+        float z = sqrt(inside);
+        vec2 slope = (threshold / (f.value * f.value)) * f.gradient / (2.0 * z) * f.radius;
+        vec3 normal = normalize(vec3(-slope, 1.0));
+        vec3 view = vec3(0.0, 0.0, 1.0);
+        vec3 halfway = normalize(light + view);
+
+        float diffuse = clamp((dot(normal, light) + 0.25) / 1.25, 0.0, 1.0);
+        float specular = pow(max(dot(normal, halfway), 0.0), 90.0) * 1.3;
+        float sheen = pow(max(dot(normal, halfway), 0.0), 9.0) * 0.18;
+        float fresnel = pow(1.0 - max(normal.z, 0.0), 4.0);
+        vec3 reflected = environment(reflect(-view, normal));
+
+        vec3 albedo = f.tint;
+        vec3 surface = albedo * (0.16 + 0.84 * diffuse);
+        // Light scattered inside the blob glows at its thin rims.
+        surface += albedo * albedo * 0.35 * (1.0 - normal.z);
+        surface = mix(surface, reflected, 0.04 + 0.40 * fresnel);
+        surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
+
+        // Coverage from the field's own screen-space rate of change: no shimmer at the edges.
+        float edge = f.value - threshold;
+        float coverage = clamp(0.5 + edge / field_width, 0.0, 1.0);
+        result = mix(result, surface, coverage);
+    }
+
+    // Fade in from black at the start and out to black before the fractals take over.
+    result *= smoothstep(0.0, 0.8, s) * (1.0 - smoothstep(11.3, 12.0, s));
+    // Filmic shoulder, then display gamma.
+    result = result / (1.0 + 0.35 * result);
+    result = pow(max(result, 0.0), vec3(1.0 / 2.2));
+    // Dither below one step of 8 bits so that the gradients do not band.
+    result += (hash(gl_FragCoord.xy + fract(s)) - 0.5) / 255.0;
+    colour = vec4(result, 1.0);
+}

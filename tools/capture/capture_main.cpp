@@ -1,0 +1,107 @@
+// brelvik-capture: renders the demo's timeline offline, frame-exact, to PNGs, raw frames or a video.
+#include "capture_options.hpp"
+#include "fatal_error.hpp"
+#include "frame_schedule.hpp"
+#include "frame_sink.hpp"
+#include "png_file.hpp"
+#include "progress.hpp"
+#include "timeline_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace brelvik::capture;
+
+constexpr int sheet_columns = 6;
+constexpr int sheet_rows = 5;
+
+void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> frames) {
+    std::unique_ptr<FrameSink> sink = make_frame_sink(options);
+    TimelineRenderer renderer(options.width, options.height);
+    std::vector<std::uint8_t> rgb;
+    std::size_t written_count = 0;
+    for (const ScheduledFrame& frame : frames) written_count += frame.written ? 1 : 0;
+    Progress progress(written_count);
+    for (const ScheduledFrame& frame : frames) {
+        renderer.render(frame.elapsed_ms);
+        if (!frame.written) continue;
+        renderer.read(rgb);
+        sink->write(frame.index, rgb);
+        progress.advance();
+    }
+    sink->finish();
+    progress.finish();
+}
+
+void capture_still(const CaptureOptions& options) {
+    // The frame one display refresh earlier goes first: it writes the parameters this one shows.
+    const float at = static_cast<float>(options.from_ms);
+    const float before = std::max(0.0f, at - static_cast<float>(std::llround(1000.0 / options.fps)));
+    std::vector<ScheduledFrame> frames;
+    if (at > 0.0f) frames.push_back({0, before, false});
+    frames.push_back({0, at, true});
+    capture_range(options, frames);
+}
+
+void capture_sheet(const CaptureOptions& options) {
+    const int tile_width = std::max(1, options.width / sheet_columns);
+    const int tile_height = std::max(1, options.height / sheet_columns);
+    const int sheet_width = tile_width * sheet_columns;
+    const int sheet_height = tile_height * sheet_rows;
+    ensure_writable_file(options.out_path);
+    TimelineRenderer renderer(tile_width, tile_height);
+    std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
+    std::vector<std::uint8_t> tile;
+    const std::vector<float> times = contact_sheet_times();
+    Progress progress(times.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        renderer.render(std::max(0.0f, times[k] - static_cast<float>(std::llround(1000.0 / options.fps))));
+        renderer.render(times[k]);
+        renderer.read(tile);
+        const int column = static_cast<int>(k) % sheet_columns;
+        const int row = static_cast<int>(k) / sheet_columns;
+        for (int y = 0; y < tile_height; ++y) {
+            std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y) * tile_width * 3, tile_width * 3,
+                        sheet.begin() + (static_cast<std::ptrdiff_t>(row * tile_height + y) * sheet_width +
+                                         column * tile_width) * 3);
+        }
+        progress.advance();
+    }
+    write_png(options.out_path, sheet_width, sheet_height, sheet);
+    progress.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedOptions parsed = parse_capture_options(arguments);
+    if (std::holds_alternative<HelpRequested>(parsed)) {
+        std::cout << capture_usage;
+        return EXIT_SUCCESS;
+    }
+    if (const auto* error = std::get_if<OptionsError>(&parsed)) {
+        std::cerr << "brelvik-capture: " << error->message << " (--help lists the options)\n";
+        return 2;
+    }
+    const CaptureOptions& options = std::get<CaptureOptions>(parsed);
+    brelvik::install_fatal_terminate_handler();
+    try {
+        switch (options.output) {
+            case Output::png_still: capture_still(options); break;
+            case Output::contact_sheet: capture_sheet(options); break;
+            default: capture_range(options, schedule_frames(options.from_ms, options.to_ms, options.fps)); break;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "brelvik-capture: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

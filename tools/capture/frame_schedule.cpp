@@ -1,0 +1,32 @@
+// The frame schedule of a capture.
+#include "frame_schedule.hpp"
+
+#include <cmath>
+
+namespace brelvik::capture {
+
+float frame_time_ms(std::int64_t index, double fps) {
+    return static_cast<float>(std::llround(static_cast<double>(index) * 1000.0 / fps));
+}
+
+std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double fps) {
+    std::vector<ScheduledFrame> frames;
+    std::int64_t index = static_cast<std::int64_t>(std::floor(from_ms * fps / 1000.0));
+    while (index > 0 && frame_time_ms(index - 1, fps) >= from_ms) --index;
+    while (frame_time_ms(index, fps) < from_ms) ++index;
+    const std::int64_t first = index;
+    const float previous = first > 0 ? frame_time_ms(first - 1, fps) : -1.0f;
+    if (previous >= 0.0f) frames.push_back({first - 1, previous, false});
+    for (; frame_time_ms(index, fps) <= to_ms; ++index) {
+        frames.push_back({index, frame_time_ms(index, fps), true});
+    }
+    return frames;
+}
+
+std::vector<float> contact_sheet_times() {
+    std::vector<float> times;
+    for (int second = 0; second < 30; ++second) times.push_back(static_cast<float>(second) * 1000.0f + 500.0f);
+    return times;
+}
+
+}  // namespace brelvik::capture

@@ -1,0 +1,32 @@
+// Where captured frames go: numbered PNGs, one PNG, raw RGB on standard output, or ffmpeg.
+#pragma once
+
+#include "capture_options.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brelvik::capture {
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // RGB bytes of one frame, top row first; index is the frame's number in the timeline.
+    virtual void write(std::int64_t index, const std::vector<std::uint8_t>& rgb) = 0;
+    // Called once after the last frame; only then does a video get its final name.
+    virtual void finish() {}
+};
+
+// Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
+// video), so that a bad path fails at once. Throws std::runtime_error with one clear line.
+std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options);
+
+// Throws unless a file can be created at the path.
+void ensure_writable_file(const std::string& path);
+
+// The full path of an executable found on PATH, or empty.
+std::string find_on_path(const std::string& program);
+
+}  // namespace brelvik::capture

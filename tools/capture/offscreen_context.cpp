@@ -1,0 +1,47 @@
+// The offscreen context: a tiny hidden pbuffer window, since all drawing goes to framebuffer objects.
+#include "offscreen_context.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace brelvik::capture {
+
+OffscreenContext::OffscreenContext() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot start SDL's offscreen driver: ") + SDL_GetError());
+    }
+    SDL_GL_ResetAttributes();
+    window_ = SDL_CreateWindow("brelvik-offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+        const std::string cause = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot create an offscreen GL surface: " + cause);
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        const std::string cause = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw std::runtime_error("cannot create an offscreen GL context: " + cause);
+    }
+}
+
+OffscreenContext::~OffscreenContext() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void OffscreenContext::make_current() {
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        throw std::runtime_error(std::string("cannot make the offscreen context current: ") +
+                                 SDL_GetError());
+    }
+}
+
+gl::Resolver OffscreenContext::resolver() {
+    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
+}
+
+}  // namespace brelvik::capture

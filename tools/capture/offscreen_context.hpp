@@ -1,0 +1,26 @@
+// A desktop GL context without a window or X server: SDL's offscreen driver over EGL.
+#pragma once
+
+#include "gl_functions.hpp"
+
+#include <SDL.h>
+
+namespace brelvik::capture {
+
+class OffscreenContext {
+public:
+    // Throws std::runtime_error with SDL's reason when no context can be made.
+    OffscreenContext();
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    void make_current();
+    static gl::Resolver resolver();
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+}  // namespace brelvik::capture

@@ -1,0 +1,82 @@
+// Framebuffer objects for offline rendering.
+#include "render_target.hpp"
+
+#include "capture_gl.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace brelvik::capture {
+
+namespace {
+
+void make_framebuffer(GLuint& framebuffer, GLuint& colour, int width, int height, int samples) {
+    capture_gl.glGenFramebuffers(1, &framebuffer);
+    capture_gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    capture_gl.glGenRenderbuffers(1, &colour);
+    capture_gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    capture_gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    capture_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    if (capture_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        throw std::runtime_error("the GL driver cannot make a " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " framebuffer with " +
+                                 std::to_string(samples) + " samples");
+    }
+}
+
+}  // namespace
+
+int largest_sample_count() {
+    GLint samples = 0;
+    capture_gl.glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return std::clamp(samples, 0, 16);
+}
+
+RenderTarget::RenderTarget(int width, int height, int samples)
+    : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
+    make_framebuffer(draw_framebuffer_, draw_colour_, width, height, samples_);
+    if (samples_ > 0) make_framebuffer(resolve_framebuffer_, resolve_colour_, width, height, 0);
+}
+
+RenderTarget::~RenderTarget() {
+    capture_gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLuint* framebuffer : {&draw_framebuffer_, &resolve_framebuffer_}) {
+        if (*framebuffer != 0) capture_gl.glDeleteFramebuffers(1, framebuffer);
+    }
+    for (GLuint* colour : {&draw_colour_, &resolve_colour_}) {
+        if (*colour != 0) capture_gl.glDeleteRenderbuffers(1, colour);
+    }
+}
+
+void RenderTarget::bind_for_drawing() const {
+    capture_gl.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
+}
+
+void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
+    GLuint source = draw_framebuffer_;
+    if (resolve_framebuffer_ != 0) {
+        capture_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
+        capture_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_framebuffer_);
+        capture_gl.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
+                                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolve_framebuffer_;
+    }
+    capture_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    capture_gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const std::size_t row = static_cast<std::size_t>(width_) * 3;
+    pixels.resize(row * static_cast<std::size_t>(height_));
+    capture_gl.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom up.
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::uint8_t* top = pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* bottom = pixels.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+    bind_for_drawing();
+}
+
+}  // namespace brelvik::capture

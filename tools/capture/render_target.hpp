@@ -1,0 +1,40 @@
+// A multisampled framebuffer of the capture size, resolved into a single-sampled one for read-back.
+#pragma once
+
+#include "gl_functions.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace brelvik::capture {
+
+class RenderTarget {
+public:
+    // samples of 0 or 1 make a single-sampled target.
+    RenderTarget(int width, int height, int samples);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    void bind_for_drawing() const;
+    // Resolves and reads the picture as RGB bytes, top row first, the way image files store it.
+    void read_rgb(std::vector<std::uint8_t>& pixels) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int samples() const { return samples_; }
+
+private:
+    int width_;
+    int height_;
+    int samples_;
+    GLuint draw_framebuffer_ = 0;
+    GLuint draw_colour_ = 0;
+    GLuint resolve_framebuffer_ = 0;
+    GLuint resolve_colour_ = 0;
+};
+
+// The largest sample count the driver offers, up to 16.
+int largest_sample_count();
+
+}  // namespace brelvik::capture
