@@ -49,27 +49,35 @@ struct Field {
     float radius;    // radius blended the same way
 };
 
-Field field_at(vec2 p, float s, float aspect, float grow) {
+Field field_at(vec2 p, vec3 balls[BALL_COUNT]) {
     Field f = Field(0.0, vec2(0.0), vec3(0.0), 0.0);
     float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        vec3 b = ball(i, s, aspect);
-        float r = b.z * grow;
-        vec2 d = p - b.xy;
+        vec2 d = p - balls[i].xy;
         float d2 = max(dot(d, d), 1e-5);
-        float contribution = r * r / d2;
+        float contribution = balls[i].z * balls[i].z / d2;
         f.value += contribution;
         f.gradient += -2.0 * contribution / d2 * d;
         // A steep weight keeps each ball's own hue in its core where blobs have merged.
         float w = contribution * contribution;
         w *= w;
         f.tint += ball_colour(i) * w;
-        f.radius += r * w;
+        f.radius += balls[i].z * w;
         weight_sum += w;
     }
     f.tint /= max(weight_sum, 1e-6);
     f.radius /= max(weight_sum, 1e-6);
     return f;
+}
+
+// The field's value alone, for the shadow.
+float field_value(vec2 p, vec3 balls[BALL_COUNT]) {
+    float value = 0.0;
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        vec2 d = p - balls[i].xy;
+        value += balls[i].z * balls[i].z / max(dot(d, d), 1e-5);
+    }
+    return value;
 }
 
 // A studio: dark violet above, warm haze low down, and a soft rectangular light box up to the right
@@ -104,14 +112,19 @@ void main() {
     float threshold = 1.0 / max(blendunit, 0.05);
     vec3 light = normalize(light_direction);
 
-    Field f = field_at(p, s, aspect, grow);
+    vec3 balls[BALL_COUNT];
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        balls[i] = ball(i, s, aspect);
+        balls[i].z *= grow;
+    }
+    Field f = field_at(p, balls);
     // Taken outside the branch below: derivatives are only defined in uniform control flow.
     float field_width = max(fwidth(f.value), 1e-6);
     vec3 result = backdrop(p, uv);
 
     // Soft shadow cast on the backdrop, away from the light, and a contact darkening around blobs.
-    Field shadow = field_at(p + light.xy * 0.16, s, aspect, grow);
-    result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, shadow.value);
+    float shadow = field_value(p + light.xy * 0.16, balls);
+    result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, shadow);
     result *= 1.0 - 0.30 * smoothstep(0.2 * threshold, threshold, f.value);
     // Coloured light bouncing off the balls onto the backdrop.
     result += f.tint * 0.10 * smoothstep(0.15 * threshold, threshold, f.value);
