@@ -1,0 +1,75 @@
+// The shipped shader files: they build on this GL and offer the interface the scenes drive.
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+
+#include "support/gl_context.hpp"
+#include "support/recording_gl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace brelvik::tavolune {
+namespace {
+
+using testing::test_gl;
+
+class ShaderFilesTest : public testing::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        // The scenes read their files relative to the working directory, as the demo does.
+        std::filesystem::current_path(BRELVIK_SOURCE_DIR);
+    }
+};
+
+bool has_row(const gl_toolkit::ShaderProgram& shader, const std::string& type_name, bool name_has_unit) {
+    return std::any_of(shader.uniforms().begin(), shader.uniforms().end(), [&](const auto& row) {
+        return row.type_name == type_name && (row.name.find("unit") != std::string::npos) == name_has_unit &&
+               row.location >= 0;
+    });
+}
+
+TEST_F(ShaderFilesTest, TheBallsSceneBuildsAndHasUniformsForBothPushRules) {
+    const BallsScene scene;
+    const auto& shader = scene.shader();
+    EXPECT_GE(shader.ms_location(), 0);
+    EXPECT_GE(shader.width_location(), 0);
+    EXPECT_GE(shader.height_location(), 0);
+    EXPECT_TRUE(has_row(shader, "float vec3", false)) << "a vec3 that the push sets";
+    EXPECT_TRUE(has_row(shader, "float", true)) << "a float whose name contains \"unit\"";
+}
+
+TEST_F(ShaderFilesTest, TheFractalsSceneBuildsWithAllFiveParameters) {
+    testing::RecordingGl recording;
+    const FractalsScene scene;
+    const auto lookups = recording.calls_of({"glGetUniformLocation"});
+    ASSERT_EQ(lookups.size(), 8u);
+    for (const std::string& lookup : lookups) {
+        EXPECT_EQ(lookup.find("-> -1"), std::string::npos) << lookup;
+    }
+}
+
+TEST_F(ShaderFilesTest, TheFirstBallsFrameMatchesTheSecondWhereThePushChangesNothing) {
+    // The push writes (1, 1, 1.3) and 1.0; the shader's initialisers are the same values, so the
+    // first frame, drawn before any push, does not flash.
+    const BallsScene scene;
+    const GLuint program = scene.shader().program();
+    std::vector<std::pair<GLint, std::vector<float>>> before;
+    for (const auto& row : scene.shader().uniforms()) {
+        if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height") continue;
+        std::vector<float> values(4, -1.0f);
+        test_gl.glGetUniformfv(program, row.location, values.data());
+        before.emplace_back(row.location, values);
+    }
+    scene.draw(100.0f, 1920.0f, 1080.0f);
+    for (const auto& [location, values] : before) {
+        std::vector<float> after(4, -1.0f);
+        test_gl.glGetUniformfv(program, location, after.data());
+        EXPECT_EQ(after, values) << "location " << location;
+    }
+}
+
+}  // namespace
+}  // namespace brelvik::tavolune
