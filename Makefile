@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench golden clean
 
 all: build
 
@@ -28,6 +28,12 @@ test: build
 
 bench: build
 	./$(BUILD_DIR)/bench/brelvik_bench
+
+# Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
+golden: build
+	for t in $$(cat tests/golden/times.txt); do \
+		./$(BUILD_DIR)/brelvik-capture --at $$t --size 480x270 --out tests/golden/frame-$$t.png || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -51,24 +51,34 @@ TEST_F(ShaderFilesTest, TheFractalsSceneBuildsWithAllFiveParameters) {
     }
 }
 
+// The values of a program's float uniforms other than the three standard ones.
+std::vector<std::pair<std::string, std::vector<float>>> parameter_values(const gl_toolkit::ShaderProgram& shader) {
+    std::vector<std::pair<std::string, std::vector<float>>> values;
+    for (const auto& row : shader.uniforms()) {
+        if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height") continue;
+        std::vector<float> value(4, -1.0f);
+        test_gl.glGetUniformfv(shader.program(), row.location, value.data());
+        values.emplace_back(row.name, value);
+    }
+    return values;
+}
+
+TEST_F(ShaderFilesTest, TheFirstFractalsFrameIsDrawnWithTheValuesTheSceneStartsWith) {
+    const FractalsScene scene;
+    const auto initial = parameter_values(scene.shader());
+    EXPECT_EQ(initial.size(), 5u);
+    scene.draw(0.0f, 1920.0f, 1080.0f);
+    EXPECT_EQ(parameter_values(scene.shader()), initial);
+}
+
 TEST_F(ShaderFilesTest, TheFirstBallsFrameMatchesTheSecondWhereThePushChangesNothing) {
     // The push writes (1, 1, 1.3) and 1.0; the shader's initialisers are the same values, so the
     // first frame, drawn before any push, does not flash.
     const BallsScene scene;
-    const GLuint program = scene.shader().program();
-    std::vector<std::pair<GLint, std::vector<float>>> before;
-    for (const auto& row : scene.shader().uniforms()) {
-        if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height") continue;
-        std::vector<float> values(4, -1.0f);
-        test_gl.glGetUniformfv(program, row.location, values.data());
-        before.emplace_back(row.location, values);
-    }
+    const auto initial = parameter_values(scene.shader());
+    EXPECT_FALSE(initial.empty());
     scene.draw(100.0f, 1920.0f, 1080.0f);
-    for (const auto& [location, values] : before) {
-        std::vector<float> after(4, -1.0f);
-        test_gl.glGetUniformfv(program, location, after.data());
-        EXPECT_EQ(after, values) << "location " << location;
-    }
+    EXPECT_EQ(parameter_values(scene.shader()), initial);
 }
 
 }  // namespace

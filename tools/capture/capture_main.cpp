@@ -40,16 +40,6 @@ void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> fr
     progress.finish();
 }
 
-void capture_still(const CaptureOptions& options) {
-    // The frame one display refresh earlier goes first: it writes the parameters this one shows.
-    const float at = static_cast<float>(options.from_ms);
-    const float before = std::max(0.0f, at - static_cast<float>(std::llround(1000.0 / options.fps)));
-    std::vector<ScheduledFrame> frames;
-    if (at > 0.0f) frames.push_back({0, before, false});
-    frames.push_back({0, at, true});
-    capture_range(options, frames);
-}
-
 void capture_sheet(const CaptureOptions& options) {
     const int tile_width = std::max(1, options.width / sheet_columns);
     const int tile_height = std::max(1, options.height / sheet_columns);
@@ -62,8 +52,7 @@ void capture_sheet(const CaptureOptions& options) {
     const std::vector<float> times = contact_sheet_times();
     Progress progress(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
-        renderer.render(std::max(0.0f, times[k] - static_cast<float>(std::llround(1000.0 / options.fps))));
-        renderer.render(times[k]);
+        for (const ScheduledFrame& frame : schedule_still(times[k], options.fps)) renderer.render(frame.elapsed_ms);
         renderer.read(tile);
         const int column = static_cast<int>(k) % sheet_columns;
         const int row = static_cast<int>(k) / sheet_columns;
@@ -95,7 +84,9 @@ int main(int argc, char** argv) {
     brelvik::install_fatal_terminate_handler();
     try {
         switch (options.output) {
-            case Output::png_still: capture_still(options); break;
+            case Output::png_still:
+                capture_range(options, schedule_still(static_cast<float>(options.from_ms), options.fps));
+                break;
             case Output::contact_sheet: capture_sheet(options); break;
             default: capture_range(options, schedule_frames(options.from_ms, options.to_ms, options.fps)); break;
         }

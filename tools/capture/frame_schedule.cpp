@@ -1,6 +1,7 @@
 // The frame schedule of a capture.
 #include "frame_schedule.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brelvik::capture {
@@ -20,6 +21,14 @@ std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double
     for (; frame_time_ms(index, fps) <= to_ms; ++index) {
         frames.push_back({index, frame_time_ms(index, fps), true});
     }
+    return frames;
+}
+
+std::vector<ScheduledFrame> schedule_still(float at_ms, double fps) {
+    const float refresh = static_cast<float>(std::llround(1000.0 / fps));
+    std::vector<ScheduledFrame> frames;
+    if (at_ms > 0.0f) frames.push_back({0, std::max(0.0f, at_ms - refresh), false});
+    frames.push_back({0, at_ms, true});
     return frames;
 }
 

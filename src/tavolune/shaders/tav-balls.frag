@@ -157,8 +157,9 @@ void main() {
         result = mix(result, surface, coverage);
     }
 
-    // Fade in from black at the start and out to black before the fractals take over.
-    result *= smoothstep(0.0, 0.8, s) * (1.0 - smoothstep(11.3, 12.0, s));
+    // Fade in from black at the start, and dim towards the cut to the fractals, which rise from
+    // the same level.
+    result *= smoothstep(0.0, 0.8, s) * (1.0 - 0.8 * smoothstep(11.2, 12.0, s));
     // Filmic shoulder, then display gamma.
     result = result / (1.0 + 0.35 * result);
     result = pow(max(result, 0.0), vec3(1.0 / 2.2));

@@ -10,11 +10,13 @@ out vec4 colour;
 uniform float ms;
 uniform float width;
 uniform float height;
-uniform float juliaXunit;
-uniform float juliaYunit;
-uniform float phoenixXunit;
-uniform float phoenixYunit;
-uniform float mixunit;
+// The program writes these after each draw, so the scene's first frame is drawn with the initial
+// values: they are the keyframes' values at the scene's start, so that frame does not flash.
+uniform float juliaXunit = 2.0;
+uniform float juliaYunit = 2.0;
+uniform float phoenixXunit = 0.0;
+uniform float phoenixYunit = 0.0;
+uniform float mixunit = 0.0;
 
 const int MAX_ITERATIONS = 40;
 const float ESCAPE_RADIUS_SQUARED = 64.0;
@@ -151,8 +153,8 @@ void main() {
 
     vec2 from_middle = clip_position * vec2(aspect * 0.6, 1.0);
     result *= mix(0.6, 1.0, smoothstep(2.25, 0.16, dot(from_middle, from_middle)));
-    // In from black as the scene begins, out to black as the demo ends.
-    result *= smoothstep(0.0, 0.7, s) * (1.0 - smoothstep(17.0, 18.0, s));
+    // Rising from the level at which the balls left off, and out to black as the demo ends.
+    result *= mix(0.2, 1.0, smoothstep(0.0, 0.8, s)) * (1.0 - smoothstep(17.0, 18.0, s));
     // Display gamma 2, then dither below one 8-bit step against banding.
     result = sqrt(max(result, 0.0));
     result += (fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) - 0.5) / 255.0;

@@ -1,0 +1,107 @@
+// The capture program's command line and its frame schedule.
+#include "capture_options.hpp"
+#include "frame_schedule.hpp"
+
+#include <gtest/gtest.h>
+
+namespace brelvik::capture {
+namespace {
+
+CaptureOptions parsed(const std::vector<std::string>& arguments) {
+    const ParsedOptions result = parse_capture_options(arguments);
+    if (const auto* error = std::get_if<OptionsError>(&result)) ADD_FAILURE() << error->message;
+    return std::holds_alternative<CaptureOptions>(result) ? std::get<CaptureOptions>(result) : CaptureOptions{};
+}
+
+TEST(CaptureOptions, ChoosesTheOutputFromTheOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Output output;
+        std::string out_path;
+    };
+    const Case cases[] = {
+        {{}, Output::png_sequence, "capture"},
+        {{"--out", "frames"}, Output::png_sequence, "frames"},
+        {{"--at", "20000"}, Output::png_still, "brelvik-20000.png"},
+        {{"--at", "1500", "--out", "a.png"}, Output::png_still, "a.png"},
+        {{"--out", "demo.mp4"}, Output::mp4_video, "demo.mp4"},
+        {{"--raw"}, Output::raw_video, "-"},
+        {{"--out", "-"}, Output::raw_video, "-"},
+        {{"--sheet"}, Output::contact_sheet, "brelvik-sheet.png"},
+    };
+    for (const Case& c : cases) {
+        const CaptureOptions options = parsed(c.arguments);
+        EXPECT_EQ(options.output, c.output) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.out_path, c.out_path) << testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(CaptureOptions, ReadsRangeRateAndSize) {
+    const CaptureOptions options = parsed({"--from", "1000", "--to", "2500.5", "--fps", "29.97", "--size", "640x360"});
+    EXPECT_EQ(options.from_ms, 1000.0);
+    EXPECT_EQ(options.to_ms, 2500.5);
+    EXPECT_EQ(options.fps, 29.97);
+    EXPECT_EQ(options.width, 640);
+    EXPECT_EQ(options.height, 360);
+    const CaptureOptions defaults = parsed({});
+    EXPECT_EQ(defaults.from_ms, 0.0);
+    EXPECT_EQ(defaults.to_ms, 30000.0);
+    EXPECT_EQ(defaults.fps, 60.0);
+    EXPECT_EQ(defaults.width, 1920);
+    EXPECT_EQ(defaults.height, 1080);
+}
+
+TEST(CaptureOptions, RefusesWhatMakesNoSense) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},          {"--at"},           {"--at", "soon"},        {"--at", "-5"},
+        {"--fps", "0"},       {"--fps", "nan"},   {"--size", "640"},       {"--size", "0x10"},
+        {"--size", "1.5x2"},  {"--from", "5", "--to", "1"},                {"--at", "5", "--sheet"},
+        {"--sheet", "--raw"}, {"--at", "5", "--raw"}, {"--out", ""},       {"--at", "1", "--from", "0"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_TRUE(std::holds_alternative<OptionsError>(parse_capture_options(arguments)))
+            << testing::PrintToString(arguments);
+    }
+    EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_capture_options({"--help"})));
+}
+
+TEST(FrameSchedule, FrameIShowsTheRoundedWholeMillisecond) {
+    EXPECT_EQ(frame_time_ms(0, 60.0), 0.0f);
+    EXPECT_EQ(frame_time_ms(1, 60.0), 17.0f);   // 16.67
+    EXPECT_EQ(frame_time_ms(2, 60.0), 33.0f);   // 33.33
+    EXPECT_EQ(frame_time_ms(3, 60.0), 50.0f);
+    EXPECT_EQ(frame_time_ms(720, 60.0), 12000.0f);
+    EXPECT_EQ(frame_time_ms(1800, 60.0), 30000.0f);
+    EXPECT_EQ(frame_time_ms(1, 29.97), 33.0f);
+}
+
+TEST(FrameSchedule, ARangeIsPrecededByTheFrameBeforeItsFirst) {
+    const auto frames = schedule_frames(100.0, 150.0, 60.0);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_FALSE(frames[0].written);
+    EXPECT_EQ(frames[0].elapsed_ms, 83.0f);
+    const float expected[] = {100.0f, 117.0f, 133.0f, 150.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(frames[i + 1].written);
+        EXPECT_EQ(frames[i + 1].elapsed_ms, expected[i]);
+        EXPECT_EQ(frames[i + 1].index, 6 + i);
+    }
+    const auto whole = schedule_frames(0.0, 30000.0, 60.0);
+    ASSERT_EQ(whole.size(), 1801u);
+    EXPECT_TRUE(whole.front().written);
+    EXPECT_EQ(whole.back().elapsed_ms, 30000.0f);
+}
+
+TEST(FrameSchedule, AStillDrawsTheFrameOneRefreshEarlierFirst) {
+    const auto frames = schedule_still(20000.0f, 60.0);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].elapsed_ms, 19983.0f);
+    EXPECT_FALSE(frames[0].written);
+    EXPECT_EQ(frames[1].elapsed_ms, 20000.0f);
+    EXPECT_TRUE(frames[1].written);
+    EXPECT_EQ(schedule_still(0.0f, 60.0).size(), 1u);
+    EXPECT_EQ(contact_sheet_times().size(), 30u);
+}
+
+}  // namespace
+}  // namespace brelvik::capture

@@ -1,0 +1,73 @@
+// The demo's pictures against reference frames rendered on llvmpipe: a changed shader, timeline or
+// toolkit that alters what is drawn shows up here.
+#include "capture/image_compare.hpp"
+#include "frame_schedule.hpp"
+#include "png_file.hpp"
+#include "timeline_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace brelvik::capture {
+namespace {
+
+constexpr int golden_width = 480;
+constexpr int golden_height = 270;
+// A pixel differs when a channel is off by more than this; drivers round and filter differently.
+constexpr int channel_threshold = 24;
+constexpr double allowed_share_differing = 0.01;
+constexpr double minimum_psnr = 30.0;
+
+std::vector<float> golden_times() {
+    std::ifstream file(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/times.txt");
+    std::vector<float> times;
+    for (float time; file >> time;) times.push_back(time);
+    return times;
+}
+
+TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
+    const std::filesystem::path failures = std::filesystem::current_path() / "golden-failures";
+    std::filesystem::current_path(BRELVIK_SOURCE_DIR);
+    TimelineRenderer renderer(golden_width, golden_height);
+    const std::vector<float> times = golden_times();
+    ASSERT_GE(times.size(), 8u);
+    std::vector<std::uint8_t> rendered;
+    for (float time : times) {
+        SCOPED_TRACE(time);
+        for (const ScheduledFrame& frame : schedule_still(time, 60.0)) renderer.render(frame.elapsed_ms);
+        renderer.read(rendered);
+        const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
+        int width = 0;
+        int height = 0;
+        const auto reference = read_png("tests/golden/" + name, width, height);
+        ASSERT_EQ(width, golden_width);
+        ASSERT_EQ(height, golden_height);
+        const testing::ImageDifference difference = testing::compare_rgb(rendered, reference, channel_threshold);
+        const bool matches = difference.share_differing <= allowed_share_differing && difference.psnr >= minimum_psnr;
+        EXPECT_TRUE(matches) << name << ": PSNR " << difference.psnr << " dB, "
+                             << difference.share_differing * 100.0 << " % of pixels differ, largest channel "
+                             << "difference " << difference.largest_channel_difference << "; see " << failures;
+        if (!matches) {
+            std::filesystem::create_directories(failures);
+            write_png((failures / ("rendered-" + name)).string(), width, height, rendered);
+            write_png((failures / ("difference-" + name)).string(), width, height,
+                      testing::difference_image(rendered, reference));
+        }
+    }
+}
+
+TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
+    int width = 0;
+    int height = 0;
+    const auto balls = read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
+    const auto fractals = read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
+    const auto difference = testing::compare_rgb(balls, fractals, channel_threshold);
+    EXPECT_GT(difference.share_differing, allowed_share_differing);
+    EXPECT_LT(difference.psnr, minimum_psnr);
+    EXPECT_TRUE(std::isinf(testing::compare_rgb(balls, balls, 0).psnr));
+}
+
+}  // namespace
+}  // namespace brelvik::capture
