@@ -3,7 +3,13 @@ BUILD_DIR ?= build
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench golden clean
+SANITIZE_DIR ?= build-sanitize
+ASSERTIONS_DIR ?= build-assertions
+SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps build run test test-plain test-sanitized test-assertions bench golden clean
 
 all: build
 
@@ -23,8 +29,24 @@ run: build
 	fi
 	./$(BUILD_DIR)/brelvik
 
-test: build
+# Every test three times: as built for use, under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and with the standard library's assertions.
+test: test-plain test-sanitized test-assertions
+
+test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitized: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DBRELVIK_SANITIZE=ON -DBRELVIK_BENCHMARKS=OFF \
+		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+test-assertions: deps
+	cmake -S . -B $(ASSERTIONS_DIR) -G Ninja -DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF \
+		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(ASSERTIONS_DIR) -j $(JOBS)
+	ctest --test-dir $(ASSERTIONS_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
 	./$(BUILD_DIR)/bench/brelvik_bench
@@ -36,4 +58,4 @@ golden: build
 	done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(ASSERTIONS_DIR)

@@ -6,7 +6,8 @@ packages=(
   g++ cmake ninja-build make pkg-config
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libutfcpp-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox wmctrl xdotool x11-utils glslang-tools strace
+  xvfb openbox wmctrl xdotool x11-utils glslang-tools strace valgrind
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -42,9 +42,9 @@ gl_toolkit::ShaderProgram program_from(const char* fragment) {
 }
 
 float uniform_value(GLuint program, const char* name) {
-    float value = -99.0f;
-    test_gl.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), &value);
-    return value;
+    float values[4] = {-99.0f, -99.0f, -99.0f, -99.0f};  // room for a vector uniform
+    test_gl.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values);
+    return values[0];
 }
 
 class FractalsSceneTest : public testing::GlTest {};
