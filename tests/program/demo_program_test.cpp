@@ -1,6 +1,5 @@
 // The real demo binary under Xvfb and a window manager: its window, its input and its ends.
-#include "support/child_process.hpp"
-#include "support/x_session.hpp"
+#include "support/demo_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +20,11 @@ using testing::ChildProcess;
 using testing::eventually;
 using testing::XSession;
 
-constexpr int screen_width = 1280;
-constexpr int screen_height = 720;
-
-// A working directory of the test's own with a copy of the shader folder, as the demo expects it.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("brelvik-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(path_ / "src/tavolune");
-        std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
-                              path_ / "src/tavolune/shaders");
-    }
-    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+using testing::DemoLaunch;
+using testing::DemoSession;
+using testing::ScratchDirectory;
+using testing::screen_height;
+using testing::screen_width;
 
 class DemoProgramTest : public ::testing::Test {
 protected:
@@ -58,42 +35,17 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> start_demo(bool with_standin = true) {
-        std::map<std::string, std::string> environment = {
-            {"DISPLAY", session_->display()},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()},
-            {"SDL_OPENGL_LIBRARY", with_standin ? BRELVIK_GL_STANDIN : ""},
-        };
-        return std::make_unique<ChildProcess>(std::vector<std::string>{BRELVIK_BINARY}, environment,
-                                              scratch_.path().string());
+        DemoLaunch launch;
+        launch.with_standin = with_standin;
+        return demo().start(scratch_, launch);
     }
-
-    bool window_shown() const {
-        return session_->run("xwininfo -name Brelvik >/dev/null 2>&1").status == 0;
-    }
-
-    // The window's absolute rectangle as xwininfo reports it.
-    std::array<int, 4> window_rectangle() const {
-        const std::string info = session_->run("xwininfo -name Brelvik").output;
-        std::array<int, 4> rectangle{-1, -1, -1, -1};
-        const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
-        for (int i = 0; i < 4; ++i) {
-            const auto at = info.find(keys[i]);
-            if (at != std::string::npos) rectangle[i] = std::stoi(info.substr(at + std::strlen(keys[i])));
-        }
-        return rectangle;
-    }
-
-    bool fullscreen() const {
-        const auto rectangle = window_rectangle();
-        return rectangle == std::array<int, 4>{0, 0, screen_width, screen_height} &&
-               session_->run("xprop -name Brelvik _NET_WM_STATE").output.find(
-                   "_NET_WM_STATE_FULLSCREEN") != std::string::npos;
-    }
+    DemoSession demo() const { return DemoSession(*session_); }
+    bool window_shown() const { return demo().window_shown(); }
+    bool fullscreen() const { return demo().fullscreen(); }
 
     static inline XSession* session_ = nullptr;
     ScratchDirectory scratch_;
-    std::filesystem::path standin_log_ = scratch_.path() / "standin.log";
+    std::filesystem::path standin_log_ = DemoSession::standin_log(scratch_);
 };
 
 TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACloseRequest) {
@@ -103,7 +55,7 @@ TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACl
         << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
 
     // The pixel format asked of the driver: every requirement, 16 samples among them.
-    const std::string request = read_file(standin_log_);
+    const std::string request = testing::read_file(standin_log_);
     for (const char* wanted : {"red=8", "green=8", "blue=8", "alpha=8", "depth=24", "stencil=8",
                                "doublebuffer=1", "sample_buffers=1", "samples=16"}) {
         EXPECT_NE(request.find(wanted), std::string::npos) << wanted << " in " << request;

@@ -40,7 +40,7 @@ XSession::~XSession() {
 }
 
 CommandResult XSession::run(const std::string& command) const {
-    return run_command("DISPLAY=" + display_ + " " + command);
+    return run_command("export DISPLAY=" + display_ + "; " + command);
 }
 
 }  // namespace brelvik::testing

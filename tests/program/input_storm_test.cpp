@@ -1,0 +1,92 @@
+// Real hands on the real binary: storms of events change nothing, and close requests end it at once
+// whenever they come.
+#include "support/demo_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace brelvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::DemoSession;
+using testing::ScratchDirectory;
+using testing::XSession;
+using testing::eventually;
+
+class InputStormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new XSession(testing::screen_width, testing::screen_height); }
+    static void TearDownTestSuite() {
+        delete session_;
+        session_ = nullptr;
+    }
+
+    // Starts the demo and waits until its window is fullscreen.
+    std::unique_ptr<testing::ChildProcess> start() {
+        auto process = demo().start(directory_);
+        EXPECT_TRUE(eventually([&] { return demo().fullscreen(); }, 20s)) << process->output();
+        return process;
+    }
+    DemoSession demo() const { return DemoSession(*session_); }
+    void expect_clean_exit(testing::ChildProcess& process, std::chrono::milliseconds within) {
+        const auto status = process.wait_for_exit(within);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(*status, 0) << process.output();
+        EXPECT_EQ(process.output(), "");
+    }
+
+    static inline XSession* session_ = nullptr;
+    ScratchDirectory directory_;
+};
+
+TEST_F(InputStormTest, HundredsOfResizeKeyPointerAndFocusEventsChangeNothing) {
+    auto process = start();
+    session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
+    std::string storm;
+    for (int i = 0; i < 60; ++i) {
+        storm += " key --delay 0 Escape a F11 Return";
+        storm += " mousemove " + std::to_string((i * 37) % testing::screen_width) + " " +
+                 std::to_string((i * 53) % testing::screen_height) + " click 1";
+    }
+    session_->run("xdotool" + storm + " >/dev/null 2>&1");
+    for (int i = 0; i < 40; ++i) {
+        session_->run("wmctrl -r Brelvik -e 0," + std::to_string(i * 5) + ",0," + std::to_string(400 + i * 10) + ",300");
+        session_->run("xdotool search --name Brelvik windowminimize >/dev/null 2>&1");
+        session_->run("xdotool search --name Brelvik windowactivate >/dev/null 2>&1");
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(process->running()) << process->output();
+    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+    expect_clean_exit(*process, 5s);
+}
+
+TEST_F(InputStormTest, ABurstOfCloseRequestsActsAsOne) {
+    auto process = start();
+    session_->run("for i in 1 2 3 4 5 6 7 8; do wmctrl -c Brelvik; done >/dev/null 2>&1");
+    expect_clean_exit(*process, 5s);
+}
+
+TEST_F(InputStormTest, ACloseRequestDuringTheFirstFrameEndsIt) {
+    auto process = demo().start(directory_);
+    // As soon as the window can be found: start-up and the first frames are still under way.
+    ASSERT_TRUE(eventually([&] { return session_->run("wmctrl -c Brelvik >/dev/null 2>&1").status == 0; }, 20s))
+        << process->output();
+    expect_clean_exit(*process, 5s);
+}
+
+TEST_F(InputStormTest, ACloseRequestAtTheSceneSwitchEndsIt) {
+    auto process = start();
+    // The window appears before the scenes are built; the switch comes about twelve seconds later.
+    std::this_thread::sleep_for(12s);
+    ASSERT_TRUE(process->running());
+    for (int i = 0; i < 5; ++i) {
+        session_->run("wmctrl -c Brelvik >/dev/null 2>&1");
+        std::this_thread::sleep_for(40ms);
+    }
+    expect_clean_exit(*process, 5s);
+}
+
+}  // namespace
+}  // namespace brelvik

@@ -1,0 +1,79 @@
+// The demo harness of the whole-program tests.
+#include "demo_harness.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace brelvik::testing {
+
+ScratchDirectory::ScratchDirectory() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("brelvik-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_ / "src/tavolune");
+    std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
+                          path_ / "src/tavolune/shaders");
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path ScratchDirectory::shader(const std::string& name) const {
+    return path_ / "src/tavolune/shaders" / name;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::unique_ptr<ChildProcess> DemoSession::start(const ScratchDirectory& directory,
+                                                 const DemoLaunch& launch) const {
+    std::map<std::string, std::string> environment = {
+        {"DISPLAY", launch.with_display ? session_.display() : ""},
+        {"WAYLAND_DISPLAY", ""},
+        {"SDL_VIDEODRIVER", launch.with_display ? "x11" : ""},
+        {"BRELVIK_GL_STANDIN_LOG", standin_log(directory).string()},
+        {"SDL_OPENGL_LIBRARY", launch.with_standin ? BRELVIK_GL_STANDIN : ""},
+    };
+    std::vector<std::string> command = launch.prefix;
+    command.push_back(BRELVIK_BINARY);
+    return std::make_unique<ChildProcess>(command, environment, directory.path().string());
+}
+
+bool DemoSession::window_shown() const {
+    return session_.run("xwininfo -name Brelvik >/dev/null 2>&1").status == 0;
+}
+
+std::array<int, 4> DemoSession::window_rectangle() const {
+    const std::string info = session_.run("xwininfo -name Brelvik").output;
+    std::array<int, 4> rectangle{-1, -1, -1, -1};
+    const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    for (int i = 0; i < 4; ++i) {
+        const auto at = info.find(keys[i]);
+        if (at != std::string::npos) rectangle[i] = std::stoi(info.substr(at + std::strlen(keys[i])));
+    }
+    return rectangle;
+}
+
+bool DemoSession::fullscreen() const {
+    return window_rectangle() == std::array<int, 4>{0, 0, screen_width, screen_height} &&
+           session_.run("xprop -name Brelvik _NET_WM_STATE").output.find("_NET_WM_STATE_FULLSCREEN") !=
+               std::string::npos;
+}
+
+std::filesystem::path DemoSession::standin_log(const ScratchDirectory& directory) {
+    return directory.path() / "standin.log";
+}
+
+}  // namespace brelvik::testing

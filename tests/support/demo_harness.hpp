@@ -1,0 +1,56 @@
+// What the whole-program tests of the demo share: a private X session, a scratch working directory
+// with its own copy of the shader folder, and the real binary started in it.
+#pragma once
+
+#include "child_process.hpp"
+#include "x_session.hpp"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brelvik::testing {
+
+inline constexpr int screen_width = 1280;
+inline constexpr int screen_height = 720;
+
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path shader(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+struct DemoLaunch {
+    bool with_standin = true;   // the GL driver stand-in that makes a 16-sample request succeed
+    bool with_display = true;
+    std::vector<std::string> prefix;  // a command to run the demo under, such as strace
+};
+
+class DemoSession {
+public:
+    explicit DemoSession(const XSession& session) : session_(session) {}
+
+    std::unique_ptr<ChildProcess> start(const ScratchDirectory& directory, const DemoLaunch& launch = {}) const;
+    bool window_shown() const;
+    std::array<int, 4> window_rectangle() const;
+    bool fullscreen() const;
+    // The log the stand-in wrote: the pixel-format request and the swaps, with their times.
+    static std::filesystem::path standin_log(const ScratchDirectory& directory);
+
+private:
+    const XSession& session_;
+};
+
+}  // namespace brelvik::testing
