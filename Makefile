@@ -5,11 +5,13 @@ JOBS ?= $(shell nproc)
 
 SANITIZE_DIR ?= build-sanitize
 ASSERTIONS_DIR ?= build-assertions
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
 SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run test test-plain test-sanitized test-assertions bench golden clean
+.PHONY: all deps build run test test-plain test-sanitized test-assertions test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
 
@@ -31,7 +33,7 @@ run: build
 
 # Every test three times: as built for use, under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and with the standard library's assertions.
-test: test-plain test-sanitized test-assertions
+test: test-plain test-sanitized test-assertions test-fuzz
 
 test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -57,5 +59,19 @@ golden: build
 		./$(BUILD_DIR)/brelvik-capture --at $$t --size 480x270 --out tests/golden/frame-$$t.png || exit 1; \
 	done
 
+# The fuzzer over the loader, the NUL check and the quoting of error texts: `make fuzz` for a bounded
+# run (FUZZ_SECONDS), and a smoke of a few seconds as part of `make test`.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DBRELVIK_FUZZ=ON -DBRELVIK_TESTS=OFF \
+		-DBRELVIK_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target brelvik_text_fuzzer
+	mkdir -p $(FUZZ_DIR)/corpus && cp src/tavolune/shaders/* $(FUZZ_DIR)/corpus/
+
+fuzz: fuzz-build
+	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_DIR)/corpus
+
+test-fuzz: fuzz-build
+	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(ASSERTIONS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(ASSERTIONS_DIR) $(FUZZ_DIR)
