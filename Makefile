@@ -50,8 +50,18 @@ test-assertions: deps
 	cmake --build $(ASSERTIONS_DIR) -j $(JOBS)
 	ctest --test-dir $(ASSERTIONS_DIR) --output-on-failure -j $(JOBS)
 
+# Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build
 	./$(BUILD_DIR)/bench/brelvik_bench
+	./$(BUILD_DIR)/bench/brelvik_frame_cost_bench
+	for scene in BallsScene FractalsScene; do \
+		valgrind --tool=callgrind --callgrind-out-file=$(BUILD_DIR)/callgrind.$$scene \
+			--toggle-collect="*$$scene::draw*" ./$(BUILD_DIR)/bench/brelvik_frame_cost_bench --frames 10000 \
+			>/dev/null 2>&1; \
+		echo "$$scene::draw: $$(callgrind_annotate $(BUILD_DIR)/callgrind.$$scene | \
+			awk '/PROGRAM TOTALS/ { gsub(",", "", $$1); print int($$1 / 10000) }') instructions per frame"; \
+	done
+	./$(BUILD_DIR)/bench/brelvik_startup_bench 7
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build

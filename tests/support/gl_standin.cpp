@@ -1,6 +1,7 @@
 // A GL driver stand-in for whole-program tests, loaded by SDL through SDL_OPENGL_LIBRARY: it logs
 // the pixel-format request the program makes and lowers a sample count above what the driver offers,
-// so a 16-sample request can be exercised on a software rasteriser. Everything else is the real libGL.
+// so a 16-sample request can be exercised on a software rasteriser; and it logs the monotonic time of
+// the first presented frame. Everything else is the real libGL.
 #include <GL/glx.h>
 #include <dlfcn.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,24 @@ __attribute__((visibility("default"))) GLXFBConfig* glXChooseFBConfig(Display* d
     return real<Choose>("glXChooseFBConfig")(display, screen, lowered.data(), count);
 }
 
+__attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    using Swap = void (*)(Display*, GLXDrawable);
+    real<Swap>("glXSwapBuffers")(display, drawable);
+    static bool first = true;
+    if (first) {
+        first = false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        log_line("first swap at " + std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
+    }
+}
+
 __attribute__((visibility("default"))) void (*glXGetProcAddressARB(const GLubyte* name))() {
     if (std::strcmp(reinterpret_cast<const char*>(name), "glXChooseFBConfig") == 0) {
         return reinterpret_cast<void (*)()>(&glXChooseFBConfig);
+    }
+    if (std::strcmp(reinterpret_cast<const char*>(name), "glXSwapBuffers") == 0) {
+        return reinterpret_cast<void (*)()>(&glXSwapBuffers);
     }
     using Lookup = void (*(*)(const GLubyte*))();
     return real<Lookup>("glXGetProcAddressARB")(name);

@@ -104,10 +104,18 @@ float hash(vec2 p) {
 }
 
 void main() {
+    float s = ms / 1000.0;
+    // Fade in from black at the start, and dim towards the cut to the fractals, which rise from
+    // the same level.
+    float fade = smoothstep(0.0, 0.8, s) * (1.0 - 0.8 * smoothstep(11.2, 12.0, s));
+    // The same for every pixel of a frame: the very first frames are black and cost nothing.
+    if (fade <= 0.0) {
+        colour = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
     float aspect = width / height;
     vec2 uv = clip_position * 0.5 + 0.5;
     vec2 p = clip_position * vec2(aspect, 1.0);
-    float s = ms / 1000.0;
     float grow = smoothstep(0.0, 1.4, s);
     float threshold = 1.0 / max(blendunit, 0.05);
     vec3 light = normalize(light_direction);
@@ -157,9 +165,7 @@ void main() {
         result = mix(result, surface, coverage);
     }
 
-    // Fade in from black at the start, and dim towards the cut to the fractals, which rise from
-    // the same level.
-    result *= smoothstep(0.0, 0.8, s) * (1.0 - 0.8 * smoothstep(11.2, 12.0, s));
+    result *= fade;
     // Filmic shoulder, then display gamma.
     result = result / (1.0 + 0.35 * result);
     result = pow(max(result, 0.0), vec3(1.0 / 2.2));
