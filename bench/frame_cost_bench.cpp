@@ -119,41 +119,30 @@ const std::vector<RecordedCall> fractals_frame_calls = {
     {Call::uniform_1f, -1, {0.5073f}}, {Call::uniform_1f, -1, {0.25f}},
 };
 
-void balls_draw(benchmark::State& state) {
-    const tavolune::BallsScene scene(idle_program());
+// A scene's draw at times that walk through its part of the timeline, 16 ms apart.
+template <typename Scene>
+void scene_draw(benchmark::State& state, float scene_length_ms) {
+    const Scene scene(idle_program());
     float ms = 0.0f;
     for (auto _ : state) {
         scene.draw(ms, frame_width, frame_height);
         ms += 16.0f;
-        if (ms >= 12000.0f) ms = 0.0f;
+        if (ms >= scene_length_ms) ms = 0.0f;
     }
 }
 
-void balls_floor(benchmark::State& state) {
+void scene_floor(benchmark::State& state, const std::vector<RecordedCall>* frame) {
     gl::api = idle_table();
     for (auto _ : state) {
-        replay(balls_frame_calls);
+        replay(*frame);
         benchmark::ClobberMemory();
     }
 }
 
-void fractals_draw(benchmark::State& state) {
-    const tavolune::FractalsScene scene(idle_program());
-    float ms = 0.0f;
-    for (auto _ : state) {
-        scene.draw(ms, frame_width, frame_height);
-        ms += 16.0f;
-        if (ms >= 18000.0f) ms = 0.0f;
-    }
-}
-
-void fractals_floor(benchmark::State& state) {
-    gl::api = idle_table();
-    for (auto _ : state) {
-        replay(fractals_frame_calls);
-        benchmark::ClobberMemory();
-    }
-}
+void balls_draw(benchmark::State& state) { scene_draw<tavolune::BallsScene>(state, 12000.0f); }
+void balls_floor(benchmark::State& state) { scene_floor(state, &balls_frame_calls); }
+void fractals_draw(benchmark::State& state) { scene_draw<tavolune::FractalsScene>(state, 18000.0f); }
+void fractals_floor(benchmark::State& state) { scene_floor(state, &fractals_frame_calls); }
 
 // The timeline's own step on top of a scene: the clock, the pump, the choice of scene.
 struct IdlePlatform {

@@ -2,6 +2,7 @@
 #include "capture/image_compare.hpp"
 #include "png_file.hpp"
 #include "support/child_process.hpp"
+#include "support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ using namespace std::chrono_literals;
 
 class CaptureProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        out_ = std::filesystem::temp_directory_path() /
-               ("brelvik-capture-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(out_);
-    }
-    void TearDown() override { std::filesystem::remove_all(out_); }
 
     // Runs the capture from the repository root; its exit status and everything it printed.
     testing::CommandResult capture(const std::vector<std::string>& arguments,
@@ -37,7 +31,8 @@ protected:
         return read_png(path.string(), width, height);
     }
 
-    std::filesystem::path out_;
+    testing::TemporaryDirectory scratch_{"capture"};
+    const std::filesystem::path& out_ = scratch_.path();
 };
 
 TEST_F(CaptureProgramTest, AStillIsAPictureOfTheAskedSizeThatIsNotBlank) {

@@ -2,6 +2,7 @@
 #include "gl_toolkit/screen_quad.hpp"
 
 #include "gl_toolkit/shader_program.hpp"
+#include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -75,16 +76,14 @@ TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
 }
 
 TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
-    auto built = ShaderProgram::build(
-        "#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n",
-        "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1.0); }\n");
-    ASSERT_TRUE(std::holds_alternative<ShaderProgram>(built));
+    const ShaderProgram green =
+        testing::build_program("#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
     testing::OffscreenTarget target(64, 48);
     test_gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     gl::api.glClear(GL_COLOR_BUFFER_BIT);
     // A viewport smaller than the drawable, anchored at the lower left, as on a smaller window.
     create_screen_quad(40, 30);
-    gl::api.glUseProgram(std::get<ShaderProgram>(built).program());
+    gl::api.glUseProgram(green.program());
     gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
     const auto pixels = target.read_pixels();
     int wrong = 0;

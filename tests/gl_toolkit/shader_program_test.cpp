@@ -2,6 +2,7 @@
 #include "gl_toolkit/shader_program.hpp"
 
 #include "fatal_error.hpp"
+#include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -15,10 +16,7 @@ namespace {
 
 using testing::test_gl;
 
-constexpr const char* vertex_source = R"(#version 330
-layout(location = 0) in vec3 position;
-void main() { gl_Position = vec4(position, 1.0); }
-)";
+constexpr const char* vertex_source = testing::pass_through_vertex;
 
 constexpr const char* fragment_source = R"(#version 330
 uniform float ms;

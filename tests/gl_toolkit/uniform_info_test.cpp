@@ -2,6 +2,7 @@
 #include "gl_toolkit/uniform_info.hpp"
 
 #include "gl_toolkit/shader_program.hpp"
+#include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -15,10 +16,6 @@ namespace {
 
 using testing::test_gl;
 
-constexpr const char* vertex_source = R"(#version 330
-layout(location = 0) in vec3 position;
-void main() { gl_Position = vec4(position, 1.0); }
-)";
 
 constexpr const char* every_kind_of_uniform = R"(#version 330
 uniform float speed;
@@ -40,11 +37,7 @@ void main() {
 
 class UniformTableTest : public testing::GlTest {
 protected:
-    ShaderProgram build(const char* fragment) {
-        auto result = ShaderProgram::build(fragment, vertex_source);
-        if (auto* error = std::get_if<BuildError>(&result)) ADD_FAILURE() << error->text;
-        return std::move(std::get<ShaderProgram>(result));
-    }
+    static ShaderProgram build(const char* fragment) { return testing::build_program(fragment); }
 };
 
 TEST_F(UniformTableTest, ListsEveryActiveUniformInGlsIndexOrder) {

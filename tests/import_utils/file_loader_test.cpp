@@ -2,6 +2,7 @@
 #include "import_utils/file_loader.hpp"
 
 #include "fatal_error.hpp"
+#include "support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ namespace {
 
 class FileLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("brelvik-loader-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
 
     std::string write(const std::string& name, const std::string& bytes) {
         const auto path = directory_ / name;
@@ -37,7 +31,8 @@ protected:
         return "no failure";
     }
 
-    std::filesystem::path directory_;
+    testing::TemporaryDirectory scratch_{"loader"};
+    const std::filesystem::path& directory_ = scratch_.path();
 };
 
 TEST_F(FileLoaderTest, ReturnsTheBytesUnchanged) {

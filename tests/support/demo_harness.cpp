@@ -8,22 +8,14 @@
 
 namespace brelvik::testing {
 
-ScratchDirectory::ScratchDirectory() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("brelvik-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_ / "src/tavolune");
+ScratchDirectory::ScratchDirectory() : TemporaryDirectory("run") {
+    std::filesystem::create_directories(path() / "src/tavolune");
     std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
-                          path_ / "src/tavolune/shaders");
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+                          path() / "src/tavolune/shaders");
 }
 
 std::filesystem::path ScratchDirectory::shader(const std::string& name) const {
-    return path_ / "src/tavolune/shaders" / name;
+    return path() / "src/tavolune/shaders" / name;
 }
 
 std::string read_file(const std::filesystem::path& path) {

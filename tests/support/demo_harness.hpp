@@ -3,6 +3,7 @@
 #pragma once
 
 #include "child_process.hpp"
+#include "temporary_directory.hpp"
 #include "x_session.hpp"
 
 #include <array>
@@ -16,17 +17,11 @@ namespace brelvik::testing {
 inline constexpr int screen_width = 1280;
 inline constexpr int screen_height = 720;
 
-class ScratchDirectory {
+// A working directory with its own copy of the shader folder, as the demo expects to find it.
+class ScratchDirectory : public TemporaryDirectory {
 public:
     ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
     std::filesystem::path shader(const std::string& name) const;
-
-private:
-    std::filesystem::path path_;
 };
 
 std::string read_file(const std::filesystem::path& path);

@@ -1,9 +1,8 @@
 // The shared offscreen context of the GL tests.
 #include "gl_context.hpp"
 
-#include <SDL.h>
+#include "offscreen_context.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -11,41 +10,15 @@ namespace brelvik::testing {
 
 TestEntryPoints test_gl;
 
-gl::Resolver context_resolver() {
-    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
-}
-
-namespace {
-
-struct Context {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-
-// Created once and kept until the process ends: the test binaries exit without tearing down SDL.
-Context& shared_context() {
-    static Context context = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-        SDL_GL_ResetAttributes();
-        Context made;
-        made.window = SDL_CreateWindow("brelvik-test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (made.window == nullptr) throw std::runtime_error(SDL_GetError());
-        made.context = SDL_GL_CreateContext(made.window);
-        if (made.context == nullptr) throw std::runtime_error(SDL_GetError());
-        return made;
-    }();
-    return context;
-}
-
-}  // namespace
+gl::Resolver context_resolver() { return capture::OffscreenContext::resolver(); }
 
 void use_gl_context() {
-    Context& context = shared_context();
-    SDL_GL_MakeCurrent(context.window, context.context);
+    // Made once and kept to the end of the process: the test binaries exit without tearing down SDL.
+    static capture::OffscreenContext* const context = new capture::OffscreenContext;
+    context->make_current();
     gl::load_entry_points(gl::api, context_resolver());
 #define BRELVIK_TEST_GL_LOAD(name) \
-    test_gl.name = reinterpret_cast<decltype(test_gl.name)>(SDL_GL_GetProcAddress(#name));
+    test_gl.name = reinterpret_cast<decltype(test_gl.name)>(context_resolver()(#name));
     BRELVIK_TEST_GL_ENTRY_POINTS(BRELVIK_TEST_GL_LOAD)
 #undef BRELVIK_TEST_GL_LOAD
 }

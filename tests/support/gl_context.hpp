@@ -11,7 +11,7 @@
 
 namespace brelvik::testing {
 
-// The resolver of the test context, SDL_GL_GetProcAddress.
+// The resolver of the test context.
 gl::Resolver context_resolver();
 
 // Makes the one context of the test process current (creating it on first use) and loads both

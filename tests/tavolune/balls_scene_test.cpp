@@ -1,6 +1,7 @@
 // The balls scene's frame: six fixed calls, then the table push by type and name.
 #include "tavolune/balls_scene.hpp"
 
+#include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -12,10 +13,6 @@ namespace {
 using testing::float_text;
 using testing::test_gl;
 
-constexpr const char* vertex_source = R"(#version 330
-layout(location = 0) in vec3 position;
-void main() { gl_Position = vec4(position, 1.0); }
-)";
 
 // Every kind of row the push must tell apart.
 constexpr const char* naming_rule_fixture = R"(#version 330
@@ -43,11 +40,7 @@ out vec4 colour;
 void main() { colour = vec4(ms * blockunit); }
 )";
 
-BallsScene scene_from(const char* fragment) {
-    auto built = gl_toolkit::ShaderProgram::build(fragment, vertex_source);
-    if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) ADD_FAILURE() << error->text;
-    return BallsScene(std::move(std::get<gl_toolkit::ShaderProgram>(built)));
-}
+BallsScene scene_from(const char* fragment) { return BallsScene(testing::build_program(fragment)); }
 
 std::vector<float> uniform_values(GLuint program, const char* name, int count) {
     std::vector<float> values(4, -99.0f);

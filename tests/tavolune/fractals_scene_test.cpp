@@ -1,6 +1,7 @@
 // The fractals scene: its lookups once at construction, and the keyframed values of each frame.
 #include "tavolune/fractals_scene.hpp"
 
+#include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -12,10 +13,6 @@ namespace {
 using testing::float_text;
 using testing::test_gl;
 
-constexpr const char* vertex_source = R"(#version 330
-layout(location = 0) in vec3 position;
-void main() { gl_Position = vec4(position, 1.0); }
-)";
 
 constexpr const char* parameters_fixture = R"(#version 330
 uniform float ms;
@@ -35,11 +32,7 @@ void main() {
 }
 )";
 
-gl_toolkit::ShaderProgram program_from(const char* fragment) {
-    auto built = gl_toolkit::ShaderProgram::build(fragment, vertex_source);
-    if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) ADD_FAILURE() << error->text;
-    return std::move(std::get<gl_toolkit::ShaderProgram>(built));
-}
+gl_toolkit::ShaderProgram program_from(const char* fragment) { return testing::build_program(fragment); }
 
 float uniform_value(GLuint program, const char* name) {
     float values[4] = {-99.0f, -99.0f, -99.0f, -99.0f};  // room for a vector uniform

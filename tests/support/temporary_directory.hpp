@@ -1,0 +1,32 @@
+// A directory of a test's own below the system's temporary folder, removed with everything in it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace brelvik::testing {
+
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const std::string& purpose) {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("brelvik-" + purpose + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace brelvik::testing
