@@ -27,6 +27,12 @@ protected:
         return {status.value_or(-1), process.output()};
     }
 
+    static std::string capture_with_terminal(const std::string& command) {
+        testing::ChildProcess process({"script", "-qec", command, "/dev/null"}, {}, BRELVIK_SOURCE_DIR);
+        process.wait_for_exit(std::chrono::seconds(60));
+        return process.output();
+    }
+
     std::vector<std::uint8_t> picture(const std::filesystem::path& path, int& width, int& height) {
         return read_png(path.string(), width, height);
     }
@@ -88,6 +94,50 @@ TEST_F(CaptureProgramTest, TheContactSheetIsAGridOfThirtyFrames) {
     picture(out_ / "sheet.png", width, height);
     EXPECT_EQ(width, 6 * 160);
     EXPECT_EQ(height, 5 * 90);
+}
+
+// An ffmpeg of the test's own on PATH: it keeps what it is sent under the name it is given last,
+// and records its arguments, or fails on purpose.
+std::string fake_ffmpeg(const std::filesystem::path& folder, bool succeeds) {
+    const std::filesystem::path script = folder / "ffmpeg";
+    testing::ChildProcess(
+        {"sh", "-c",
+         "printf '%s\\n' '#!/bin/sh' 'echo \"$@\" > \"$(dirname \"$0\")/arguments\"' "
+         "'for last; do :; done' " +
+             std::string(succeeds ? "'cat > \"$last\"'" : "'cat > /dev/null; exit 1'") + " > '" +
+             script.string() + "' && chmod +x '" + script.string() + "'"},
+        {})
+        .wait_for_exit(std::chrono::seconds(10));
+    return folder.string() + ":/usr/bin:/bin";
+}
+
+TEST_F(CaptureProgramTest, AVideoGoesThroughFfmpegAndAppearsOnlyWhenItSucceeds) {
+    const std::string video = (out_ / "demo.mp4").string();
+    const auto result = capture({"--from", "0", "--to", "50", "--fps", "60", "--size", "32x18", "--out", video},
+                                {{"PATH", fake_ffmpeg(out_, true)}});
+    ASSERT_EQ(result.status, 0) << result.output;
+    // Frames 0, 17, 33 and 50 ms, raw RGB, as ffmpeg was told.
+    EXPECT_EQ(std::filesystem::file_size(video), 4u * 32 * 18 * 3);
+    const std::string arguments = testing::read_file(out_ / "arguments");
+    EXPECT_NE(arguments.find("-f rawvideo -pix_fmt rgb24 -s 32x18 -r 60 -i -"), std::string::npos) << arguments;
+    EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
+
+    const std::string failing = (out_ / "failing.mp4").string();
+    const auto failed = capture({"--from", "0", "--to", "50", "--size", "32x18", "--out", failing},
+                                {{"PATH", fake_ffmpeg(out_, false)}});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("ffmpeg failed to encode " + failing), std::string::npos) << failed.output;
+    EXPECT_FALSE(std::filesystem::exists(failing));
+    EXPECT_FALSE(std::filesystem::exists(failing + ".partial.mp4"));
+}
+
+TEST_F(CaptureProgramTest, ShowsProgressOnATerminal) {
+    // script(1) gives the capture a terminal for standard error.
+    const std::string command = std::string(BRELVIK_CAPTURE) + " --from 0 --to 100 --size 32x18 --out " +
+                                (out_ / "frames").string();
+    const auto result = capture_with_terminal(command);
+    EXPECT_NE(result.find("frame 7 of 7"), std::string::npos) << result;
+    EXPECT_NE(result.find("fps"), std::string::npos) << result;
 }
 
 TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {

@@ -18,13 +18,6 @@ std::filesystem::path ScratchDirectory::shader(const std::string& name) const {
     return path() / "src/tavolune/shaders" / name;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -24,7 +24,6 @@ public:
     std::filesystem::path shader(const std::string& name) const;
 };
 
-std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 struct DemoLaunch {
