@@ -28,11 +28,7 @@ using testing::screen_width;
 
 class DemoProgramTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session_ = new XSession(screen_width, screen_height); }
-    static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
-    }
+    void SetUp() override { session_ = &testing::shared_x_session(); }
 
     std::unique_ptr<ChildProcess> start_demo(bool with_standin = true) {
         DemoLaunch launch;

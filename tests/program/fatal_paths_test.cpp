@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
+#include <sstream>
 
 namespace brelvik {
 namespace {
@@ -111,23 +111,22 @@ const FatalCase fatal_cases[] = {
 
 // The shader files a traced run opened, in order, as their file names.
 std::vector<std::string> opened_shaders(const std::string& trace) {
+    const std::string folder = "src/tavolune/shaders/";
     std::vector<std::string> opened;
-    const std::regex shader_open(R"(open(at)?\(.*src/tavolune/shaders/([a-z.-]+)\")");
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, shader_open)) opened.push_back(match[2]);
+        if (line.find("open") == std::string::npos) continue;
+        const auto at = line.find(folder);
+        if (at == std::string::npos) continue;
+        const auto name = at + folder.size();
+        opened.push_back(line.substr(name, line.find('"', name) - name));
     }
     return opened;
 }
 
 class FatalPathTest : public ::testing::TestWithParam<FatalCase> {
 protected:
-    static void SetUpTestSuite() { session_ = new XSession(testing::screen_width, testing::screen_height); }
-    static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
-    }
+    void SetUp() override { session_ = &testing::shared_x_session(); }
     static inline XSession* session_ = nullptr;
 };
 

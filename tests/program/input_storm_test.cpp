@@ -17,11 +17,7 @@ using testing::eventually;
 
 class InputStormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session_ = new XSession(testing::screen_width, testing::screen_height); }
-    static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
-    }
+    void SetUp() override { session_ = &testing::shared_x_session(); }
 
     // Starts the demo and waits until its window is fullscreen.
     std::unique_ptr<testing::ChildProcess> start() {

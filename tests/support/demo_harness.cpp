@@ -8,6 +8,11 @@
 
 namespace brelvik::testing {
 
+XSession& shared_x_session() {
+    static XSession session(screen_width, screen_height);
+    return session;
+}
+
 ScratchDirectory::ScratchDirectory() : TemporaryDirectory("run") {
     std::filesystem::create_directories(path() / "src/tavolune");
     std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",

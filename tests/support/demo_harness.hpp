@@ -17,6 +17,10 @@ namespace brelvik::testing {
 inline constexpr int screen_width = 1280;
 inline constexpr int screen_height = 720;
 
+// The X session of the test binary, started on first use and stopped at exit. A failure to start it
+// fails the test that asked, rather than skipping a whole suite.
+XSession& shared_x_session();
+
 // A working directory with its own copy of the shader folder, as the demo expects to find it.
 class ScratchDirectory : public TemporaryDirectory {
 public:

@@ -1,38 +1,68 @@
 // Xvfb and openbox for the whole-program tests.
 #include "x_session.hpp"
 
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
 namespace brelvik::testing {
 
-XSession::XSession(int width, int height) {
-    // A display number of this process's own, so that test binaries run in parallel do not meet.
-    int number = 100 + static_cast<int>(::getpid() % 5000);
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-        ++number;
+bool XSession::start(int width, int height, std::string& problem) {
+    // Xvfb picks a free display number itself and writes it to a descriptor it inherits, so test
+    // binaries run in parallel never race for one.
+    const std::string number_file = "/tmp/brelvik-xvfb-" + std::to_string(::getpid()) + "-" +
+                                    std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    const int descriptor = ::open(number_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor < 0) {
+        problem = "cannot create " + number_file;
+        return false;
     }
-    display_ = ":" + std::to_string(number);
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", display_, "-screen", "0",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(descriptor), "-screen", "0",
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
                                  "-nolisten", "tcp"},
         std::map<std::string, std::string>{});
-    if (!eventually([&] { return run("xdpyinfo >/dev/null 2>&1").status == 0; },
-                    std::chrono::seconds(20))) {
-        throw std::runtime_error("Xvfb did not start: " + server_->output());
+    ::close(descriptor);
+    const bool numbered = eventually(
+        [&] {
+            std::ifstream file(number_file);
+            std::string number;
+            if (!std::getline(file, number) || number.empty() || !file.good()) return false;
+            display_ = ":" + number;
+            return true;
+        },
+        std::chrono::seconds(15));
+    std::filesystem::remove(number_file);
+    if (!numbered || run("xdpyinfo >/dev/null 2>&1").status != 0) {
+        problem = "Xvfb did not start: " + server_->output();
+        return false;
     }
     window_manager_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"openbox", "--sm-disable"},
         std::map<std::string, std::string>{{"DISPLAY", display_}});
     if (!eventually([&] { return run("wmctrl -m >/dev/null 2>&1").status == 0; },
-                    std::chrono::seconds(20))) {
-        throw std::runtime_error("openbox did not start: " + window_manager_->output());
+                    std::chrono::seconds(15))) {
+        problem = "openbox did not start on " + display_ + ": " + window_manager_->output();
+        return false;
     }
+    return true;
 }
+
+XSession::XSession(int width, int height) {
+    // A machine under load now and then fails to bring one up in time; a second try is cheap.
+    std::string problem;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (start(width, height, problem)) return;
+        window_manager_.reset();
+        server_.reset();
+    }
+    throw std::runtime_error(problem);
+}
+
 
 XSession::~XSession() {
     window_manager_.reset();

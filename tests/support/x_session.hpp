@@ -21,6 +21,8 @@ public:
     CommandResult run(const std::string& command) const;
 
 private:
+    bool start(int width, int height, std::string& problem);
+
     std::string display_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> window_manager_;
