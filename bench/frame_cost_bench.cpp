@@ -1,12 +1,4 @@
-// The CPU cost of the program's own code per frame: each scene's draw and the timeline step, made
-// through an entry-point table whose functions do nothing, against the floor of making the same GL
-// calls with the same arguments from a flat array. No GL context is needed.
-#include "gl_functions.hpp"
-#include "gl_toolkit/shader_program.hpp"
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
-#include "timeline.hpp"
-
+// CPU cost per frame of the program's own code, against replaying the same GL calls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "gl_functions.hpp"
+#include "gl_toolkit/shader_program.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+#include "timeline.hpp"
+
+// The entry-point table's functions do nothing, so no GL context is needed; the floor makes the
+// same calls with the same arguments from a flat array.
 namespace {
 
 using namespace brelvik;
@@ -25,8 +25,10 @@ struct FakeUniform {
     GLenum type;
     GLint location;
 };
-constexpr FakeUniform balls_uniforms[] = {{"blendunit", GL_FLOAT, 0},      {"height", GL_FLOAT, 1},
-                                          {"light_direction", GL_FLOAT_VEC3, 2}, {"ms", GL_FLOAT, 3},
+constexpr FakeUniform balls_uniforms[] = {{"blendunit", GL_FLOAT, 0},
+                                          {"height", GL_FLOAT, 1},
+                                          {"light_direction", GL_FLOAT_VEC3, 2},
+                                          {"ms", GL_FLOAT, 3},
                                           {"width", GL_FLOAT, 4}};
 
 // A table whose functions do nothing, but for the queries that building a program needs answered.
@@ -59,8 +61,8 @@ gl::EntryPoints idle_table() {
     table.glUniform1f = [](GLint, GLfloat) {};
     table.glUniform3f = [](GLint, GLfloat, GLfloat, GLfloat) {};
     table.glGetProgramInterfaceiv = [](GLuint, GLenum, GLenum, GLint* count) { *count = 5; };
-    table.glGetProgramResourceiv = [](GLuint, GLenum, GLuint index, GLsizei, const GLenum*, GLsizei, GLsizei*,
-                                      GLint* results) {
+    table.glGetProgramResourceiv = [](GLuint, GLenum, GLuint index, GLsizei, const GLenum*, GLsizei,
+                                      GLsizei*, GLint* results) {
         results[0] = static_cast<GLint>(std::strlen(balls_uniforms[index].name) + 1);
         results[1] = static_cast<GLint>(balls_uniforms[index].type);
         results[2] = balls_uniforms[index].location;
@@ -94,29 +96,42 @@ struct RecordedCall {
 void replay(const std::vector<RecordedCall>& frame) {
     for (const RecordedCall& recorded : frame) {
         switch (recorded.call) {
-            case Call::use_program: gl::api.glUseProgram(static_cast<GLuint>(recorded.location)); break;
-            case Call::uniform_1f: gl::api.glUniform1f(recorded.location, recorded.values[0]); break;
-            case Call::uniform_3f:
-                gl::api.glUniform3f(recorded.location, recorded.values[0], recorded.values[1], recorded.values[2]);
+            case Call::use_program:
+                gl::api.glUseProgram(static_cast<GLuint>(recorded.location));
                 break;
-            case Call::clear: gl::api.glClear(GL_COLOR_BUFFER_BIT); break;
-            case Call::draw_arrays: gl::api.glDrawArrays(GL_TRIANGLES, 0, 6); break;
+            case Call::uniform_1f:
+                gl::api.glUniform1f(recorded.location, recorded.values[0]);
+                break;
+            case Call::uniform_3f:
+                gl::api.glUniform3f(recorded.location, recorded.values[0], recorded.values[1],
+                                    recorded.values[2]);
+                break;
+            case Call::clear:
+                gl::api.glClear(GL_COLOR_BUFFER_BIT);
+                break;
+            case Call::draw_arrays:
+                gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
+                break;
         }
     }
 }
 
 const std::vector<RecordedCall> balls_frame_calls = {
-    {Call::use_program, 7, {}},          {Call::uniform_1f, 4, {1920.0f}}, {Call::uniform_1f, 1, {1080.0f}},
-    {Call::clear, 0, {}},                {Call::uniform_1f, 3, {500.0f}},  {Call::draw_arrays, 0, {}},
-    {Call::uniform_1f, 0, {1.0f}},       {Call::uniform_3f, 2, {1.0f, 1.0f, 1.3f}},
+    {Call::use_program, 7, {}},       {Call::uniform_1f, 4, {1920.0f}},
+    {Call::uniform_1f, 1, {1080.0f}}, {Call::clear, 0, {}},
+    {Call::uniform_1f, 3, {500.0f}},  {Call::draw_arrays, 0, {}},
+    {Call::uniform_1f, 0, {1.0f}},    {Call::uniform_3f, 2, {1.0f, 1.0f, 1.3f}},
 };
 
-// The fractals frame makes eleven calls; its parameter values are worked out ahead, as a floor must.
+// The fractals frame makes eleven calls; its parameter values are worked out ahead, as a floor
+// must.
 const std::vector<RecordedCall> fractals_frame_calls = {
-    {Call::use_program, 7, {}},    {Call::uniform_1f, 4, {1920.0f}}, {Call::uniform_1f, 1, {1080.0f}},
-    {Call::clear, 0, {}},          {Call::uniform_1f, 3, {1500.0f}}, {Call::draw_arrays, 0, {}},
-    {Call::uniform_1f, -1, {0.0f}}, {Call::uniform_1f, -1, {0.0f}},  {Call::uniform_1f, -1, {0.3494f}},
-    {Call::uniform_1f, -1, {0.5073f}}, {Call::uniform_1f, -1, {0.25f}},
+    {Call::use_program, 7, {}},        {Call::uniform_1f, 4, {1920.0f}},
+    {Call::uniform_1f, 1, {1080.0f}},  {Call::clear, 0, {}},
+    {Call::uniform_1f, 3, {1500.0f}},  {Call::draw_arrays, 0, {}},
+    {Call::uniform_1f, -1, {0.0f}},    {Call::uniform_1f, -1, {0.0f}},
+    {Call::uniform_1f, -1, {0.3494f}}, {Call::uniform_1f, -1, {0.5073f}},
+    {Call::uniform_1f, -1, {0.25f}},
 };
 
 // A scene's draw at times that walk through its part of the timeline, 16 ms apart.
@@ -141,7 +156,9 @@ void scene_floor(benchmark::State& state, const std::vector<RecordedCall>* frame
 
 void balls_draw(benchmark::State& state) { scene_draw<tavolune::BallsScene>(state, 12000.0f); }
 void balls_floor(benchmark::State& state) { scene_floor(state, &balls_frame_calls); }
-void fractals_draw(benchmark::State& state) { scene_draw<tavolune::FractalsScene>(state, 18000.0f); }
+void fractals_draw(benchmark::State& state) {
+    scene_draw<tavolune::FractalsScene>(state, 18000.0f);
+}
 void fractals_floor(benchmark::State& state) { scene_floor(state, &fractals_frame_calls); }
 
 // The timeline's own step on top of a scene: the clock, the pump, the choice of scene.

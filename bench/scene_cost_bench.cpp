@@ -1,6 +1,11 @@
-// What a frame of each scene costs on this GL, against a flat full-screen frame measured in the same
-// run, at the demo's 1920 x 1080 with the largest sample count the driver offers; and the capture
-// program's throughput (draw, resolve and read back). Run from the repository root.
+// GPU cost of a frame of each scene against a flat frame, and the capture's throughput.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include "capture_gl.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "tavolune/balls_scene.hpp"
@@ -9,13 +14,8 @@
 #include "timeline.hpp"
 #include "timeline_renderer.hpp"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
-#include <vector>
-
+// At the demo's 1920 x 1080 with the largest sample count the driver offers, measured in one run.
+// Run from the repository root: the scenes read their shader files there.
 namespace {
 
 using namespace brelvik;
@@ -26,9 +26,11 @@ struct Stage {
     capture::DrawingState state{target};
     tavolune::FractalsScene fractals;
     tavolune::BallsScene balls;
-    gl_toolkit::ShaderProgram flat = std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build(
-        "#version 330\nout vec4 colour;\nvoid main() { colour = vec4(0.2, 0.3, 0.4, 1.0); }\n",
-        "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1.0); }\n"));
+    gl_toolkit::ShaderProgram flat =
+        std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build(
+            "#version 330\nout vec4 colour;\nvoid main() { colour = vec4(0.2, 0.3, 0.4, 1.0); }\n",
+            "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, "
+            "1.0); }\n"));
 };
 
 Stage& stage() {
@@ -49,7 +51,8 @@ double flat_frame_seconds() {
         for (int i = 0; i < 60; ++i) {
             const auto start = std::chrono::steady_clock::now();
             draw_flat();
-            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
@@ -108,8 +111,29 @@ void capture_throughput(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(flat_frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(balls_frame)->Arg(500)->Arg(3000)->Arg(7000)->Arg(11000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(fractals_frame)->Arg(0)->Arg(2800)->Arg(4000)->Arg(6500)->Arg(8000)->Arg(15000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(capture_throughput)->Arg(6000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(balls_frame)
+    ->Arg(500)
+    ->Arg(3000)
+    ->Arg(7000)
+    ->Arg(11000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(fractals_frame)
+    ->Arg(0)
+    ->Arg(2800)
+    ->Arg(4000)
+    ->Arg(6500)
+    ->Arg(8000)
+    ->Arg(15000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(capture_throughput)
+    ->Arg(6000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,7 @@
-// Start-up and memory of the demo against its floor program, run side by side (A B A B ...) under a
-// private Xvfb with the GL driver stand-in: time from process start to the first presented frame,
-// and peak resident memory after a few seconds of running. Run from the repository root.
-#include "support/child_process.hpp"
-#include "support/x_session.hpp"
+// Start-up time and peak memory of the demo against its floor program, run side by side.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -12,12 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "support/child_process.hpp"
+#include "support/x_session.hpp"
+
+// A B A B ... under a private Xvfb with the GL driver stand-in: time from process start to the
+// first presented frame, and peak resident memory after a few seconds of running.
 namespace {
 
 using namespace std::chrono_literals;
@@ -47,7 +48,8 @@ Run run_once(const std::string& program, const std::string& argument, const std:
         if (argument.empty()) {
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         } else {
-            ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+            ::execl(program.c_str(), program.c_str(), argument.c_str(),
+                    static_cast<char*>(nullptr));
         }
         std::_Exit(127);
     }
@@ -91,10 +93,12 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         const Run demo = run_once(BRELVIK_BINARY, "", session.display(), BRELVIK_GL_STANDIN);
         const Run floor = run_once(BRELVIK_FLOOR, "", session.display(), BRELVIK_GL_STANDIN);
-        const Run drawing_floor = run_once(BRELVIK_FLOOR, "--draw", session.display(), BRELVIK_GL_STANDIN);
-        std::printf("round %d: demo %.1f ms %ld KiB, floor %.1f ms %ld KiB, floor drawing %.1f ms\n", round + 1,
-                    demo.first_frame_ms, demo.peak_resident_kib, floor.first_frame_ms, floor.peak_resident_kib,
-                    drawing_floor.first_frame_ms);
+        const Run drawing_floor =
+            run_once(BRELVIK_FLOOR, "--draw", session.display(), BRELVIK_GL_STANDIN);
+        std::printf(
+            "round %d: demo %.1f ms %ld KiB, floor %.1f ms %ld KiB, floor drawing %.1f ms\n",
+            round + 1, demo.first_frame_ms, demo.peak_resident_kib, floor.first_frame_ms,
+            floor.peak_resident_kib, drawing_floor.first_frame_ms);
         demo_ms.push_back(demo.first_frame_ms);
         floor_ms.push_back(floor.first_frame_ms);
         drawing_floor_ms.push_back(drawing_floor.first_frame_ms);
@@ -103,10 +107,15 @@ int main(int argc, char** argv) {
     }
     const double d = median(demo_ms), f = median(floor_ms), fd = median(drawing_floor_ms);
     const double dm = median(demo_kib), fm = median(floor_kib);
-    std::printf("start to first frame, median of %d: demo %.1f ms, floor %.1f ms, ratio %.3f (target 1.10)\n",
-                rounds, d, f, d / f);
-    std::printf("  against the floor that also draws its first frame: %.1f ms, ratio %.3f\n", fd, d / fd);
-    std::printf("peak resident memory, median of %d: demo %.0f KiB, floor %.0f KiB, ratio %.3f (target 1.10)\n",
-                rounds, dm, fm, dm / fm);
+    std::printf(
+        "start to first frame, median of %d: demo %.1f ms, floor %.1f ms, ratio %.3f (target "
+        "1.10)\n",
+        rounds, d, f, d / f);
+    std::printf("  against the floor that also draws its first frame: %.1f ms, ratio %.3f\n", fd,
+                d / fd);
+    std::printf(
+        "peak resident memory, median of %d: demo %.0f KiB, floor %.0f KiB, ratio %.3f (target "
+        "1.10)\n",
+        rounds, dm, fm, dm / fm);
     return 0;
 }

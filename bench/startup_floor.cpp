@@ -1,17 +1,18 @@
-// The floor of the demo's start-up and memory: the same window and context, the same shader files
-// compiled and linked the same way, frames presented until a close request, and nothing else.
-// With --draw it also draws the balls program on each frame, as the demo's first frames do: the
-// driver compiles a program's machine code at its first draw, which the bare floor never pays.
-#include "event_loop.hpp"
-#include "fatal_error.hpp"
-#include "gl_window.hpp"
-#include "gl_toolkit/screen_quad.hpp"
-#include "tavolune/shader_files.hpp"
-
+// The floor of the demo's start-up and memory: its window, context and programs, nothing else.
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "event_loop.hpp"
+#include "fatal_error.hpp"
+#include "gl_toolkit/screen_quad.hpp"
+#include "gl_window.hpp"
+#include "tavolune/shader_files.hpp"
+
+// It compiles and links the same shader files the same way and presents frames until a close
+// request. With --draw it also draws the balls program on each frame, as the demo's first frames
+// do: the driver compiles a program's machine code at its first draw, which the bare floor never
+// pays.
 int main(int argc, char** argv) {
     const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
     using namespace brelvik;
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         const auto fractals = tavolune::build_scene_program(tavolune::fractals_shader_path);
         const auto balls = tavolune::build_scene_program(tavolune::balls_shader_path);
         for (bool open = true; open;) {
-            loop.pump([&open](WindowEvent event) { open = open && event != WindowEvent::close_request; });
+            loop.pump(
+                [&open](WindowEvent event) { open = open && event != WindowEvent::close_request; });
             gl::api.glClear(GL_COLOR_BUFFER_BIT);
             if (draw) {
                 gl::api.glUseProgram(balls.program());

@@ -1,10 +1,10 @@
 // The SDL video subsystem as the demo's event loop.
 #include "event_loop.hpp"
 
-#include "fatal_error.hpp"
-
 #include <string>
 #include <string_view>
+
+#include "fatal_error.hpp"
 
 namespace brelvik {
 
@@ -20,8 +20,10 @@ EventLoop::EventLoop() {
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
         SDL_Quit();
-        throw FatalError("cannot start the window system: no display is available (SDL found only "
-                         "its " + std::string(driver) + " video driver)");
+        throw FatalError(
+            "cannot start the window system: no display is available (SDL found only "
+            "its " +
+            std::string(driver) + " video driver)");
     }
 }
 

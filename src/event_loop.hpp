@@ -1,9 +1,9 @@
 // The window shell's event loop: owns the video subsystem and hands pending events to the timeline.
 #pragma once
 
-#include "timeline.hpp"
-
 #include <SDL.h>
+
+#include "timeline.hpp"
 
 namespace brelvik {
 
@@ -25,16 +25,16 @@ public:
     // The monitor whose rectangle holds the desktop origin.
     MonitorRect primary_monitor() const;
 
-    // Calls handler once for each pending event, in order of arrival, and returns as soon as none is
-    // pending: it never waits.
+    // Calls handler once for each pending event, in order of arrival, and returns as soon as none
+    // is pending: it never waits.
     template <typename Handler>
     void pump(Handler&& handler) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handler(classify(event));
     }
 
-    // The window's close request and the quit that SDL makes of SIGINT and SIGTERM both end the demo
-    // the same way; everything else is ignored.
+    // The window's close request and the quit that SDL makes of SIGINT and SIGTERM both end the
+    // demo the same way; everything else is ignored.
     static WindowEvent classify(const SDL_Event& event);
 };
 

@@ -1,4 +1,4 @@
-// The fatal error of the program: thrown where start-up or a frame cannot go on, reported once by main.
+// The program's fatal error: thrown where start-up or a frame cannot go on, reported by main.
 #pragma once
 
 #include <ostream>
@@ -17,8 +17,9 @@ public:
 // The one diagnostic line (or lines, where the description has its own) of a fatal error.
 void report_fatal_error(std::ostream& out, const std::exception& error);
 
-// A fatal error that escapes a destructor (a GL stub reached during release) goes to std::terminate,
-// not to main: this handler still writes its whole report before the process ends with failure.
+// A fatal error that escapes a destructor (a GL stub reached during release) goes to
+// std::terminate, not to main: this handler still writes its whole report before the process ends
+// with failure.
 void install_fatal_terminate_handler();
 
 }  // namespace brelvik

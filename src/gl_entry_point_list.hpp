@@ -1,7 +1,7 @@
-// The one list of the GL entry points the program calls, with the registry's equivalent names to try.
+// The one list of the GL entry points the program calls, with the registry's aliases to try.
+
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...); the extra arguments are the
 // alternative names, tried in order when the core name does not resolve.
-
 BRELVIK_GL_ENTRY_POINT(glEnable)
 BRELVIK_GL_ENTRY_POINT(glViewport)
 BRELVIK_GL_ENTRY_POINT(glClear)

@@ -1,10 +1,10 @@
 // Resolution of the GL entry-point table, with fatal stubs for what the context does not offer.
 #include "gl_functions.hpp"
 
-#include "fatal_error.hpp"
-
 #include <initializer_list>
 #include <string>
+
+#include "fatal_error.hpp"
 
 namespace brelvik::gl {
 
@@ -37,10 +37,9 @@ Pointer resolve_one(const Resolver& resolve, const char* core_name,
 }  // namespace
 
 void load_entry_points(EntryPoints& table, Resolver resolve) {
-#define BRELVIK_GL_ENTRY_POINT(name, ...)                                                        \
-    table.name = resolve_one<decltype(table.name)>(                                              \
-        resolve, #name, {__VA_ARGS__},                                                           \
-        &Unloaded<index_of(#name), decltype(table.name)>::call);
+#define BRELVIK_GL_ENTRY_POINT(name, ...)           \
+    table.name = resolve_one<decltype(table.name)>( \
+        resolve, #name, {__VA_ARGS__}, &Unloaded<index_of(#name), decltype(table.name)>::call);
 #include "gl_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 }

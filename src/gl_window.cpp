@@ -1,10 +1,10 @@
 // Window and context creation over SDL, with the pixel-format requirements of the demo.
 #include "gl_window.hpp"
 
-#include "fatal_error.hpp"
-
 #include <string>
 #include <string_view>
+
+#include "fatal_error.hpp"
 
 namespace brelvik {
 
@@ -37,9 +37,9 @@ constexpr Uint32 window_flags =
 int largest_offered_samples() {
     for (int samples = window_samples / 2; samples >= 0; samples = samples > 1 ? samples / 2 : -1) {
         request_pixel_format(samples);
-        SDL_Window* probe = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED,
-                                             SDL_WINDOWPOS_UNDEFINED, 16, 16,
-                                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_Window* probe =
+            SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (probe != nullptr) {
             SDL_DestroyWindow(probe);
             return samples;
@@ -57,8 +57,9 @@ std::string describe_window_failure(const std::string& cause) {
     } else if (offered == 0) {
         message += "the display offers no multisampled pixel format";
     } else {
-        message += "no pixel format with 8-bit RGBA, 24-bit depth, 8-bit stencil and double "
-                   "buffering is offered";
+        message +=
+            "no pixel format with 8-bit RGBA, 24-bit depth, 8-bit stencil and double "
+            "buffering is offered";
     }
     return message + " (" + cause + ")";
 }

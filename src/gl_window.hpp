@@ -1,10 +1,10 @@
 // The demo's one window together with its GL context.
 #pragma once
 
+#include <SDL.h>
+
 #include "event_loop.hpp"
 #include "gl_functions.hpp"
-
-#include <SDL.h>
 
 namespace brelvik {
 

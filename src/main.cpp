@@ -1,16 +1,16 @@
 // The demo's entry point: start-up, the 30-second timeline and teardown, in a fixed order.
-#include "event_loop.hpp"
-#include "fatal_error.hpp"
-#include "gl_functions.hpp"
-#include "gl_window.hpp"
-#include "gl_toolkit/screen_quad.hpp"
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
-#include "timeline.hpp"
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+
+#include "event_loop.hpp"
+#include "fatal_error.hpp"
+#include "gl_functions.hpp"
+#include "gl_toolkit/screen_quad.hpp"
+#include "gl_window.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+#include "timeline.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Shows a text in double quotes with its control characters escaped, as fatal reports print error texts.
+// Error texts in double quotes with their control characters escaped, for fatal reports.
 #pragma once
 
 #include <string>

@@ -1,9 +1,9 @@
 // The timeline's arithmetic.
 #include "timeline.hpp"
 
-#include "fatal_error.hpp"
-
 #include <cstdint>
+
+#include "fatal_error.hpp"
 
 namespace brelvik {
 

@@ -40,9 +40,9 @@ void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& frac
 }
 
 // Plays the timeline from now until the first presented frame whose elapsed time is the end of the
-// demo or more. Platform gives now() (a steady clock), pump(handler) and present(); each scene gives
-// draw(ms, width, height). The clock is read here, after everything has been built, so loading and
-// compiling take nothing off the timeline.
+// demo or more. Platform gives now() (a steady clock), pump(handler) and present(); each scene
+// gives draw(ms, width, height). The clock is read here, after everything has been built, so
+// loading and compiling take nothing off the timeline.
 template <typename Platform, typename Balls, typename Fractals>
 void play_timeline(Platform& platform, const Balls& balls, const Fractals& fractals) {
     const auto start = platform.now();

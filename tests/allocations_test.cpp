@@ -1,11 +1,4 @@
-// The steady-state frame allocates nothing: every operator new of the process is counted over a few
-// hundred frames of each scene and of the timeline step, on a real context.
-#include "support/gl_context.hpp"
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
-#include "gl_toolkit/screen_quad.hpp"
-#include "timeline.hpp"
-
+// The steady-state frame allocates nothing, counted over hundreds of frames on a real context.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +7,14 @@
 #include <filesystem>
 #include <new>
 
+#include "gl_toolkit/screen_quad.hpp"
+#include "support/gl_context.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+#include "timeline.hpp"
+
+// Every operator new of the process is counted, over a few hundred frames of each scene and of
+// the timeline step.
 namespace {
 
 std::atomic<long> allocations{0};

@@ -1,9 +1,6 @@
 // The entry-point table: resolution on a real context, alias fallback, and the fatal stub.
 #include "gl_functions.hpp"
 
-#include "fatal_error.hpp"
-#include "support/gl_context.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +10,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "fatal_error.hpp"
+#include "support/gl_context.hpp"
 
 namespace brelvik::gl {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(EntryPointsTest, AHiddenCoreNameFallsBackToItsRegistryAlias) {
     filter.hidden = {"glAttachShader", "glUniform1f", "glDrawArrays"};
     EntryPoints table;
     load_entry_points(table, filter.resolver());
-    EXPECT_EQ(reinterpret_cast<void*>(table.glAttachShader), filter.answers.at("glAttachObjectARB"));
+    EXPECT_EQ(reinterpret_cast<void*>(table.glAttachShader),
+              filter.answers.at("glAttachObjectARB"));
     EXPECT_EQ(reinterpret_cast<void*>(table.glUniform1f), filter.answers.at("glUniform1fARB"));
     EXPECT_EQ(reinterpret_cast<void*>(table.glDrawArrays), filter.answers.at("glDrawArraysEXT"));
 }
@@ -83,7 +84,8 @@ TEST_F(EntryPointsTest, AnUnresolvedEntryPointIsAFatalErrorWhenCalled) {
         table.glGetProgramInterfaceiv(1, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
         FAIL() << "the stub returned";
     } catch (const FatalError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("gl function was not loaded", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("gl function was not loaded", 0), 0u)
+            << error.what();
         EXPECT_NE(std::strstr(error.what(), "glGetProgramInterfaceiv"), nullptr);
     }
     EXPECT_THROW(table.glAttachShader(1, 2), FatalError);
@@ -97,7 +99,8 @@ TEST(EntryPointsDeathTest, AStubReachedFromADestructorStillReportsAndFails) {
         {
             install_fatal_terminate_handler();
             EntryPoints table;
-            load_entry_points(table, {[](void*, const char*) -> void* { return nullptr; }, nullptr});
+            load_entry_points(table,
+                              {[](void*, const char*) -> void* { return nullptr; }, nullptr});
             struct Releases {
                 EntryPoints& table;
                 ~Releases() { table.glDeleteProgram(1); }

@@ -1,13 +1,13 @@
 // The timeline's decisions, driven by a fake clock and fake events.
 #include "timeline.hpp"
 
-#include "fatal_error.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "fatal_error.hpp"
 
 namespace brelvik {
 namespace {
@@ -35,9 +35,7 @@ TEST(ElapsedTime, CountsWholeMillisecondsAndDropsTheRest) {
     }
 }
 
-TEST(ElapsedTime, ADifferenceBeforeTheStartIsFatal) {
-    EXPECT_THROW(elapsed_ms(-1ns), FatalError);
-}
+TEST(ElapsedTime, ADifferenceBeforeTheStartIsFatal) { EXPECT_THROW(elapsed_ms(-1ns), FatalError); }
 
 TEST(SceneFor, SwitchesFromBallsToFractalsAtTwelveSeconds) {
     struct Case {
@@ -139,9 +137,8 @@ TEST(PlayTimeline, ACloseRequestInEitherPhaseDrawsOneFractalsFrameAt88000ThenEnd
 TEST(PlayTimeline, SeveralCloseRequestsInOnePumpActAsOne) {
     FakePlatform platform;
     platform.readings = readings_ms({100, 200, 300});
-    platform.events_per_frame = {
-        {WindowEvent::close_request, WindowEvent::close_request, WindowEvent::other,
-         WindowEvent::close_request}};
+    platform.events_per_frame = {{WindowEvent::close_request, WindowEvent::close_request,
+                                  WindowEvent::other, WindowEvent::close_request}};
     const std::vector<std::string> expected = {"fractals 88000 1920x1080", "present"};
     EXPECT_EQ(play(platform), expected);
 }
@@ -151,9 +148,9 @@ TEST(PlayTimeline, OtherEventsChangeNothing) {
     platform.readings = readings_ms({100, 13000, 30500});
     platform.events_per_frame = {std::vector<WindowEvent>(300, WindowEvent::other),
                                  std::vector<WindowEvent>(300, WindowEvent::other)};
-    const std::vector<std::string> expected = {
-        "balls 100 1920x1080", "present", "fractals 1000 1920x1080", "present",
-        "fractals 18500 1920x1080", "present"};
+    const std::vector<std::string> expected = {"balls 100 1920x1080",      "present",
+                                               "fractals 1000 1920x1080",  "present",
+                                               "fractals 18500 1920x1080", "present"};
     EXPECT_EQ(play(platform), expected);
 }
 

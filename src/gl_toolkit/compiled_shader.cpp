@@ -1,9 +1,9 @@
 // Shader compilation.
 #include "compiled_shader.hpp"
 
-#include "info_log.hpp"
-
 #include <utility>
+
+#include "info_log.hpp"
 
 namespace brelvik::gl_toolkit {
 

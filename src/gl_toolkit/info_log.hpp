@@ -1,9 +1,9 @@
 // The texts made from GL's shader and program info logs.
 #pragma once
 
-#include "../gl_functions.hpp"
-
 #include <string>
+
+#include "../gl_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 

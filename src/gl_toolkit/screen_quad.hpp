@@ -11,8 +11,8 @@ struct ScreenQuad {
     GLuint vao = 0;
 };
 
-// Uploads the quad and leaves its vertex array bound (attribute 0, three floats) and the viewport at
-// (0, 0, width, height) for the rest of the run; scenes draw six vertices and bind nothing.
+// Uploads the quad and leaves its vertex array bound (attribute 0, three floats) and the viewport
+// at (0, 0, width, height) for the rest of the run; scenes draw six vertices and bind nothing.
 ScreenQuad create_screen_quad(GLsizei width, GLsizei height);
 
 }  // namespace brelvik::gl_toolkit

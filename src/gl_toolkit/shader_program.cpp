@@ -1,11 +1,11 @@
 // Program building: the order of compiles, link, detach, lookups and deletes is fixed.
 #include "shader_program.hpp"
 
+#include <utility>
+
 #include "compiled_shader.hpp"
 #include "info_log.hpp"
 #include "nul_terminated.hpp"
-
-#include <utility>
 
 namespace brelvik::gl_toolkit {
 
@@ -20,13 +20,15 @@ GLint uniform_location(GLuint program, std::string_view name) {
 
 BuildResult<ShaderProgram> ShaderProgram::build(std::string fragment_source,
                                                 std::string vertex_source) {
-    // The vertex copy is checked before any GL call; the fragment text only after the vertex compile.
+    // The vertex copy is checked before any GL call; the fragment text only after the vertex
+    // compile.
     BuildResult<CompiledShader> vertex = [&] {
         const std::string terminated = to_nul_terminated(vertex_source);
         return compile_shader(terminated.c_str(), GL_VERTEX_SHADER);
     }();
     require_no_nul(fragment_source);
-    BuildResult<CompiledShader> fragment = compile_shader(fragment_source.c_str(), GL_FRAGMENT_SHADER);
+    BuildResult<CompiledShader> fragment =
+        compile_shader(fragment_source.c_str(), GL_FRAGMENT_SHADER);
     fragment_source = std::string();
 
     BuildResult<ShaderProgram> result = link(vertex, fragment);

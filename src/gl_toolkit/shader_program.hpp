@@ -1,21 +1,21 @@
 // A linked GL program with its active-uniform table and the locations every scene feeds.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "../gl_functions.hpp"
 #include "build_error.hpp"
 #include "compiled_shader.hpp"
 #include "uniform_info.hpp"
-
-#include <string>
-#include <vector>
 
 namespace brelvik::gl_toolkit {
 
 class ShaderProgram {
 public:
     // Compiles the vertex source, then the fragment source (even when the vertex failed), links
-    // them, and lists the program's uniforms. Both texts are taken over. A failure gives the info-log
-    // text of the first failure; a source holding a NUL byte is a fatal error.
+    // them, and lists the program's uniforms. Both texts are taken over. A failure gives the
+    // info-log text of the first failure; a source holding a NUL byte is a fatal error.
     static BuildResult<ShaderProgram> build(std::string fragment_source, std::string vertex_source);
 
     ~ShaderProgram();

@@ -1,11 +1,11 @@
 // Enumeration of active uniforms through the program-interface queries.
 #include "uniform_info.hpp"
 
+#include <utf8/checked.h>
+
 #include "../fatal_error.hpp"
 #include "../quoted_text.hpp"
 #include "glsl_type_name.hpp"
-
-#include <utf8/checked.h>
 
 namespace brelvik::gl_toolkit {
 

@@ -1,11 +1,11 @@
 // The active-uniform table of a linked program.
 #pragma once
 
-#include "../gl_functions.hpp"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "../gl_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -1,14 +1,14 @@
 // Shader source loading with the system's own error texts.
 #include "file_loader.hpp"
 
-#include "../fatal_error.hpp"
-
+#include <fcntl.h>
+#include <unistd.h>
 #include <utf8/checked.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
+
+#include "../fatal_error.hpp"
 
 namespace brelvik::import_utils {
 

@@ -1,9 +1,9 @@
 // The first scene: the balls shader, its parameters pushed from the active-uniform table.
 #pragma once
 
-#include "../gl_toolkit/shader_program.hpp"
-
 #include <utility>
+
+#include "../gl_toolkit/shader_program.hpp"
 
 namespace brelvik::tavolune {
 

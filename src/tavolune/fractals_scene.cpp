@@ -1,11 +1,11 @@
 // The fractals scene's frame: keyframed parameters written after the draw.
 #include "fractals_scene.hpp"
 
+#include <cmath>
+
 #include "../gl_toolkit/nul_terminated.hpp"
 #include "scene_frame.hpp"
 #include "shader_files.hpp"
-
-#include <cmath>
 
 namespace brelvik::tavolune {
 
@@ -30,13 +30,14 @@ FractalsScene::FractalsScene(gl_toolkit::ShaderProgram shader)
 
 void FractalsScene::draw(float ms, float width, float height) const {
     draw_scene_frame(shader_, ms, width, height);
-    // The mix runs on a 6-second cycle: h falls from 2500 to -500 over its first half and rises back.
+    // The mix runs on a 6-second cycle: h falls from 2500 to -500 over its first half and rises
+    // back.
     const float cycle = std::fmod(ms, 6000.0f);
     const float h = std::fabs(cycle - 3000.0f) - 500.0f;
     const float mix = mix_.value_at(h);
     gl::api.glUniform1f(phoenix_x_location_, phoenix_x_.value_at(ms));
     gl::api.glUniform1f(phoenix_y_location_, phoenix_y_.value_at(ms));
-    const TweenPair& julia = ms < 3000.0f ? julia_phases_[0]
+    const TweenPair& julia = ms < 3000.0f   ? julia_phases_[0]
                              : ms < 6000.0f ? julia_phases_[1]
                                             : julia_phases_[2];
     gl::api.glUniform1f(julia_x_location_, julia.x.value_at(ms));

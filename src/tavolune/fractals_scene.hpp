@@ -1,10 +1,10 @@
 // The second scene: the fractals shader, its Julia, Phoenix and mix parameters eased by keyframes.
 #pragma once
 
+#include <array>
+
 #include "../gl_toolkit/shader_program.hpp"
 #include "tween.hpp"
-
-#include <array>
 
 namespace brelvik::tavolune {
 

@@ -1,12 +1,12 @@
 // Loading and building of a scene's program, fatal on any failure.
 #include "shader_files.hpp"
 
+#include <utility>
+#include <variant>
+
 #include "../fatal_error.hpp"
 #include "../import_utils/file_loader.hpp"
 #include "../quoted_text.hpp"
-
-#include <utility>
-#include <variant>
 
 namespace brelvik::tavolune {
 

@@ -1,9 +1,9 @@
 // Where the scenes' shader files are found, relative to the working directory.
 #pragma once
 
-#include "../gl_toolkit/shader_program.hpp"
-
 #include <string_view>
+
+#include "../gl_toolkit/shader_program.hpp"
 
 namespace brelvik::tavolune {
 

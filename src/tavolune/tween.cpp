@@ -1,9 +1,9 @@
-// The tween's arithmetic, single precision per operation; built with -ffp-contract=off so that no
-// product and sum is fused into one rounding.
+// The tween's arithmetic, rounded to single precision after every operation.
 #include "tween.hpp"
 
 #include <cmath>
 
+// Built with -ffp-contract=off, so that no product and sum is fused into one rounding.
 namespace brelvik::tavolune {
 
 float Tween::value_at(float x) const {

@@ -1,8 +1,9 @@
 // The capture program's command line and its frame schedule.
 #include "capture_options.hpp"
-#include "frame_schedule.hpp"
 
 #include <gtest/gtest.h>
+
+#include "frame_schedule.hpp"
 
 namespace brelvik::capture {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 CaptureOptions parsed(const std::vector<std::string>& arguments) {
     const ParsedOptions result = parse_capture_options(arguments);
     if (const auto* error = std::get_if<OptionsError>(&result)) ADD_FAILURE() << error->message;
-    return std::holds_alternative<CaptureOptions>(result) ? std::get<CaptureOptions>(result) : CaptureOptions{};
+    return std::holds_alternative<CaptureOptions>(result) ? std::get<CaptureOptions>(result)
+                                                          : CaptureOptions{};
 }
 
 TEST(CaptureOptions, ChoosesTheOutputFromTheOptions) {
@@ -37,7 +39,8 @@ TEST(CaptureOptions, ChoosesTheOutputFromTheOptions) {
 }
 
 TEST(CaptureOptions, ReadsRangeRateAndSize) {
-    const CaptureOptions options = parsed({"--from", "1000", "--to", "2500.5", "--fps", "29.97", "--size", "640x360"});
+    const CaptureOptions options =
+        parsed({"--from", "1000", "--to", "2500.5", "--fps", "29.97", "--size", "640x360"});
     EXPECT_EQ(options.from_ms, 1000.0);
     EXPECT_EQ(options.to_ms, 2500.5);
     EXPECT_EQ(options.fps, 29.97);
@@ -53,10 +56,21 @@ TEST(CaptureOptions, ReadsRangeRateAndSize) {
 
 TEST(CaptureOptions, RefusesWhatMakesNoSense) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},          {"--at"},           {"--at", "soon"},        {"--at", "-5"},
-        {"--fps", "0"},       {"--fps", "nan"},   {"--size", "640"},       {"--size", "0x10"},
-        {"--size", "1.5x2"},  {"--from", "5", "--to", "1"},                {"--at", "5", "--sheet"},
-        {"--sheet", "--raw"}, {"--at", "5", "--raw"}, {"--out", ""},       {"--at", "1", "--from", "0"},
+        {"--bogus"},
+        {"--at"},
+        {"--at", "soon"},
+        {"--at", "-5"},
+        {"--fps", "0"},
+        {"--fps", "nan"},
+        {"--size", "640"},
+        {"--size", "0x10"},
+        {"--size", "1.5x2"},
+        {"--from", "5", "--to", "1"},
+        {"--at", "5", "--sheet"},
+        {"--sheet", "--raw"},
+        {"--at", "5", "--raw"},
+        {"--out", ""},
+        {"--at", "1", "--from", "0"},
     };
     for (const auto& arguments : cases) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse_capture_options(arguments)))
@@ -67,8 +81,8 @@ TEST(CaptureOptions, RefusesWhatMakesNoSense) {
 
 TEST(FrameSchedule, FrameIShowsTheRoundedWholeMillisecond) {
     EXPECT_EQ(frame_time_ms(0, 60.0), 0.0f);
-    EXPECT_EQ(frame_time_ms(1, 60.0), 17.0f);   // 16.67
-    EXPECT_EQ(frame_time_ms(2, 60.0), 33.0f);   // 33.33
+    EXPECT_EQ(frame_time_ms(1, 60.0), 17.0f);  // 16.67
+    EXPECT_EQ(frame_time_ms(2, 60.0), 33.0f);  // 33.33
     EXPECT_EQ(frame_time_ms(3, 60.0), 50.0f);
     EXPECT_EQ(frame_time_ms(720, 60.0), 12000.0f);
     EXPECT_EQ(frame_time_ms(1800, 60.0), 30000.0f);

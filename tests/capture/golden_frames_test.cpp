@@ -1,15 +1,15 @@
-// The demo's pictures against reference frames rendered on llvmpipe: a changed shader, timeline or
-// toolkit that alters what is drawn shows up here.
-#include "capture/image_compare.hpp"
-#include "frame_schedule.hpp"
-#include "png_file.hpp"
-#include "timeline_renderer.hpp"
-
+// The demo's pictures against reference frames rendered on llvmpipe.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "capture/image_compare.hpp"
+#include "frame_schedule.hpp"
+#include "png_file.hpp"
+#include "timeline_renderer.hpp"
+
+// A changed shader, timeline or toolkit that alters what is drawn shows up here.
 namespace brelvik::capture {
 namespace {
 
@@ -36,7 +36,8 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     std::vector<std::uint8_t> rendered;
     for (float time : times) {
         SCOPED_TRACE(time);
-        for (const ScheduledFrame& frame : schedule_still(time, 60.0)) renderer.render(frame.elapsed_ms);
+        for (const ScheduledFrame& frame : schedule_still(time, 60.0))
+            renderer.render(frame.elapsed_ms);
         renderer.read(rendered);
         const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
@@ -44,11 +45,15 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
         const auto reference = read_png("tests/golden/" + name, width, height);
         ASSERT_EQ(width, golden_width);
         ASSERT_EQ(height, golden_height);
-        const testing::ImageDifference difference = testing::compare_rgb(rendered, reference, channel_threshold);
-        const bool matches = difference.share_differing <= allowed_share_differing && difference.psnr >= minimum_psnr;
+        const testing::ImageDifference difference =
+            testing::compare_rgb(rendered, reference, channel_threshold);
+        const bool matches = difference.share_differing <= allowed_share_differing &&
+                             difference.psnr >= minimum_psnr;
         EXPECT_TRUE(matches) << name << ": PSNR " << difference.psnr << " dB, "
-                             << difference.share_differing * 100.0 << " % of pixels differ, largest channel "
-                             << "difference " << difference.largest_channel_difference << "; see " << failures;
+                             << difference.share_differing * 100.0
+                             << " % of pixels differ, largest channel "
+                             << "difference " << difference.largest_channel_difference << "; see "
+                             << failures;
         if (!matches) {
             std::filesystem::create_directories(failures);
             write_png((failures / ("rendered-" + name)).string(), width, height, rendered);
@@ -61,8 +66,10 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
     int width = 0;
     int height = 0;
-    const auto balls = read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
-    const auto fractals = read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
+    const auto balls =
+        read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
+    const auto fractals =
+        read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
     const auto difference = testing::compare_rgb(balls, fractals, channel_threshold);
     EXPECT_GT(difference.share_differing, allowed_share_differing);
     EXPECT_LT(difference.psnr, minimum_psnr);

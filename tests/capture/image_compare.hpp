@@ -8,8 +8,8 @@
 namespace brelvik::testing {
 
 struct ImageDifference {
-    double psnr;                   // peak signal-to-noise ratio in dB; infinite when identical
-    double share_differing;        // share of pixels with a channel off by more than the threshold
+    double psnr;             // peak signal-to-noise ratio in dB; infinite when identical
+    double share_differing;  // share of pixels with a channel off by more than the threshold
     int largest_channel_difference;
 };
 

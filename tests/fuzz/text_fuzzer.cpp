@@ -1,16 +1,16 @@
-// Fuzzes what outside bytes reach: the shader file loader with its UTF-8 check, the NUL check of
-// texts for GL, and the quoting of error texts in fatal reports.
-#include "fatal_error.hpp"
-#include "gl_toolkit/nul_terminated.hpp"
-#include "import_utils/file_loader.hpp"
-#include "quoted_text.hpp"
+// Fuzzes what outside bytes reach: the shader loader, the NUL check and the error-text quoting.
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
+
+#include "fatal_error.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
+#include "import_utils/file_loader.hpp"
+#include "quoted_text.hpp"
 
 namespace {
 
@@ -51,9 +51,11 @@ void check_loader(std::string_view bytes) {
         std::fclose(file);
     }
     try {
-        if (brelvik::import_utils::load_shader_source(scratch_file()) != bytes) fail("the loader changed bytes");
+        if (brelvik::import_utils::load_shader_source(scratch_file()) != bytes)
+            fail("the loader changed bytes");
     } catch (const brelvik::FatalError& error) {
-        const std::string expected = "Error loading file: " + scratch_file() + "\nError: stream did not contain valid UTF-8";
+        const std::string expected =
+            "Error loading file: " + scratch_file() + "\nError: stream did not contain valid UTF-8";
         if (error.what() != expected) fail("an unexpected loader failure");
     }
 }

@@ -1,12 +1,12 @@
 // The full-screen quad: its calls, the state it leaves, and the pixels it covers.
 #include "gl_toolkit/screen_quad.hpp"
 
+#include <gtest/gtest.h>
+
 #include "gl_toolkit/shader_program.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
-
-#include <gtest/gtest.h>
 
 namespace brelvik::gl_toolkit {
 namespace {
@@ -71,13 +71,14 @@ TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
     gl::api.glBindBuffer(GL_ARRAY_BUFFER, quad.vbo);
     test_gl.glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data.data());
     gl::api.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const std::array<float, 18> expected = {-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0, -1, 1, 0, 1, -1, 0};
+    const std::array<float, 18> expected = {-1, 1,  0, 1,  1, 0, 1, -1, 0,
+                                            -1, -1, 0, -1, 1, 0, 1, -1, 0};
     EXPECT_EQ(data, expected);
 }
 
 TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
-    const ShaderProgram green =
-        testing::build_program("#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    const ShaderProgram green = testing::build_program(
+        "#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
     testing::OffscreenTarget target(64, 48);
     test_gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     gl::api.glClear(GL_COLOR_BUFFER_BIT);
@@ -89,7 +90,8 @@ TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
     int wrong = 0;
     for (int y = 0; y < target.height(); ++y) {
         for (int x = 0; x < target.width(); ++x) {
-            const std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * target.width() + x) * 4];
+            const std::uint8_t* pixel =
+                &pixels[(static_cast<std::size_t>(y) * target.width() + x) * 4];
             const bool inside = x < 40 && y < 30;
             const bool green = pixel[0] == 0 && pixel[1] == 255;
             const bool red = pixel[0] == 255 && pixel[1] == 0;

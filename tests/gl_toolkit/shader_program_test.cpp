@@ -1,15 +1,15 @@
 // Program building on a real context: call order, error texts, and what is left alive.
 #include "gl_toolkit/shader_program.hpp"
 
-#include "fatal_error.hpp"
-#include "support/fixture_shaders.hpp"
-#include "support/gl_context.hpp"
-#include "support/recording_gl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <type_traits>
+
+#include "fatal_error.hpp"
+#include "support/fixture_shaders.hpp"
+#include "support/gl_context.hpp"
+#include "support/recording_gl.hpp"
 
 namespace brelvik::gl_toolkit {
 namespace {
@@ -29,7 +29,8 @@ void main() { colour = vec4(ms, width, height, 1.0); }
 constexpr const char* broken_vertex = "#version 330\nvoid main() { gl_Position = nope; }\n";
 constexpr const char* broken_fragment = "#version 330\nout vec4 c;\nvoid main() { c = 1.0 +; }\n";
 // Compiles, but a program needs a main() in each stage to link.
-constexpr const char* fragment_without_main = "#version 330\nout vec4 c;\nvoid helper() { c = vec4(1.0); }\n";
+constexpr const char* fragment_without_main =
+    "#version 330\nout vec4 c;\nvoid helper() { c = vec4(1.0); }\n";
 
 const std::string& error_of(const BuildResult<ShaderProgram>& result) {
     static const std::string none = "<built>";
@@ -99,8 +100,8 @@ TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
 }
 
 TEST_F(ShaderProgramTest, UndeclaredStandardUniformsHaveLocationMinusOne) {
-    auto result = ShaderProgram::build("#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
-                                       vertex_source);
+    auto result = ShaderProgram::build(
+        "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", vertex_source);
     ASSERT_TRUE(std::holds_alternative<ShaderProgram>(result)) << error_of(result);
     const ShaderProgram& built = std::get<ShaderProgram>(result);
     EXPECT_EQ(built.ms_location(), -1);
@@ -130,7 +131,8 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
         EXPECT_NE(text.find(c.log_mentions), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - 2), std::string("\0 ", 2));
         EXPECT_EQ(text.find('\0'), text.size() - 2) << "one NUL, at the end";
-        EXPECT_EQ(recording.calls_of({"glCompileShader"}).size(), static_cast<std::size_t>(c.compiles));
+        EXPECT_EQ(recording.calls_of({"glCompileShader"}).size(),
+                  static_cast<std::size_t>(c.compiles));
         EXPECT_TRUE(recording.calls_of({"glCreateProgram"}).empty());
         // A shader that compiled was deleted; one that failed is not (its log is all that is kept).
         const auto created = recording.calls_of({"glCreateShader"});
@@ -172,7 +174,10 @@ TEST_F(ShaderProgramTest, ALogThatIsNotUtf8IsKeptWithReplacementCharacters) {
     };
     gl::api.glGetShaderInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
         ASSERT_EQ(size, 8);
-        std::memcpy(log, "bad \xff""lo", 8);  // seven bytes and their NUL
+        std::memcpy(log,
+                    "bad \xff"
+                    "lo",
+                    8);  // seven bytes and their NUL
     };
     EXPECT_EQ(error_of(ShaderProgram::build(fragment_source, vertex_source)),
               std::string("bad \xef\xbf\xbdlo\0 ", 11));
@@ -180,7 +185,8 @@ TEST_F(ShaderProgramTest, ALogThatIsNotUtf8IsKeptWithReplacementCharacters) {
 
 TEST_F(ShaderProgramTest, ANulInTheVertexSourceIsFatalBeforeAnyGlCall) {
     testing::RecordingGl recording;
-    EXPECT_THROW(ShaderProgram::build(fragment_source, std::string("#version 330\0", 13)), FatalError);
+    EXPECT_THROW(ShaderProgram::build(fragment_source, std::string("#version 330\0", 13)),
+                 FatalError);
     EXPECT_TRUE(recording.calls().empty());
 }
 
@@ -191,8 +197,10 @@ TEST_F(ShaderProgramTest, ANulInTheFragmentSourceIsFatalAfterTheVertexCompile) {
             ShaderProgram::build(std::string("#version 330\0 more", 18), vertex);
             FAIL() << "no fatal error";
         } catch (const FatalError& error) {
-            EXPECT_NE(std::string(error.what()).find("position 12"), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find(R"("#version 330\0 more")"), std::string::npos);
+            EXPECT_NE(std::string(error.what()).find("position 12"), std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(R"("#version 330\0 more")"),
+                      std::string::npos);
         }
         EXPECT_EQ(recording.calls_of({"glCompileShader"}).size(), 1u);
         EXPECT_TRUE(recording.calls_of({"glCreateProgram"}).empty());

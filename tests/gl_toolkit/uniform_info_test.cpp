@@ -1,21 +1,20 @@
 // The active-uniform table of real programs, and of a driver that leaves outputs unwritten.
 #include "gl_toolkit/uniform_info.hpp"
 
-#include "gl_toolkit/shader_program.hpp"
-#include "support/fixture_shaders.hpp"
-#include "support/gl_context.hpp"
-#include "support/recording_gl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
+#include "gl_toolkit/shader_program.hpp"
+#include "support/fixture_shaders.hpp"
+#include "support/gl_context.hpp"
+#include "support/recording_gl.hpp"
+
 namespace brelvik::gl_toolkit {
 namespace {
 
 using testing::test_gl;
-
 
 constexpr const char* every_kind_of_uniform = R"(#version 330
 uniform float speed;
@@ -49,11 +48,11 @@ TEST_F(UniformTableTest, ListsEveryActiveUniformInGlsIndexOrder) {
         bool has_location;
     };
     const std::map<std::string, Expected> expected = {
-        {"speed", {"float", true}},          {"tint", {"float vec3", true}},
-        {"cells", {"int vec3", true}},       {"turn", {"float mat3", true}},
-        {"picture", {"sampler 2d", true}},   {"ramp", {"Unknown type", true}},
-        {"seeds", {"Unknown type", true}},   {"weights[0]", {"float", true}},
-        {"gain", {"float", false}},          {"offset", {"float vec2", false}},
+        {"speed", {"float", true}},        {"tint", {"float vec3", true}},
+        {"cells", {"int vec3", true}},     {"turn", {"float mat3", true}},
+        {"picture", {"sampler 2d", true}}, {"ramp", {"Unknown type", true}},
+        {"seeds", {"Unknown type", true}}, {"weights[0]", {"float", true}},
+        {"gain", {"float", false}},        {"offset", {"float vec2", false}},
     };
     ASSERT_EQ(table.size(), expected.size());
     for (std::size_t index = 0; index < table.size(); ++index) {
@@ -61,8 +60,9 @@ TEST_F(UniformTableTest, ListsEveryActiveUniformInGlsIndexOrder) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(expected.count(row.name), 1u);
         EXPECT_EQ(row.type_name, expected.at(row.name).type_name);
-        EXPECT_EQ(test_gl.glGetProgramResourceIndex(program.program(), GL_UNIFORM, row.name.c_str()),
-                  index);
+        EXPECT_EQ(
+            test_gl.glGetProgramResourceIndex(program.program(), GL_UNIFORM, row.name.c_str()),
+            index);
         const GLint location = gl::api.glGetUniformLocation(program.program(), row.name.c_str());
         EXPECT_EQ(row.location, location);
         EXPECT_EQ(row.location >= 0, expected.at(row.name).has_location);
@@ -79,8 +79,8 @@ TEST_F(UniformTableTest, AProgramWithoutActiveUniformsHasAnEmptyTable) {
 }
 
 TEST_F(UniformTableTest, TheStandardUniformsAreRowsLikeAnyOther) {
-    const ShaderProgram program = build(
-        "#version 330\nuniform float ms;\nout vec4 c;\nvoid main() { c = vec4(ms); }\n");
+    const ShaderProgram program =
+        build("#version 330\nuniform float ms;\nout vec4 c;\nvoid main() { c = vec4(ms); }\n");
     ASSERT_EQ(program.uniforms().size(), 1u);
     const UniformInfo& row = program.uniforms()[0];
     EXPECT_EQ(row.name, "ms");
@@ -97,10 +97,12 @@ TEST_F(UniformTableTest, MakesTheQueriesOfTheFixedOrderWithTheNameBufferSizedByG
     const auto table = list_active_uniforms(program.program());
     const std::string p = std::to_string(program.program());
     ASSERT_EQ(table.size(), 2u);
-    std::vector<std::string> expected = {"glGetProgramInterfaceiv(" + p + ", 0x92e1, 0x92f5, pointer)"};
+    std::vector<std::string> expected = {"glGetProgramInterfaceiv(" + p +
+                                         ", 0x92e1, 0x92f5, pointer)"};
     for (std::size_t index = 0; index < table.size(); ++index) {
         const std::string i = std::to_string(index);
-        expected.push_back("glGetProgramResourceiv(" + p + ", 0x92e1, " + i + ", 3, pointer, 3, null, pointer)");
+        expected.push_back("glGetProgramResourceiv(" + p + ", 0x92e1, " + i +
+                           ", 3, pointer, 3, null, pointer)");
         // GL counts the NUL in the name length.
         expected.push_back("glGetActiveUniformName(" + p + ", " + i + ", " +
                            std::to_string(table[index].name.size() + 1) + ", pointer, pointer)");

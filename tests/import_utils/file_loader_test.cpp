@@ -1,21 +1,20 @@
 // Reading shader files whole, and the exact reports of the ways it fails.
 #include "import_utils/file_loader.hpp"
 
-#include "fatal_error.hpp"
-#include "support/temporary_directory.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "fatal_error.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace brelvik::import_utils {
 namespace {
 
 class FileLoaderTest : public ::testing::Test {
 protected:
-
     std::string write(const std::string& name, const std::string& bytes) {
         const auto path = directory_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -58,8 +57,8 @@ TEST_F(FileLoaderTest, ReportsEachFailureWithThePathAsGiven) {
     EXPECT_EQ(failure_of(missing),
               "Error loading file: " + missing + "\nError: No such file or directory (os error 2)");
 
-    EXPECT_EQ(failure_of(directory_.string()),
-              "Error loading file: " + directory_.string() + "\nError: Is a directory (os error 21)");
+    EXPECT_EQ(failure_of(directory_.string()), "Error loading file: " + directory_.string() +
+                                                   "\nError: Is a directory (os error 21)");
 
     const std::string loop = (directory_ / "loop").string();
     std::filesystem::create_symlink(loop, loop);

@@ -1,7 +1,6 @@
 // The real demo binary under Xvfb and a window manager: its window, its input and its ends.
-#include "support/demo_harness.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -10,7 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
+
+#include "support/demo_harness.hpp"
 
 namespace brelvik {
 namespace {
@@ -61,7 +61,8 @@ TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACl
     session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
     for (int round = 0; round < 20; ++round) {
         session_->run("xdotool key Escape space q Return >/dev/null 2>&1");
-        session_->run("xdotool mousemove " + std::to_string(10 + round * 30) + " 200 click 1 >/dev/null 2>&1");
+        session_->run("xdotool mousemove " + std::to_string(10 + round * 30) +
+                      " 200 click 1 >/dev/null 2>&1");
     }
     session_->run("wmctrl -r Brelvik -e 0,50,50,640,480 >/dev/null 2>&1");
     std::this_thread::sleep_for(500ms);
@@ -100,9 +101,10 @@ TEST_F(DemoProgramTest, WithoutASixteenSampleFormatItFailsAtOnceWithAClearDiagno
     const auto status = demo->wait_for_exit(10s);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
-    EXPECT_NE(demo->output().find("brelvik: fatal error: cannot create the window: the display offers "
-                                  "no pixel format with 16 samples per pixel (at most 4)"),
-              std::string::npos)
+    EXPECT_NE(
+        demo->output().find("brelvik: fatal error: cannot create the window: the display offers "
+                            "no pixel format with 16 samples per pixel (at most 4)"),
+        std::string::npos)
         << demo->output();
     EXPECT_FALSE(window_shown());
 }
@@ -119,9 +121,12 @@ TEST_F(DemoProgramTest, AFullRunWithoutInputEndsWithStatusZeroShortlyAfterThirty
     EXPECT_EQ(demo->output(), "");
     // The timeline starts after loading and compiling, so the run lasts at least 30 s of it.
     EXPECT_GE(ended - shown, 29s);
-    std::printf("window after %lld ms, exit after %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - started).count()),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count()));
+    std::printf(
+        "window after %lld ms, exit after %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(shown - started).count()),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count()));
 }
 
 }  // namespace

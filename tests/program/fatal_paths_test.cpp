@@ -1,12 +1,13 @@
-// Every way the demo can fail to start, tried on the real binary: one diagnostic, a failure status,
-// no hang, no window left open, and nothing read after the first failure.
-#include "support/demo_harness.hpp"
-
+// Every way the demo can fail to start, tried on the real binary.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
+#include "support/demo_harness.hpp"
+
+// Each gives one diagnostic and a failure status, with no hang, no window left open, and nothing
+// read after the first failure.
 namespace brelvik {
 namespace {
 
@@ -23,8 +24,8 @@ constexpr const char* vertex = "triangle.vert";
 struct FatalCase {
     const char* name;
     std::function<void(const ScratchDirectory&)> arrange;
-    std::vector<std::string> says;       // each must appear in the diagnostic
-    std::vector<std::string> opened;     // the shader files opened, in order
+    std::vector<std::string> says;    // each must appear in the diagnostic
+    std::vector<std::string> opened;  // the shader files opened, in order
     DemoLaunch launch{};
 };
 
@@ -35,7 +36,8 @@ void replace(const ScratchDirectory& directory, const char* file, const std::str
     testing::write_file(directory.shader(file), bytes);
 }
 
-void insert_after_version(const ScratchDirectory& directory, const char* file, const std::string& bytes) {
+void insert_after_version(const ScratchDirectory& directory, const char* file,
+                          const std::string& bytes) {
     std::string text = testing::read_file(directory.shader(file));
     text.insert(text.find('\n') + 1, bytes);
     replace(directory, file, text);
@@ -52,61 +54,85 @@ std::string build_failure(const char* file) {
 }
 
 const FatalCase fatal_cases[] = {
-    {"NoDisplay", [](const ScratchDirectory&) {}, {"brelvik: fatal error: cannot start the window system"}, {},
+    {"NoDisplay",
+     [](const ScratchDirectory&) {},
+     {"brelvik: fatal error: cannot start the window system"},
+     {},
      DemoLaunch{true, false, {}}},
-    {"NoSixteenSampleFormat", [](const ScratchDirectory&) {},
-     {"brelvik: fatal error: cannot create the window: the display offers no pixel format with 16 samples"},
-     {}, DemoLaunch{false, true, {}}},
+    {"NoSixteenSampleFormat",
+     [](const ScratchDirectory&) {},
+     {"brelvik: fatal error: cannot create the window: the display offers no pixel format with 16 "
+      "samples"},
+     {},
+     DemoLaunch{false, true, {}}},
     {"FractalsFragmentMissing",
      [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(fractals)); },
-     {load_failure(fractals, "No such file or directory (os error 2)")}, {fractals}},
-    {"VertexMissing", [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(vertex)); },
-     {load_failure(vertex, "No such file or directory (os error 2)")}, {fractals, vertex}},
-    {"BallsFragmentMissing", [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(balls)); },
-     {load_failure(balls, "No such file or directory (os error 2)")}, {fractals, vertex, balls}},
+     {load_failure(fractals, "No such file or directory (os error 2)")},
+     {fractals}},
+    {"VertexMissing",
+     [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(vertex)); },
+     {load_failure(vertex, "No such file or directory (os error 2)")},
+     {fractals, vertex}},
+    {"BallsFragmentMissing",
+     [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(balls)); },
+     {load_failure(balls, "No such file or directory (os error 2)")},
+     {fractals, vertex, balls}},
     {"NoShaderFolder",
      [](const ScratchDirectory& d) { std::filesystem::remove_all(d.path() / "src"); },
-     {load_failure(fractals, "No such file or directory (os error 2)")}, {fractals}},
+     {load_failure(fractals, "No such file or directory (os error 2)")},
+     {fractals}},
     {"DirectoryInPlaceOfAFile",
      [](const ScratchDirectory& d) {
          std::filesystem::remove(d.shader(balls));
          std::filesystem::create_directory(d.shader(balls));
      },
-     {load_failure(balls, "Is a directory (os error 21)")}, {fractals, vertex, balls}},
+     {load_failure(balls, "Is a directory (os error 21)")},
+     {fractals, vertex, balls}},
     {"SymbolicLinkLoop",
      [](const ScratchDirectory& d) {
          std::filesystem::remove(d.shader(fractals));
          std::filesystem::create_symlink(d.shader(fractals), d.shader(fractals));
      },
-     {load_failure(fractals, "Too many levels of symbolic links (os error 40)")}, {fractals}},
+     {load_failure(fractals, "Too many levels of symbolic links (os error 40)")},
+     {fractals}},
     {"InvalidUtf8InAComment",
      [](const ScratchDirectory& d) { insert_after_version(d, vertex, "// caf\xe9\n"); },
-     {load_failure(vertex, "stream did not contain valid UTF-8")}, {fractals, vertex}},
+     {load_failure(vertex, "stream did not contain valid UTF-8")},
+     {fractals, vertex}},
     {"NulInTheVertexSource",
      [](const ScratchDirectory& d) { insert_after_version(d, vertex, std::string("//\0\n", 4)); },
-     {"brelvik: fatal error: a text for GL holds a NUL byte at position"}, {fractals, vertex}},
+     {"brelvik: fatal error: a text for GL holds a NUL byte at position"},
+     {fractals, vertex}},
     {"NulInTheFragmentSource",
      [](const ScratchDirectory& d) { insert_after_version(d, balls, std::string("//\0\n", 4)); },
-     {"brelvik: fatal error: a text for GL holds a NUL byte at position"}, {fractals, vertex, balls, vertex}},
+     {"brelvik: fatal error: a text for GL holds a NUL byte at position"},
+     {fractals, vertex, balls, vertex}},
     {"VertexCompileError",
      [](const ScratchDirectory& d) { insert_after_version(d, vertex, "this is not glsl;\n"); },
-     {build_failure(fractals), "\\0 \""}, {fractals, vertex}},
+     {build_failure(fractals), "\\0 \""},
+     {fractals, vertex}},
     {"FragmentCompileError",
      [](const ScratchDirectory& d) { insert_after_version(d, balls, "float broken = ;\n"); },
-     {build_failure(balls), "\\0 \""}, {fractals, vertex, balls, vertex}},
+     {build_failure(balls), "\\0 \""},
+     {fractals, vertex, balls, vertex}},
     {"BothShadersFailToCompile",
      [](const ScratchDirectory& d) {
          insert_after_version(d, vertex, "#error the vertex shader is broken\n");
          insert_after_version(d, fractals, "#error the fragment shader is broken\n");
      },
-     {build_failure(fractals), "the vertex shader is broken"}, {fractals, vertex}},
+     {build_failure(fractals), "the vertex shader is broken"},
+     {fractals, vertex}},
     {"LinkError",
      [](const ScratchDirectory& d) {
-         replace(d, fractals, "#version 330\nout vec4 colour;\nvoid helper() { colour = vec4(1.0); }\n");
+         replace(d, fractals,
+                 "#version 330\nout vec4 colour;\nvoid helper() { colour = vec4(1.0); }\n");
      },
-     {build_failure(fractals), "main", "\\0\""}, {fractals, vertex}},
-    {"EmptyShaderFile", [](const ScratchDirectory& d) { replace(d, balls, ""); },
-     {build_failure(balls)}, {fractals, vertex, balls, vertex}},
+     {build_failure(fractals), "main", "\\0\""},
+     {fractals, vertex}},
+    {"EmptyShaderFile",
+     [](const ScratchDirectory& d) { replace(d, balls, ""); },
+     {build_failure(balls)},
+     {fractals, vertex, balls, vertex}},
 };
 
 // The shader files a traced run opened, in order, as their file names.
@@ -145,14 +171,17 @@ TEST_P(FatalPathTest, ReportsOnceFailsAndLeavesNothingOpen) {
 
     std::string diagnostic = process->output();
     // libwayland may say this itself when there is no display at all, before SDL reports.
-    const std::string wayland_note = "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n";
+    const std::string wayland_note =
+        "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n";
     if (diagnostic.rfind(wayland_note, 0) == 0) diagnostic.erase(0, wayland_note.size());
     for (const std::string& expected : c.says) {
-        EXPECT_NE(diagnostic.find(expected), std::string::npos) << "missing: " << expected << "\nin: " << diagnostic;
+        EXPECT_NE(diagnostic.find(expected), std::string::npos)
+            << "missing: " << expected << "\nin: " << diagnostic;
     }
     EXPECT_EQ(diagnostic.rfind("brelvik: fatal error: ", 0), 0u) << diagnostic;
     std::size_t reports = 0;
-    for (auto at = diagnostic.find("fatal error"); at != std::string::npos; at = diagnostic.find("fatal error", at + 1)) {
+    for (auto at = diagnostic.find("fatal error"); at != std::string::npos;
+         at = diagnostic.find("fatal error", at + 1)) {
         ++reports;
     }
     EXPECT_EQ(reports, 1u) << diagnostic;
@@ -164,7 +193,9 @@ TEST_P(FatalPathTest, ReportsOnceFailsAndLeavesNothingOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFatalPath, FatalPathTest, ::testing::ValuesIn(fatal_cases),
-                         [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FatalCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace brelvik

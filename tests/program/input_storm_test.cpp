@@ -1,19 +1,18 @@
-// Real hands on the real binary: storms of events change nothing, and close requests end it at once
-// whenever they come.
-#include "support/demo_harness.hpp"
-
+// Storms of input and close requests at awkward moments, on the real binary.
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "support/demo_harness.hpp"
 
 namespace brelvik {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::DemoSession;
+using testing::eventually;
 using testing::ScratchDirectory;
 using testing::XSession;
-using testing::eventually;
 
 class InputStormTest : public ::testing::Test {
 protected:
@@ -48,7 +47,8 @@ TEST_F(InputStormTest, HundredsOfResizeKeyPointerAndFocusEventsChangeNothing) {
     }
     session_->run("xdotool" + storm + " >/dev/null 2>&1");
     for (int i = 0; i < 40; ++i) {
-        session_->run("wmctrl -r Brelvik -e 0," + std::to_string(i * 5) + ",0," + std::to_string(400 + i * 10) + ",300");
+        session_->run("wmctrl -r Brelvik -e 0," + std::to_string(i * 5) + ",0," +
+                      std::to_string(400 + i * 10) + ",300");
         session_->run("xdotool search --name Brelvik windowminimize >/dev/null 2>&1");
         session_->run("xdotool search --name Brelvik windowactivate >/dev/null 2>&1");
     }
@@ -67,7 +67,8 @@ TEST_F(InputStormTest, ABurstOfCloseRequestsActsAsOne) {
 TEST_F(InputStormTest, ACloseRequestDuringTheFirstFrameEndsIt) {
     auto process = demo().start(directory_);
     // As soon as the window can be found: start-up and the first frames are still under way.
-    ASSERT_TRUE(eventually([&] { return session_->run("wmctrl -c Brelvik >/dev/null 2>&1").status == 0; }, 20s))
+    ASSERT_TRUE(eventually(
+        [&] { return session_->run("wmctrl -c Brelvik >/dev/null 2>&1").status == 0; }, 20s))
         << process->output();
     expect_clean_exit(*process, 5s);
 }

@@ -1,13 +1,13 @@
-// Runs a program as a child of the test with extra environment, a working directory and its standard
-// error captured, and waits for it with a limit.
+// Child processes for whole-program tests, with their output captured and a time limit.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace brelvik::testing {

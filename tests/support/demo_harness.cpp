@@ -1,10 +1,11 @@
 // The demo harness of the whole-program tests.
 #include "demo_harness.hpp"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace brelvik::testing {
 
@@ -51,15 +52,16 @@ std::array<int, 4> DemoSession::window_rectangle() const {
     const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
     for (int i = 0; i < 4; ++i) {
         const auto at = info.find(keys[i]);
-        if (at != std::string::npos) rectangle[i] = std::stoi(info.substr(at + std::strlen(keys[i])));
+        if (at != std::string::npos)
+            rectangle[i] = std::stoi(info.substr(at + std::strlen(keys[i])));
     }
     return rectangle;
 }
 
 bool DemoSession::fullscreen() const {
     return window_rectangle() == std::array<int, 4>{0, 0, screen_width, screen_height} &&
-           session_.run("xprop -name Brelvik _NET_WM_STATE").output.find("_NET_WM_STATE_FULLSCREEN") !=
-               std::string::npos;
+           session_.run("xprop -name Brelvik _NET_WM_STATE")
+                   .output.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
 std::filesystem::path DemoSession::standin_log(const ScratchDirectory& directory) {

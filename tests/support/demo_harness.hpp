@@ -1,16 +1,15 @@
-// What the whole-program tests of the demo share: a private X session, a scratch working directory
-// with its own copy of the shader folder, and the real binary started in it.
+// What the whole-program tests of the demo share: an X session, a scratch directory, the binary.
 #pragma once
-
-#include "child_process.hpp"
-#include "temporary_directory.hpp"
-#include "x_session.hpp"
 
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "child_process.hpp"
+#include "temporary_directory.hpp"
+#include "x_session.hpp"
 
 namespace brelvik::testing {
 
@@ -31,7 +30,7 @@ public:
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 struct DemoLaunch {
-    bool with_standin = true;   // the GL driver stand-in that makes a 16-sample request succeed
+    bool with_standin = true;  // the GL driver stand-in that makes a 16-sample request succeed
     bool with_display = true;
     std::vector<std::string> prefix;  // a command to run the demo under, such as strace
 };
@@ -40,7 +39,8 @@ class DemoSession {
 public:
     explicit DemoSession(const XSession& session) : session_(session) {}
 
-    std::unique_ptr<ChildProcess> start(const ScratchDirectory& directory, const DemoLaunch& launch = {}) const;
+    std::unique_ptr<ChildProcess> start(const ScratchDirectory& directory,
+                                        const DemoLaunch& launch = {}) const;
     bool window_shown() const;
     std::array<int, 4> window_rectangle() const;
     bool fullscreen() const;

@@ -1,12 +1,12 @@
 // Small GLSL fixtures shared by the GL tests, and a builder that fails the test on a build error.
 #pragma once
 
-#include "gl_toolkit/shader_program.hpp"
-
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <variant>
+
+#include "gl_toolkit/shader_program.hpp"
 
 namespace brelvik::testing {
 
@@ -16,7 +16,8 @@ void main() { gl_Position = vec4(position, 1.0); }
 )";
 
 // The built program; a build error fails the calling test and ends it there.
-inline gl_toolkit::ShaderProgram build_program(const char* fragment, const char* vertex = pass_through_vertex) {
+inline gl_toolkit::ShaderProgram build_program(const char* fragment,
+                                               const char* vertex = pass_through_vertex) {
     auto built = gl_toolkit::ShaderProgram::build(fragment, vertex);
     if (const auto* error = std::get_if<gl_toolkit::BuildError>(&built)) {
         ADD_FAILURE() << "the fixture does not build: " << error->text;

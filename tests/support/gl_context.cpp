@@ -1,10 +1,10 @@
 // The shared offscreen context of the GL tests.
 #include "gl_context.hpp"
 
-#include "offscreen_context.hpp"
-
 #include <stdexcept>
 #include <string>
+
+#include "offscreen_context.hpp"
 
 namespace brelvik::testing {
 
@@ -13,7 +13,8 @@ TestEntryPoints test_gl;
 gl::Resolver context_resolver() { return capture::OffscreenContext::resolver(); }
 
 void use_gl_context() {
-    // Made once and kept to the end of the process: the test binaries exit without tearing down SDL.
+    // Made once and kept to the end of the process: the test binaries exit without tearing down
+    // SDL.
     static capture::OffscreenContext* const context = new capture::OffscreenContext;
     context->make_current();
     gl::load_entry_points(gl::api, context_resolver());
@@ -29,7 +30,8 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     test_gl.glGenRenderbuffers(1, &colour_);
     test_gl.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
     test_gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    test_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    test_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      colour_);
     if (test_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         throw std::runtime_error("the test framebuffer is incomplete");
     }

@@ -1,13 +1,13 @@
 // A real GL context for the tests: llvmpipe through SDL's offscreen driver (EGL, no X needed).
 #pragma once
 
-#include "gl_functions.hpp"
-#include "test_gl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "gl_functions.hpp"
+#include "test_gl.hpp"
 
 namespace brelvik::testing {
 

@@ -1,7 +1,4 @@
-// A GL driver stand-in for whole-program tests, loaded by SDL through SDL_OPENGL_LIBRARY: it logs
-// the pixel-format request the program makes and lowers a sample count above what the driver offers,
-// so a 16-sample request can be exercised on a software rasteriser; and it logs the monotonic time of
-// the first presented frame. Everything else is the real libGL.
+// A GL driver stand-in for whole-program tests, loaded by SDL through SDL_OPENGL_LIBRARY.
 #include <GL/glx.h>
 #include <dlfcn.h>
 
@@ -13,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// It logs the pixel-format request the program makes and lowers a sample count above what the
+// driver offers, so that a 16-sample request can be exercised on a software rasteriser, and it logs
+// the monotonic time of the first presented frame. Everything else is the real libGL.
 namespace {
 
 void* real_library() {
@@ -27,21 +27,36 @@ Function real(const char* name) {
 
 const char* attribute_name(int attribute) {
     switch (attribute) {
-        case GLX_RED_SIZE: return "red";
-        case GLX_GREEN_SIZE: return "green";
-        case GLX_BLUE_SIZE: return "blue";
-        case GLX_ALPHA_SIZE: return "alpha";
-        case GLX_DEPTH_SIZE: return "depth";
-        case GLX_STENCIL_SIZE: return "stencil";
-        case GLX_DOUBLEBUFFER: return "doublebuffer";
-        case GLX_STEREO: return "stereo";
-        case GLX_SAMPLE_BUFFERS: return "sample_buffers";
-        case GLX_SAMPLES: return "samples";
-        case GLX_RENDER_TYPE: return "render_type";
-        case GLX_CONFIG_CAVEAT: return "config_caveat";
-        case GLX_X_VISUAL_TYPE: return "visual_type";
-        case GLX_DRAWABLE_TYPE: return "drawable_type";
-        default: return nullptr;
+        case GLX_RED_SIZE:
+            return "red";
+        case GLX_GREEN_SIZE:
+            return "green";
+        case GLX_BLUE_SIZE:
+            return "blue";
+        case GLX_ALPHA_SIZE:
+            return "alpha";
+        case GLX_DEPTH_SIZE:
+            return "depth";
+        case GLX_STENCIL_SIZE:
+            return "stencil";
+        case GLX_DOUBLEBUFFER:
+            return "doublebuffer";
+        case GLX_STEREO:
+            return "stereo";
+        case GLX_SAMPLE_BUFFERS:
+            return "sample_buffers";
+        case GLX_SAMPLES:
+            return "samples";
+        case GLX_RENDER_TYPE:
+            return "render_type";
+        case GLX_CONFIG_CAVEAT:
+            return "config_caveat";
+        case GLX_X_VISUAL_TYPE:
+            return "visual_type";
+        case GLX_DRAWABLE_TYPE:
+            return "drawable_type";
+        default:
+            return nullptr;
     }
 }
 
@@ -102,7 +117,8 @@ __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLX
         first = false;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        log_line("first swap at " + std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
+        log_line("first swap at " +
+                 std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
     }
 }
 

@@ -66,8 +66,9 @@ std::string float_text(float value) {
 RecordingGl::RecordingGl() : saved_(gl::api) {
     forward_to = gl::api;
     recorded.clear();
-#define BRELVIK_GL_ENTRY_POINT(name, ...)                                                 \
-    gl::api.name = &Recorder<gl::index_of(#name), &gl::EntryPoints::name, decltype(gl::api.name)>::call;
+#define BRELVIK_GL_ENTRY_POINT(name, ...) \
+    gl::api.name =                        \
+        &Recorder<gl::index_of(#name), &gl::EntryPoints::name, decltype(gl::api.name)>::call;
 #include "gl_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 }

@@ -1,10 +1,10 @@
 // A recording stand-in of the program's GL table: every call is logged, then forwarded to real GL.
 #pragma once
 
-#include "gl_functions.hpp"
-
 #include <string>
 #include <vector>
+
+#include "gl_functions.hpp"
 
 namespace brelvik::testing {
 

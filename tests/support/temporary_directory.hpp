@@ -1,12 +1,13 @@
 // A directory of a test's own below the system's temporary folder, removed with everything in it.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace brelvik::testing {
 
@@ -22,7 +23,8 @@ public:
     explicit TemporaryDirectory(const std::string& purpose) {
         static int counter = 0;
         path_ = std::filesystem::temp_directory_path() /
-                ("brelvik-" + purpose + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("brelvik-" + purpose + "-" + std::to_string(::getpid()) + "-" +
+                 std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~TemporaryDirectory() {

@@ -1,13 +1,14 @@
 // Xvfb and openbox for the whole-program tests.
 #include "x_session.hpp"
 
-#include <cstdint>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace brelvik::testing {
 
@@ -41,9 +42,9 @@ bool XSession::start(int width, int height, std::string& problem) {
         problem = "Xvfb did not start: " + server_->output();
         return false;
     }
-    window_manager_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
-        std::map<std::string, std::string>{{"DISPLAY", display_}});
+    window_manager_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                       std::map<std::string, std::string>{{"DISPLAY", display_}});
     if (!eventually([&] { return run("wmctrl -m >/dev/null 2>&1").status == 0; },
                     std::chrono::seconds(15))) {
         problem = "openbox did not start on " + display_ + ": " + window_manager_->output();
@@ -62,7 +63,6 @@ XSession::XSession(int width, int height) {
     }
     throw std::runtime_error(problem);
 }
-
 
 XSession::~XSession() {
     window_manager_.reset();

@@ -1,10 +1,10 @@
 // A private X server (Xvfb) with a small window manager, started and stopped by the test itself.
 #pragma once
 
-#include "child_process.hpp"
-
 #include <memory>
 #include <string>
+
+#include "child_process.hpp"
 
 namespace brelvik::testing {
 

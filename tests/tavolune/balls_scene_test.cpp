@@ -1,18 +1,17 @@
 // The balls scene's frame: six fixed calls, then the table push by type and name.
 #include "tavolune/balls_scene.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
-
-#include <gtest/gtest.h>
 
 namespace brelvik::tavolune {
 namespace {
 
 using testing::float_text;
 using testing::test_gl;
-
 
 // Every kind of row the push must tell apart.
 constexpr const char* naming_rule_fixture = R"(#version 330
@@ -108,8 +107,11 @@ TEST_F(BallsSceneTest, AnEmptyTableMakesOnlyTheSixCalls) {
     scene.draw(0.0f, 1920.0f, 1080.0f);
     const std::vector<std::string> expected = {
         "glUseProgram(" + std::to_string(scene.shader().program()) + ")",
-        "glUniform1f(-1, 1920)", "glUniform1f(-1, 1080)", "glClear(0x4000)",
-        "glUniform1f(-1, 0)",    "glDrawArrays(4, 0, 6)"};
+        "glUniform1f(-1, 1920)",
+        "glUniform1f(-1, 1080)",
+        "glClear(0x4000)",
+        "glUniform1f(-1, 0)",
+        "glDrawArrays(4, 0, 6)"};
     EXPECT_EQ(recording.calls(), expected);
 }
 

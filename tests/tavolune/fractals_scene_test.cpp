@@ -1,18 +1,17 @@
 // The fractals scene: its lookups once at construction, and the keyframed values of each frame.
 #include "tavolune/fractals_scene.hpp"
 
+#include <gtest/gtest.h>
+
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
-
-#include <gtest/gtest.h>
 
 namespace brelvik::tavolune {
 namespace {
 
 using testing::float_text;
 using testing::test_gl;
-
 
 constexpr const char* parameters_fixture = R"(#version 330
 uniform float ms;
@@ -32,7 +31,9 @@ void main() {
 }
 )";
 
-gl_toolkit::ShaderProgram program_from(const char* fragment) { return testing::build_program(fragment); }
+gl_toolkit::ShaderProgram program_from(const char* fragment) {
+    return testing::build_program(fragment);
+}
 
 float uniform_value(GLuint program, const char* name) {
     float values[4] = {-99.0f, -99.0f, -99.0f, -99.0f};  // room for a vector uniform
@@ -51,7 +52,8 @@ TEST_F(FractalsSceneTest, LooksUpItsFiveLocationsOnceInOrder) {
     ASSERT_EQ(lookups.size(), 5u);
     const char* names[] = {"juliaXunit", "juliaYunit", "phoenixXunit", "phoenixYunit", "mixunit"};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(lookups[i].rfind("glGetUniformLocation(" + p + ", \"" + names[i] + "\") -> ", 0), 0u)
+        EXPECT_EQ(lookups[i].rfind("glGetUniformLocation(" + p + ", \"" + names[i] + "\") -> ", 0),
+                  0u)
             << lookups[i];
     }
     recording.clear();
@@ -93,16 +95,11 @@ TEST_F(FractalsSceneTest, GivesTheKeyframedValuesThatTheNextFrameDrawsWith) {
         float tolerance;
     };
     const Case cases[] = {
-        {0.0f, 2.0f, 2.0f, 0.0f, 0.0f},
-        {1500.0f, 0.3494f, 0.5073f, 0.25f, 1e-4f},
-        {2999.0f, 0.186f, 0.588f, 1.0f, 0.0f},
-        {3000.0f, 0.186f, 0.588f, 1.0f, 0.0f},
-        {5999.0f, -2.0f, -2.0f, 0.0f, 0.0f},
-        {6000.0f, -2.0f, -2.0f, 0.0f, 0.0f},
-        {8500.0f, 0.329f, 0.505f, 1.0f, 1e-6f},
-        {9000.0f, 0.329f, 0.505f, 1.0f, 0.0f},
-        {18000.0f, 0.329f, 0.505f, 0.0f, 0.0f},
-        {88000.0f, 0.329f, 0.505f, 0.6402f, 1e-4f},
+        {0.0f, 2.0f, 2.0f, 0.0f, 0.0f},         {1500.0f, 0.3494f, 0.5073f, 0.25f, 1e-4f},
+        {2999.0f, 0.186f, 0.588f, 1.0f, 0.0f},  {3000.0f, 0.186f, 0.588f, 1.0f, 0.0f},
+        {5999.0f, -2.0f, -2.0f, 0.0f, 0.0f},    {6000.0f, -2.0f, -2.0f, 0.0f, 0.0f},
+        {8500.0f, 0.329f, 0.505f, 1.0f, 1e-6f}, {9000.0f, 0.329f, 0.505f, 1.0f, 0.0f},
+        {18000.0f, 0.329f, 0.505f, 0.0f, 0.0f}, {88000.0f, 0.329f, 0.505f, 0.6402f, 1e-4f},
     };
     const FractalsScene scene(program_from(parameters_fixture));
     const GLuint program = scene.shader().program();

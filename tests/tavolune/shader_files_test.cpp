@@ -1,14 +1,13 @@
 // The shipped shader files: they build on this GL and offer the interface the scenes drive.
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
-
-#include "support/gl_context.hpp"
-#include "support/recording_gl.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "support/gl_context.hpp"
+#include "support/recording_gl.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
 
 namespace brelvik::tavolune {
 namespace {
@@ -24,10 +23,11 @@ protected:
     }
 };
 
-bool has_row(const gl_toolkit::ShaderProgram& shader, const std::string& type_name, bool name_has_unit) {
+bool has_row(const gl_toolkit::ShaderProgram& shader, const std::string& type_name,
+             bool name_has_unit) {
     return std::any_of(shader.uniforms().begin(), shader.uniforms().end(), [&](const auto& row) {
-        return row.type_name == type_name && (row.name.find("unit") != std::string::npos) == name_has_unit &&
-               row.location >= 0;
+        return row.type_name == type_name &&
+               (row.name.find("unit") != std::string::npos) == name_has_unit && row.location >= 0;
     });
 }
 
@@ -52,10 +52,12 @@ TEST_F(ShaderFilesTest, TheFractalsSceneBuildsWithAllFiveParameters) {
 }
 
 // The values of a program's float uniforms other than the three standard ones.
-std::vector<std::pair<std::string, std::vector<float>>> parameter_values(const gl_toolkit::ShaderProgram& shader) {
+std::vector<std::pair<std::string, std::vector<float>>> parameter_values(
+    const gl_toolkit::ShaderProgram& shader) {
     std::vector<std::pair<std::string, std::vector<float>>> values;
     for (const auto& row : shader.uniforms()) {
-        if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height") continue;
+        if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height")
+            continue;
         std::vector<float> value(4, -1.0f);
         test_gl.glGetUniformfv(shader.program(), row.location, value.data());
         values.emplace_back(row.name, value);

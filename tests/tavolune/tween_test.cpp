@@ -11,10 +11,8 @@ namespace {
 
 TEST(Tween, HoldsItsValuesOutsideAndMeetsThemExactlyAtTheEnds) {
     const Tween tweens[] = {
-        {1.0f, 0.0f, 0.0f, 2000.0f},
-        {2.0f, 0.186f, 0.0f, 2500.0f},
-        {0.186f, -2.0f, 3000.0f, 5500.0f},
-        {-2.0f, 0.329f, 6000.0f, 8500.0f},
+        {1.0f, 0.0f, 0.0f, 2000.0f},       {2.0f, 0.186f, 0.0f, 2500.0f},
+        {0.186f, -2.0f, 3000.0f, 5500.0f}, {-2.0f, 0.329f, 6000.0f, 8500.0f},
         {0.588f, -2.0f, 3000.0f, 5500.0f},
     };
     for (const Tween& tween : tweens) {
@@ -68,7 +66,8 @@ float rounded_reference(const Tween& tween, float x) {
 }
 
 TEST(Tween, RoundsEveryOperationToSinglePrecision) {
-    const Tween tweens[] = {{2.0f, 0.186f, 0.0f, 2500.0f}, {0.186f, -2.0f, 3000.0f, 5500.0f},
+    const Tween tweens[] = {{2.0f, 0.186f, 0.0f, 2500.0f},
+                            {0.186f, -2.0f, 3000.0f, 5500.0f},
                             {-2.0f, 0.505f, 6000.0f, 8500.0f}};
     for (const Tween& tween : tweens) {
         for (float x = tween.start_ms; x <= tween.end_ms; x += 7.0f) {

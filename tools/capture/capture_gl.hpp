@@ -5,11 +5,13 @@
 
 namespace brelvik::capture {
 
+// clang-format off
 #define BRELVIK_CAPTURE_GL_ENTRY_POINTS(X)                                                  \
     X(glGenFramebuffers) X(glBindFramebuffer) X(glDeleteFramebuffers) X(glGenRenderbuffers) \
     X(glBindRenderbuffer) X(glDeleteRenderbuffers) X(glRenderbufferStorageMultisample)      \
     X(glFramebufferRenderbuffer) X(glCheckFramebufferStatus) X(glBlitFramebuffer)           \
     X(glReadPixels) X(glPixelStorei) X(glGetIntegerv) X(glGetString) X(glFinish)
+// clang-format on
 
 struct CaptureEntryPoints {
 #define BRELVIK_CAPTURE_GL_FIELD(name) decltype(&::name) name = nullptr;

@@ -1,12 +1,4 @@
-// brelvik-capture: renders the demo's timeline offline, frame-exact, to PNGs, raw frames or a video.
-#include "capture_options.hpp"
-#include "fatal_error.hpp"
-#include "frame_schedule.hpp"
-#include "frame_sink.hpp"
-#include "png_file.hpp"
-#include "progress.hpp"
-#include "timeline_renderer.hpp"
-
+// brelvik-capture: the demo's timeline rendered offline, frame-exact, to PNGs, raw frames or video.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +6,14 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+
+#include "capture_options.hpp"
+#include "fatal_error.hpp"
+#include "frame_schedule.hpp"
+#include "frame_sink.hpp"
+#include "png_file.hpp"
+#include "progress.hpp"
+#include "timeline_renderer.hpp"
 
 namespace {
 
@@ -52,14 +52,17 @@ void capture_sheet(const CaptureOptions& options) {
     const std::vector<float> times = contact_sheet_times();
     Progress progress(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
-        for (const ScheduledFrame& frame : schedule_still(times[k], options.fps)) renderer.render(frame.elapsed_ms);
+        for (const ScheduledFrame& frame : schedule_still(times[k], options.fps))
+            renderer.render(frame.elapsed_ms);
         renderer.read(tile);
         const int column = static_cast<int>(k) % sheet_columns;
         const int row = static_cast<int>(k) / sheet_columns;
         for (int y = 0; y < tile_height; ++y) {
-            std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y) * tile_width * 3, tile_width * 3,
-                        sheet.begin() + (static_cast<std::ptrdiff_t>(row * tile_height + y) * sheet_width +
-                                         column * tile_width) * 3);
+            std::copy_n(
+                tile.begin() + static_cast<std::ptrdiff_t>(y) * tile_width * 3, tile_width * 3,
+                sheet.begin() + (static_cast<std::ptrdiff_t>(row * tile_height + y) * sheet_width +
+                                 column * tile_width) *
+                                    3);
         }
         progress.advance();
     }
@@ -85,10 +88,16 @@ int main(int argc, char** argv) {
     try {
         switch (options.output) {
             case Output::png_still:
-                capture_range(options, schedule_still(static_cast<float>(options.from_ms), options.fps));
+                capture_range(options,
+                              schedule_still(static_cast<float>(options.from_ms), options.fps));
                 break;
-            case Output::contact_sheet: capture_sheet(options); break;
-            default: capture_range(options, schedule_frames(options.from_ms, options.to_ms, options.fps)); break;
+            case Output::contact_sheet:
+                capture_sheet(options);
+                break;
+            default:
+                capture_range(options,
+                              schedule_frames(options.from_ms, options.to_ms, options.fps));
+                break;
         }
     } catch (const std::exception& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';

@@ -14,7 +14,8 @@ const char* const capture_usage =
     "  --from, --to   the range to capture, in milliseconds (default 0 to 30000)\n"
     "  --fps F        frames per second (default 60); frame i shows round(i * 1000 / F) ms\n"
     "  --size WxH     picture size (default 1920x1080); the picture is scaled, never cropped\n"
-    "  --out PATH     a folder for numbered PNGs (default \"capture\"), a .png for --at and --sheet,\n"
+    "  --out PATH     a folder for numbered PNGs (default \"capture\"), a .png for --at and "
+    "--sheet,\n"
     "                 an .mp4 to encode with ffmpeg, or - for raw RGB frames on standard output\n"
     "  --raw          raw RGB frames on standard output (the same as --out -)\n"
     "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n";
@@ -31,7 +32,8 @@ std::optional<double> parse_number(const std::string& text) {
 }
 
 bool ends_with(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -63,10 +65,13 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
         } else if (argument == "--size") {
             const auto x = value.find('x');
             const auto w = x == std::string::npos ? std::nullopt : parse_number(value.substr(0, x));
-            const auto h = x == std::string::npos ? std::nullopt : parse_number(value.substr(x + 1));
+            const auto h =
+                x == std::string::npos ? std::nullopt : parse_number(value.substr(x + 1));
             if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || *w != std::floor(*w) ||
                 *h != std::floor(*h)) {
-                return OptionsError{"--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " + value};
+                return OptionsError{
+                    "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
+                    value};
             }
             options.width = static_cast<int>(*w);
             options.height = static_cast<int>(*h);
@@ -74,7 +79,8 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
             const auto number = parse_number(value);
             if (!number) return OptionsError{argument + " wants a number, not " + value};
             if (argument == "--fps") {
-                if (*number <= 0.0 || *number > 1000.0) return OptionsError{"--fps must lie above 0 and at most 1000"};
+                if (*number <= 0.0 || *number > 1000.0)
+                    return OptionsError{"--fps must lie above 0 and at most 1000"};
                 options.fps = *number;
             } else if (*number < 0.0) {
                 return OptionsError{argument + " must not be negative"};
@@ -100,7 +106,8 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
     } else if (at) {
         options.output = Output::png_still;
         options.from_ms = options.to_ms = *at;
-        if (options.out_path.empty()) options.out_path = "brelvik-" + std::to_string(std::llround(*at)) + ".png";
+        if (options.out_path.empty())
+            options.out_path = "brelvik-" + std::to_string(std::llround(*at)) + ".png";
     } else if (sheet) {
         options.output = Output::contact_sheet;
         if (options.out_path.empty()) options.out_path = "brelvik-sheet.png";

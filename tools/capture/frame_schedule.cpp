@@ -34,7 +34,8 @@ std::vector<ScheduledFrame> schedule_still(float at_ms, double fps) {
 
 std::vector<float> contact_sheet_times() {
     std::vector<float> times;
-    for (int second = 0; second < 30; ++second) times.push_back(static_cast<float>(second) * 1000.0f + 500.0f);
+    for (int second = 0; second < 30; ++second)
+        times.push_back(static_cast<float>(second) * 1000.0f + 500.0f);
     return times;
 }
 

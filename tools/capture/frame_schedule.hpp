@@ -1,16 +1,17 @@
-// Which frames a capture renders, at which times: frame i at F frames per second shows the demo at
-// round(i * 1000 / F) whole milliseconds, as the demo's clock would give them.
+// Which frames a capture renders, and at which times.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+// Frame i at F frames per second shows the demo at round(i * 1000 / F) whole milliseconds, as the
+// demo's clock would give them.
 namespace brelvik::capture {
 
 struct ScheduledFrame {
     std::int64_t index;  // the frame's number in the whole timeline
     float elapsed_ms;
-    bool written;        // false for the frame drawn only so that the first written one is right
+    bool written;  // false for the frame drawn only so that the first written one is right
 };
 
 float frame_time_ms(std::int64_t index, double fps);

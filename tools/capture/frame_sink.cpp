@@ -1,7 +1,8 @@
 // The frame sinks of the capture program.
 #include "frame_sink.hpp"
 
-#include "png_file.hpp"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "png_file.hpp"
 
 namespace brelvik::capture {
 
@@ -24,7 +25,8 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
         const ssize_t written = ::write(descriptor, bytes, count);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("cannot write to ") + what + ": " + system_error_text(errno));
+            throw std::runtime_error(std::string("cannot write to ") + what + ": " +
+                                     system_error_text(errno));
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
@@ -37,7 +39,9 @@ public:
         : folder_(std::move(folder)), width_(width), height_(height) {
         std::error_code error;
         std::filesystem::create_directories(folder_, error);
-        if (error) throw std::runtime_error("cannot create the folder " + folder_ + ": " + error.message());
+        if (error)
+            throw std::runtime_error("cannot create the folder " + folder_ + ": " +
+                                     error.message());
         ensure_writable_file((std::filesystem::path(folder_) / ".brelvik-probe").string());
     }
     void write(std::int64_t index, const std::vector<std::uint8_t>& rgb) override {
@@ -54,7 +58,8 @@ private:
 
 class PngStill : public FrameSink {
 public:
-    PngStill(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {
+    PngStill(std::string path, int width, int height)
+        : path_(std::move(path)), width_(width), height_(height) {
         ensure_writable_file(path_);
     }
     void write(std::int64_t, const std::vector<std::uint8_t>& rgb) override {
@@ -73,7 +78,9 @@ public:
         // A reader that goes away must show up as a write error, not end the process silently.
         std::signal(SIGPIPE, SIG_IGN);
         if (::isatty(STDOUT_FILENO)) {
-            throw std::runtime_error("raw frames are binary: send standard output to a file or a pipe (ffmpeg -f rawvideo ...)");
+            throw std::runtime_error(
+                "raw frames are binary: send standard output to a file or a pipe (ffmpeg -f "
+                "rawvideo ...)");
         }
     }
     void write(std::int64_t, const std::vector<std::uint8_t>& rgb) override {
@@ -87,20 +94,25 @@ public:
         : path_(options.out_path), partial_(options.out_path + ".partial.mp4") {
         const std::string ffmpeg = find_on_path("ffmpeg");
         if (ffmpeg.empty()) {
-            throw std::runtime_error("an .mp4 needs ffmpeg on PATH; without it, pipe --raw frames to an encoder or capture PNGs");
+            throw std::runtime_error(
+                "an .mp4 needs ffmpeg on PATH; without it, pipe --raw frames to an encoder or "
+                "capture PNGs");
         }
         ensure_writable_file(partial_);
         std::signal(SIGPIPE, SIG_IGN);
         int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0) throw std::runtime_error("cannot start ffmpeg: " + system_error_text(errno));
+        if (::pipe(pipe_ends) != 0)
+            throw std::runtime_error("cannot start ffmpeg: " + system_error_text(errno));
         char fps[32];
         std::snprintf(fps, sizeof fps, "%.6g", options.fps);
-        const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+        const std::string size =
+            std::to_string(options.width) + "x" + std::to_string(options.height);
         // The path goes to ffmpeg as one argument, never through a shell.
         std::vector<std::string> arguments = {
-            ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-            "-s", size, "-r", fps, "-i", "-", "-c:v", "libx264", "-preset", "medium", "-crf", "16",
-            "-pix_fmt", "yuv420p", "-movflags", "+faststart", partial_};
+            ffmpeg,     "-hide_banner", "-loglevel", "error",      "-y",     "-f",   "rawvideo",
+            "-pix_fmt", "rgb24",        "-s",        size,         "-r",     fps,    "-i",
+            "-",        "-c:v",         "libx264",   "-preset",    "medium", "-crf", "16",
+            "-pix_fmt", "yuv420p",      "-movflags", "+faststart", partial_};
         encoder_ = ::fork();
         if (encoder_ == 0) {
             ::dup2(pipe_ends[0], STDIN_FILENO);
@@ -156,7 +168,8 @@ private:
 void ensure_writable_file(const std::string& path) {
     const std::string probe = path + ".probe";
     FILE* file = std::fopen(probe.c_str(), "wb");
-    if (file == nullptr) throw std::runtime_error("cannot write " + path + ": " + system_error_text(errno));
+    if (file == nullptr)
+        throw std::runtime_error("cannot write " + path + ": " + system_error_text(errno));
     std::fclose(file);
     std::remove(probe.c_str());
 }
@@ -178,11 +191,15 @@ std::string find_on_path(const std::string& program) {
 
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
     switch (options.output) {
-        case Output::png_still: return std::make_unique<PngStill>(options.out_path, options.width, options.height);
-        case Output::raw_video: return std::make_unique<RawFrames>();
-        case Output::mp4_video: return std::make_unique<Mp4Video>(options);
+        case Output::png_still:
+            return std::make_unique<PngStill>(options.out_path, options.width, options.height);
+        case Output::raw_video:
+            return std::make_unique<RawFrames>();
+        case Output::mp4_video:
+            return std::make_unique<Mp4Video>(options);
         case Output::png_sequence:
-        case Output::contact_sheet: break;
+        case Output::contact_sheet:
+            break;
     }
     return std::make_unique<PngSequence>(options.out_path, options.width, options.height);
 }

@@ -1,12 +1,12 @@
 // Where captured frames go: numbered PNGs, one PNG, raw RGB on standard output, or ffmpeg.
 #pragma once
 
-#include "capture_options.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "capture_options.hpp"
 
 namespace brelvik::capture {
 

@@ -1,4 +1,4 @@
-// The offscreen context: a tiny hidden pbuffer window, since all drawing goes to framebuffer objects.
+// The offscreen context: a tiny hidden pbuffer surface, since all drawing goes to framebuffers.
 #include "offscreen_context.hpp"
 
 #include <stdexcept>
@@ -9,10 +9,12 @@ namespace brelvik::capture {
 OffscreenContext::OffscreenContext() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot start SDL's offscreen driver: ") + SDL_GetError());
+        throw std::runtime_error(std::string("cannot start SDL's offscreen driver: ") +
+                                 SDL_GetError());
     }
     SDL_GL_ResetAttributes();
-    window_ = SDL_CreateWindow("brelvik-offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("brelvik-offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string cause = SDL_GetError();
         SDL_Quit();

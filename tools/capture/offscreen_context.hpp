@@ -1,9 +1,9 @@
 // A desktop GL context without a window or X server: SDL's offscreen driver over EGL.
 #pragma once
 
-#include "gl_functions.hpp"
-
 #include <SDL.h>
+
+#include "gl_functions.hpp"
 
 namespace brelvik::capture {
 

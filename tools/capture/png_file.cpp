@@ -8,7 +8,8 @@
 
 namespace brelvik::capture {
 
-void write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+void write_png(const std::string& path, int width, int height,
+               const std::vector<std::uint8_t>& rgb) {
     const std::string partial = path + ".partial";
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

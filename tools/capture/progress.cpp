@@ -1,8 +1,9 @@
 // The progress line, redrawn in place at most a few times a second.
 #include "progress.hpp"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace brelvik::capture {
 
@@ -18,7 +19,8 @@ void Progress::advance() {
 }
 
 void Progress::show() {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const double rate = seconds > 0.0 ? static_cast<double>(done_) / seconds : 0.0;
     const double left = rate > 0.0 ? static_cast<double>(total_ - done_) / rate : 0.0;
     std::fprintf(stderr, "\rframe %zu of %zu  %.1f fps  %.0f s left   ", done_, total_, rate, left);

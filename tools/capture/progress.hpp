@@ -1,4 +1,4 @@
-// Progress of a capture on a terminal: frame i of N, frames per second, time left. Silent otherwise.
+// A capture's progress on a terminal: frame i of N, frames per second, time left.
 #pragma once
 
 #include <chrono>

@@ -1,11 +1,11 @@
 // Framebuffer objects for offline rendering.
 #include "render_target.hpp"
 
-#include "capture_gl.hpp"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "capture_gl.hpp"
 
 namespace brelvik::capture {
 
@@ -17,7 +17,8 @@ void make_framebuffer(GLuint& framebuffer, GLuint& colour, int width, int height
     capture_gl.glGenRenderbuffers(1, &colour);
     capture_gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
     capture_gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    capture_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    capture_gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                         colour);
     if (capture_gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         throw std::runtime_error("the GL driver cannot make a " + std::to_string(width) + "x" +
                                  std::to_string(height) + " framebuffer with " +

@@ -1,10 +1,10 @@
 // A multisampled framebuffer of the capture size, resolved into a single-sampled one for read-back.
 #pragma once
 
-#include "gl_functions.hpp"
-
 #include <cstdint>
 #include <vector>
+
+#include "gl_functions.hpp"
 
 namespace brelvik::capture {
 

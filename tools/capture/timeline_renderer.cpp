@@ -1,11 +1,11 @@
 // Offline drawing of the timeline.
 #include "timeline_renderer.hpp"
 
+#include <stdexcept>
+
 #include "capture_gl.hpp"
 #include "gl_toolkit/screen_quad.hpp"
 #include "timeline.hpp"
-
-#include <stdexcept>
 
 namespace brelvik::capture {
 

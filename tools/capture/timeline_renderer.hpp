@@ -1,13 +1,13 @@
 // The demo's timeline drawn offline: the same quad, scenes and frame decisions, into a framebuffer.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "offscreen_context.hpp"
 #include "render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
-
-#include <cstdint>
-#include <vector>
 
 namespace brelvik::capture {
 
@@ -21,8 +21,8 @@ private:
     OffscreenContext context_;
 };
 
-// The state the demo sets before building its scenes: multisampling on, the quad bound, the viewport
-// at the picture size (so the picture is scaled to it), drawing into the target.
+// The state the demo sets before building its scenes: multisampling on, the quad bound, the
+// viewport at the picture size (so the picture is scaled to it), drawing into the target.
 class DrawingState {
 public:
     explicit DrawingState(const RenderTarget& target);
