@@ -24,11 +24,10 @@ $(BUILD_DIR)/build.ninja:
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "make run: no display to show the demo on (neither DISPLAY nor WAYLAND_DISPLAY is set)"; \
-		exit 1; \
-	fi
+# Says in one line when there is no display, before building anything.
+run:
+	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show the demo on: neither DISPLAY nor WAYLAND_DISPLAY is set))
+	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/brelvik
 
 # Every test three times: as built for use, under AddressSanitizer and UndefinedBehaviorSanitizer,
