@@ -7,9 +7,13 @@ SANITIZE_DIR ?= build-sanitize
 ASSERTIONS_DIR ?= build-assertions
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while the
+# software rasteriser's worker threads are alive; with LP_NUM_THREADS=0 it draws on the calling
+# thread (the same pictures, bit for bit).
 SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LP_NUM_THREADS=0
 
 .PHONY: all deps build run test test-plain test-sanitized test-assertions test-fuzz fuzz fuzz-build bench golden clean
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,11 @@ std::unique_ptr<ChildProcess> DemoSession::start(const ScratchDirectory& directo
         {"BRELVIK_GL_STANDIN_LOG", standin_log(directory).string()},
         {"SDL_OPENGL_LIBRARY", launch.with_standin ? BRELVIK_GL_STANDIN : ""},
     };
+    if (!launch.prefix.empty()) {
+        // LeakSanitizer cannot work under ptrace, and a traced run would report that instead.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        environment["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+    }
     std::vector<std::string> command = launch.prefix;
     command.push_back(BRELVIK_BINARY);
     return std::make_unique<ChildProcess>(command, environment, directory.path().string());

@@ -1,6 +1,7 @@
 // The shared offscreen context of the GL tests.
 #include "gl_context.hpp"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
