@@ -82,10 +82,14 @@ float keep(float cycles) {
     return 1.0 - smoothstep(0.25, 0.9, cycles);
 }
 
-// A glow exp(-k * d) whose input d spans `spread` within the pixel: where d swings wildly (the
-// orbit is chaotic there) it settles to a soft mean rather than sparkling.
-float filtered_glow(float d, float k, float spread, float mean) {
-    return mix(exp(-k * d), mean, smoothstep(0.5, 4.0, k * spread));
+// A glow exp(-k * d) averaged over the pixel, across which d spans `spread`: the exact mean of the
+// exponential over [d - spread / 2, d + spread / 2] (cut at 0). Where d swings wildly from pixel to
+// pixel it settles softly instead of sparkling, and where d is large it stays dark.
+float filtered_glow(float d, float k, float spread) {
+    float low = max(d - 0.5 * spread, 0.0);
+    float high = d + 0.5 * spread;
+    float width = k * (high - low);
+    return width < 1e-3 ? exp(-k * d) : (exp(-k * low) - exp(-k * high)) / width;
 }
 
 vec3 cosine_palette(float t, float cycles_per_pixel, vec3 offset, vec3 amplitude, vec3 phase) {
@@ -95,7 +99,7 @@ vec3 cosine_palette(float t, float cycles_per_pixel, vec3 offset, vec3 amplitude
 // Embers: gold and copper bands over a deep night-blue, with fine contours where the escape is fast.
 vec3 ember_colouring(Orbit orbit, float count_width, float ring_width, float s) {
     if (!orbit.escaped) {
-        return vec3(0.02, 0.015, 0.05) + vec3(0.30, 0.12, 0.05) * filtered_glow(orbit.ring_trap, 6.0, ring_width, 0.2);
+        return vec3(0.02, 0.015, 0.05) + vec3(0.30, 0.12, 0.05) * filtered_glow(orbit.ring_trap, 6.0, ring_width);
     }
     float band_scale = 0.42 * 0.5 / sqrt(orbit.smooth_count + 0.25);
     float t = sqrt(orbit.smooth_count) * 0.42 + s * 0.025;
@@ -114,8 +118,8 @@ vec3 ember_colouring(Orbit orbit, float count_width, float ring_width, float s) 
 
 // Ice: cyan and violet filaments traced by the orbit traps over a blue-black ground.
 vec3 ice_colouring(Orbit orbit, float count_width, float ring_width, float line_width, float s) {
-    float ring = filtered_glow(orbit.ring_trap, 9.0, ring_width, 0.25);
-    float lines = filtered_glow(orbit.line_trap, 14.0, line_width, 0.2);
+    float ring = filtered_glow(orbit.ring_trap, 9.0, ring_width);
+    float lines = filtered_glow(orbit.line_trap, 14.0, line_width);
     vec3 ground = !orbit.escaped ? vec3(0.015, 0.02, 0.05)
         : cosine_palette(orbit.smooth_count * 0.03 + s * 0.02, count_width * 0.03,
                          vec3(0.06, 0.08, 0.16), vec3(0.05, 0.06, 0.10), vec3(0.55, 0.60, 0.70));
