@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,9 @@ bool XSession::start(int width, int height, std::string& problem) {
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(descriptor), "-screen", "0",
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                 "-nolisten", "tcp"},
+                                 // Without -noreset the server resets whenever its last client
+                                 // leaves, and a client connecting meanwhile is turned away.
+                                 "-noreset", "-nolisten", "tcp"},
         std::map<std::string, std::string>{});
     ::close(descriptor);
     const bool numbered = eventually(
@@ -65,6 +68,12 @@ XSession::XSession(int width, int height) {
 }
 
 XSession::~XSession() {
+    // Asked to end rather than killed, the server removes its lock file and socket.
+    for (ChildProcess* process : {window_manager_.get(), server_.get()}) {
+        if (process == nullptr) continue;
+        process->signal(SIGTERM);
+        process->wait_for_exit(std::chrono::seconds(5));
+    }
     window_manager_.reset();
     server_.reset();
 }
