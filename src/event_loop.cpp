@@ -21,13 +21,24 @@ EventLoop::EventLoop() {
     if (driver == "offscreen" || driver == "dummy") {
         SDL_Quit();
         throw FatalError(
-            "cannot start the window system: no display is available (SDL found only "
-            "its " +
+            "cannot start the window system: no display is available (SDL found only its " +
             std::string(driver) + " video driver)");
     }
 }
 
 EventLoop::~EventLoop() { SDL_Quit(); }
+
+namespace {
+
+MonitorRect display_rectangle(int display) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
+    }
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+}  // namespace
 
 MonitorRect EventLoop::primary_monitor() const {
     const int count = SDL_GetNumVideoDisplays();
@@ -35,20 +46,14 @@ MonitorRect EventLoop::primary_monitor() const {
         throw FatalError(std::string("cannot list the monitors: ") + SDL_GetError());
     }
     for (int display = 0; display < count; ++display) {
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
-            throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
-        }
-        if (bounds.x <= 0 && bounds.y <= 0 && bounds.x + bounds.w > 0 && bounds.y + bounds.h > 0) {
-            return {bounds.x, bounds.y, bounds.w, bounds.h};
+        const MonitorRect monitor = display_rectangle(display);
+        if (monitor.x <= 0 && monitor.y <= 0 && monitor.x + monitor.width > 0 &&
+            monitor.y + monitor.height > 0) {
+            return monitor;
         }
     }
     // No display holds the origin (an unusual desktop layout): the first one is the primary there.
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-        throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
-    }
-    return {bounds.x, bounds.y, bounds.w, bounds.h};
+    return display_rectangle(0);
 }
 
 WindowEvent EventLoop::classify(const SDL_Event& event) {

@@ -35,7 +35,7 @@ constexpr Uint32 window_flags =
 // After a failed creation: the largest sample count below the one asked for that the display does
 // offer, 0 for single-sampled formats only, -1 when even those fail (the cause lies elsewhere).
 int largest_offered_samples() {
-    for (int samples = window_samples / 2; samples >= 0; samples = samples > 1 ? samples / 2 : -1) {
+    for (const int samples : {8, 4, 2, 0}) {
         request_pixel_format(samples);
         SDL_Window* probe =
             SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
@@ -58,8 +58,7 @@ std::string describe_window_failure(const std::string& cause) {
         message += "the display offers no multisampled pixel format";
     } else {
         message +=
-            "no pixel format with 8-bit RGBA, 24-bit depth, 8-bit stencil and double "
-            "buffering is offered";
+            "no pixel format with 8-bit RGBA, 24-bit depth, 8-bit stencil and double buffering";
     }
     return message + " (" + cause + ")";
 }
