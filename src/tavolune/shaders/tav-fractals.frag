@@ -18,7 +18,7 @@ uniform float phoenixXunit = 0.0;
 uniform float phoenixYunit = 0.0;
 uniform float mixunit = 0.0;
 
-const int MAX_ITERATIONS = 40;
+const int MAX_ITERATIONS = 34;
 const float ESCAPE_RADIUS_SQUARED = 64.0;
 const float TRAP_RADIUS = 0.55;
 const float TAU = 6.28318531;
