@@ -22,7 +22,7 @@ using namespace brelvik::capture;
 constexpr int sheet_columns = 6;
 constexpr int sheet_rows = 5;
 
-void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> frames) {
+void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
     TimelineRenderer renderer(options.width, options.height);
     std::vector<std::uint8_t> rgb;
