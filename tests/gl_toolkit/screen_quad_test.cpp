@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "capture_gl.hpp"
 #include "gl_toolkit/shader_program.hpp"
+#include "render_target.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
@@ -41,12 +43,12 @@ TEST_F(ScreenQuadTest, MakesItsGlCallsInOrder) {
 TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
     const ScreenQuad quad = create_screen_quad(320, 200);
     GLint value = -1;
-    test_gl.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+    capture::capture_gl.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
     EXPECT_EQ(value, static_cast<GLint>(quad.vao));
-    test_gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    capture::capture_gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
     EXPECT_EQ(value, 0);
     GLint viewport[4] = {};
-    test_gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    capture::capture_gl.glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
               (std::array<GLint, 4>{0, 0, 320, 200}));
 
@@ -79,19 +81,24 @@ TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
 TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
     const ShaderProgram green = testing::build_program(
         "#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
-    testing::OffscreenTarget target(64, 48);
+    const capture::RenderTarget target(64, 48, 0);
+    target.bind_for_drawing();
     test_gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     gl::api.glClear(GL_COLOR_BUFFER_BIT);
     // A viewport smaller than the drawable, anchored at the lower left, as on a smaller window.
     create_screen_quad(40, 30);
     gl::api.glUseProgram(green.program());
     gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
-    const auto pixels = target.read_pixels();
+    std::vector<std::uint8_t> pixels;
+    target.read_rgb(pixels);
+    capture::capture_gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int wrong = 0;
-    for (int y = 0; y < target.height(); ++y) {
+    // Rows come top first; the viewport is anchored at the bottom.
+    for (int row = 0; row < target.height(); ++row) {
+        const int y = target.height() - 1 - row;
         for (int x = 0; x < target.width(); ++x) {
             const std::uint8_t* pixel =
-                &pixels[(static_cast<std::size_t>(y) * target.width() + x) * 4];
+                &pixels[(static_cast<std::size_t>(row) * target.width() + x) * 3];
             const bool inside = x < 40 && y < 30;
             const bool green = pixel[0] == 0 && pixel[1] == 255;
             const bool red = pixel[0] == 255 && pixel[1] == 0;

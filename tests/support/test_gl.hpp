@@ -6,14 +6,11 @@
 namespace brelvik::testing {
 
 // clang-format off
-#define BRELVIK_TEST_GL_ENTRY_POINTS(X)                                                          \
-    X(glReadPixels) X(glGetIntegerv) X(glGetVertexAttribiv) X(glGetVertexAttribPointerv)        \
-    X(glGetAttachedShaders) X(glIsShader) X(glIsProgram) X(glGetUniformfv) X(glGetUniformiv)    \
-    X(glGenFramebuffers) X(glBindFramebuffer) X(glGenRenderbuffers) X(glBindRenderbuffer)       \
-    X(glRenderbufferStorage) X(glFramebufferRenderbuffer) X(glCheckFramebufferStatus)           \
-    X(glDeleteFramebuffers) X(glDeleteRenderbuffers) X(glClearColor) X(glFinish)                \
-    X(glGetBufferSubData) X(glIsEnabled) X(glDisable) X(glGetString) X(glGetError)              \
-    X(glIsBuffer) X(glIsVertexArray) X(glGetProgramResourceIndex)
+// The framebuffer and read-back functions come from the capture program's table (capture_gl).
+#define BRELVIK_TEST_GL_ENTRY_POINTS(X)                                                     \
+    X(glGetVertexAttribiv) X(glGetVertexAttribPointerv) X(glIsShader) X(glIsProgram)        \
+    X(glGetUniformfv) X(glGetUniformiv) X(glClearColor) X(glGetBufferSubData)              \
+    X(glGetProgramResourceIndex)
 // clang-format on
 
 struct TestEntryPoints {
