@@ -1,10 +1,9 @@
-# make run: install what is missing, build, play the demo. make test: the same, then every test headless.
+# make run: install what watching needs, build the demo, play it. make test: everything, then every test.
 BUILD_DIR ?= build
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 
-SANITIZE_DIR ?= build-sanitize
-ASSERTIONS_DIR ?= build-assertions
+CHECKED_DIR ?= build-checked
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 # LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while the
@@ -14,44 +13,61 @@ SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LP_NUM_THREADS=0
+CONFIGURE = cmake -S . -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all deps build run test test-plain test-sanitized test-assertions test-fuzz fuzz fuzz-build bench golden clean
+.PHONY: all deps deps-capture deps-video build capture preview video run test test-plain test-checked \
+	test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
 
+# Each command installs only the packages of what it does (scripts/install-deps.sh --list SET).
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
+deps-capture:
+	@bash scripts/install-deps.sh capture
+deps-video:
+	@bash scripts/install-deps.sh video
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
-
-build: deps $(BUILD_DIR)/build.ninja
+# Everything, tests and benchmarks included.
+build: deps
+	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Says in one line when there is no display, before building anything.
+# Says in one line when there is no display, before installing or building anything. A build folder
+# made here holds the demo alone; a later `make build` or `make test` widens it.
 run:
 	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show the demo on: neither DISPLAY nor WAYLAND_DISPLAY is set))
-	@$(MAKE) --no-print-directory build
-	./$(BUILD_DIR)/brelvik
+	@bash scripts/install-deps.sh run
+	@test -f $(BUILD_DIR)/build.ninja || \
+		$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik
+	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik
 
-# Every test three times: as built for use, under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and with the standard library's assertions.
-test: test-plain test-sanitized test-assertions test-fuzz
+# The offline renderer and the preview, with what they need but nothing of the tests.
+capture: deps-capture
+	@test -f $(BUILD_DIR)/build.ninja || $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF
+	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture brelvik-preview
+
+# The demo as a 1080p60 video, for a display that cannot show it live.
+video: deps-video capture
+	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
+
+preview: capture
+	./$(BUILD_DIR)/brelvik-preview
+
+# Every test twice: as built for use, and in one build under AddressSanitizer and
+# UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz.
+test: test-plain test-checked test-fuzz
 
 test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-test-sanitized: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DBRELVIK_SANITIZE=ON -DBRELVIK_BENCHMARKS=OFF \
-		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
-
-test-assertions: deps
-	cmake -S . -B $(ASSERTIONS_DIR) -G Ninja -DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF \
-		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(ASSERTIONS_DIR) -j $(JOBS)
-	ctest --test-dir $(ASSERTIONS_DIR) --output-on-failure -j $(JOBS)
+test-checked: deps
+	$(CONFIGURE) -B $(CHECKED_DIR) -DBRELVIK_SANITIZE=ON -DBRELVIK_LIBSTDCXX_ASSERTIONS=ON \
+		-DBRELVIK_BENCHMARKS=OFF
+	cmake --build $(CHECKED_DIR) -j $(JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(JOBS)
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build
@@ -75,7 +91,7 @@ golden: build
 # The fuzzer over the loader, the NUL check and the quoting of error texts: `make fuzz` for a bounded
 # run (FUZZ_SECONDS), and a smoke of a few seconds as part of `make test`.
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DBRELVIK_FUZZ=ON -DBRELVIK_TESTS=OFF \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DBRELVIK_FUZZ=ON -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF \
 		-DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target brelvik_text_fuzzer
 	mkdir -p $(FUZZ_DIR)/corpus && cp src/tavolune/shaders/* $(FUZZ_DIR)/corpus/
@@ -87,4 +103,4 @@ test-fuzz: fuzz-build
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(ASSERTIONS_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR)

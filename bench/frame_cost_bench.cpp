@@ -82,7 +82,7 @@ gl::EntryPoints idle_table() {
 
 gl_toolkit::ShaderProgram idle_program() {
     gl::api = idle_table();
-    return std::move(std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build("", "")));
+    return std::move(std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build({})));
 }
 
 // One frame's calls as plain data: which function, where, with what.
@@ -163,7 +163,7 @@ void fractals_floor(benchmark::State& state) { scene_floor(state, &fractals_fram
 
 // The timeline's own step on top of a scene: the clock, the pump, the choice of scene.
 struct IdlePlatform {
-    std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
     template <typename Handler>
     void pump(Handler&&) {}
     void present() {}
@@ -174,14 +174,8 @@ void timeline_step(benchmark::State& state) {
     const tavolune::FractalsScene fractals(idle_program());
     const auto start = std::chrono::steady_clock::now();
     IdlePlatform platform;
-    for (auto _ : state) {
-        float elapsed = elapsed_ms(platform.now() - start);
-        platform.pump([&elapsed](WindowEvent event) {
-            if (event == WindowEvent::close_request) elapsed = close_request_ms;
-        });
-        draw_timeline_frame(elapsed, balls, fractals);
-        platform.present();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(brelvik::timeline_step(platform, start, balls, fractals));
 }
 
 }  // namespace

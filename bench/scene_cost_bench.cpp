@@ -6,13 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "capture_gl.hpp"
+#include "demo_scenes.hpp"
 #include "gl_toolkit/shader_program.hpp"
+#include "offscreen_context.hpp"
+#include "offscreen_gl.hpp"
+#include "render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/scene_frame.hpp"
 #include "timeline.hpp"
-#include "timeline_renderer.hpp"
 
 // At the demo's 1920 x 1080 with the largest sample count the driver offers, measured in one run.
 // Run from the repository root: the scenes read their shader files there.
@@ -21,16 +23,15 @@ namespace {
 using namespace brelvik;
 
 struct Stage {
-    capture::CurrentContext current;
-    capture::RenderTarget target{1920, 1080, capture::largest_sample_count()};
-    capture::DrawingState state{target};
-    tavolune::FractalsScene fractals;
-    tavolune::BallsScene balls;
+    offscreen::CurrentOffscreenContext context;
+    offscreen::RenderTarget target{frame_width, frame_height, offscreen::largest_sample_count()};
+    DemoScenes scenes = start_drawing(frame_width, frame_height);
     gl_toolkit::ShaderProgram flat =
         std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build(
-            "#version 330\nout vec4 colour;\nvoid main() { colour = vec4(0.2, 0.3, 0.4, 1.0); }\n",
-            "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, "
-            "1.0); }\n"));
+            {.vertex = "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = "
+                       "vec4(p, 1.0); }\n",
+             .fragment = "#version 330\nout vec4 colour;\nvoid main() { colour = vec4(0.2, 0.3, "
+                         "0.4, 1.0); }\n"}));
 };
 
 Stage& stage() {
@@ -40,7 +41,7 @@ Stage& stage() {
 
 void draw_flat() {
     tavolune::draw_scene_frame(stage().flat, 0.0f, frame_width, frame_height);
-    capture::capture_gl.glFinish();
+    offscreen::offscreen_api.glFinish();
 }
 
 // The flat frame's median time, the yardstick of every other figure.
@@ -82,16 +83,16 @@ void flat_frame(benchmark::State& state) { measure(state, draw_flat); }
 void balls_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
-        stage().balls.draw(ms, frame_width, frame_height);
-        capture::capture_gl.glFinish();
+        stage().scenes.balls.draw(ms, frame_width, frame_height);
+        offscreen::offscreen_api.glFinish();
     });
 }
 
 void fractals_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
-        stage().fractals.draw(ms, frame_width, frame_height);
-        capture::capture_gl.glFinish();
+        stage().scenes.fractals.draw(ms, frame_width, frame_height);
+        offscreen::offscreen_api.glFinish();
     });
 }
 
@@ -101,7 +102,7 @@ void capture_throughput(benchmark::State& state) {
     std::vector<std::uint8_t> rgb;
     measure(state, [&] {
         stage().target.bind_for_drawing();
-        draw_timeline_frame(elapsed, stage().balls, stage().fractals);
+        draw_timeline_frame(elapsed, stage().scenes.balls, stage().scenes.fractals);
         stage().target.read_rgb(rgb);
     });
     state.counters["frames_per_second"] =

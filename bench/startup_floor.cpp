@@ -3,11 +3,11 @@
 #include <cstring>
 #include <iostream>
 
+#include "demo_scenes.hpp"
 #include "event_loop.hpp"
 #include "fatal_error.hpp"
-#include "gl_toolkit/screen_quad.hpp"
 #include "gl_window.hpp"
-#include "tavolune/shader_files.hpp"
+#include "tavolune/scene_program.hpp"
 
 // It compiles and links the same shader files the same way and presents frames until a close
 // request. With --draw it also draws the balls program on each frame, as the demo's first frames
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         window.request_borderless_fullscreen(loop.primary_monitor());
         window.make_current();
         gl::load_entry_points(gl::api, window.resolver());
-        gl_toolkit::create_screen_quad(window_width, window_height);
+        prepare_drawing(frame_width, frame_height);
         const auto fractals = tavolune::build_scene_program(tavolune::fractals_shader_path);
         const auto balls = tavolune::build_scene_program(tavolune::balls_shader_path);
         for (bool open = true; open;) {

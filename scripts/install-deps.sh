@@ -1,22 +1,76 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; does nothing when all are present.
+# Installs the Debian packages that the asked uses need, only those missing; nothing when all are there.
+#
+#   install-deps.sh run       building and watching the demo
+#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview
+#   install-deps.sh video     the above, and ffmpeg for video capture
+#   install-deps.sh test      the above, and everything the tests run
+#   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing
+#   install-deps.sh --missing SET...   prints those of them that are not installed, installs nothing
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build make pkg-config
-  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libutfcpp-dev libpng-dev
+# Each set names only what it adds to the one before it; a set includes all sets above it.
+run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
+capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev)
+video_packages=(ffmpeg)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox wmctrl xdotool x11-utils glslang-tools strace valgrind
+  xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind
   clang libclang-rt-14-dev
 )
+set_order=(run capture video test)
 
+packages_of_set() {
+  local wanted="$1" set
+  for set in "${set_order[@]}"; do
+    local members="${set}_packages[@]"
+    printf '%s\n' "${!members}"
+    [ "$set" = "$wanted" ] && return 0
+  done
+  echo "install-deps.sh: unknown set '$wanted' (sets: ${set_order[*]})" >&2
+  return 2
+}
+
+packages_of_sets() {
+  local set
+  for set in "$@"; do packages_of_set "$set" || return 2; done | awk '!seen[$0]++'
+}
+
+is_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+missing_packages() {
+  local package
+  for package in "$@"; do
+    is_installed "$package" || printf '%s\n' "$package"
+  done
+}
+
+mode=install
+case "${1:-}" in
+  --list) mode=list; shift ;;
+  --missing) mode=missing; shift ;;
+esac
+if [ "$#" -eq 0 ]; then
+  echo "usage: install-deps.sh [--list | --missing] SET... (sets: ${set_order[*]})" >&2
+  exit 2
+fi
+
+wanted_text="$(packages_of_sets "$@")" || exit 2
+mapfile -t wanted <<<"$wanted_text"
+if [ "$mode" = list ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
+
+missing_text="$(missing_packages "${wanted[@]}")"
 missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
+[ -n "$missing_text" ] && mapfile -t missing <<<"$missing_text"
+if [ "$mode" = missing ]; then
+  [ "${#missing[@]}" -gt 0 ] && printf '%s\n' "${missing[@]}"
+  exit 0
+fi
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
 fi

@@ -35,7 +35,7 @@ MonitorRect display_rectangle(int display) {
     if (SDL_GetDisplayBounds(display, &bounds) != 0) {
         throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
     }
-    return {bounds.x, bounds.y, bounds.w, bounds.h};
+    return {display, bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
 }  // namespace

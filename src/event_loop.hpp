@@ -3,12 +3,13 @@
 
 #include <SDL.h>
 
-#include "timeline.hpp"
+#include "window_event.hpp"
 
 namespace brelvik {
 
 // A monitor's full rectangle in desktop coordinates, physical pixels.
 struct MonitorRect {
+    int display = 0;  // the shell's index of the monitor
     int x = 0;
     int y = 0;
     int width = 0;

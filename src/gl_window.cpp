@@ -65,10 +65,18 @@ std::string describe_window_failure(const std::string& cause) {
 
 }  // namespace
 
+bool means_no_swap_control(std::string_view error) {
+    // SDL reports a missing swap control only through its (English) error texts: the first when it
+    // found no swap-control entry point it would use, the second when the video backend has no swap
+    // control at all. Any other text is a real failure.
+    return error == "That operation is not supported" ||
+           error == "Setting the swap interval is not supported";
+}
+
 GlWindow::GlWindow(EventLoop&) {
     request_pixel_format(window_samples);
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               window_width, window_height, window_flags);
+                               frame_width, frame_height, window_flags);
     if (window_ == nullptr) {
         throw FatalError(describe_window_failure(SDL_GetError()));
     }
@@ -79,9 +87,8 @@ GlWindow::GlWindow(EventLoop&) {
         throw FatalError("cannot create the OpenGL context: " + cause);
     }
     if (SDL_GL_SetSwapInterval(1) != 0) {
-        // Where SDL finds no swap control the platform offers none, and the demo runs unpaced.
         const std::string cause = SDL_GetError();
-        if (cause != "That operation is not supported") {
+        if (!means_no_swap_control(cause)) {
             SDL_GL_DeleteContext(context_);
             SDL_DestroyWindow(window_);
             throw FatalError("cannot set the swap interval to 1: " + cause);
@@ -95,8 +102,12 @@ GlWindow::~GlWindow() {
 }
 
 void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
-    // SDL fullscreens a window on the display it is on, so it is moved to the monitor first.
-    SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+    // SDL fullscreens a window on the display it is on, so one elsewhere is moved to the monitor
+    // first. Only then: SDL waits up to 100 ms for the window manager to confirm a move, and none
+    // comes for a window that is already where it is asked to be.
+    if (SDL_GetWindowDisplayIndex(window_) != monitor.display) {
+        SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+    }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 

@@ -3,15 +3,21 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 #include "event_loop.hpp"
+#include "frame_size.hpp"
 #include "gl_functions.hpp"
 
 namespace brelvik {
 
+// The window is created at the frame size (frame_size.hpp) before it goes fullscreen.
 inline constexpr const char* window_title = "Brelvik";
-inline constexpr int window_width = 1920;
-inline constexpr int window_height = 1080;
 inline constexpr int window_samples = 16;
+
+// Whether an error text of SDL's swap-interval call means that the platform offers no swap control,
+// in which case the demo runs unpaced instead of failing.
+bool means_no_swap_control(std::string_view error);
 
 class GlWindow {
 public:

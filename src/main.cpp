@@ -3,13 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "demo_scenes.hpp"
 #include "event_loop.hpp"
 #include "fatal_error.hpp"
 #include "gl_functions.hpp"
-#include "gl_toolkit/screen_quad.hpp"
 #include "gl_window.hpp"
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
 #include "timeline.hpp"
 
 namespace {
@@ -36,12 +34,9 @@ void run_demo() {
     window.request_borderless_fullscreen(loop.primary_monitor());
     window.make_current();
     gl::load_entry_points(gl::api, window.resolver());
-    gl::api.glEnable(GL_MULTISAMPLE);
-    gl_toolkit::create_screen_quad(window_width, window_height);
-    const tavolune::FractalsScene fractals;
-    const tavolune::BallsScene balls;
+    const DemoScenes scenes = start_drawing(frame_width, frame_height);
     DemoPlatform platform{loop, window};
-    play_timeline(platform, balls, fractals);
+    play_timeline(platform, scenes.balls, scenes.fractals);
 }
 
 }  // namespace
@@ -50,9 +45,6 @@ int main() {
     brelvik::install_fatal_terminate_handler();
     try {
         run_demo();
-    } catch (const brelvik::FatalError& error) {
-        brelvik::report_fatal_error(std::cerr, error);
-        return EXIT_FAILURE;
     } catch (const std::exception& error) {
         brelvik::report_fatal_error(std::cerr, error);
         return EXIT_FAILURE;

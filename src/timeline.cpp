@@ -18,7 +18,7 @@ float elapsed_ms(std::chrono::nanoseconds since_start) {
     return whole_ms + static_cast<float>(rest_nanoseconds / 1000000u);
 }
 
-SceneFrame scene_for(float elapsed) {
+SceneTime scene_for(float elapsed) {
     if (elapsed < scene_switch_ms) return {SceneKind::balls, elapsed};
     return {SceneKind::fractals, elapsed - scene_switch_ms};
 }

@@ -3,13 +3,14 @@
 
 #include <chrono>
 
+#include "frame_size.hpp"
+#include "window_event.hpp"
+
 namespace brelvik {
 
 inline constexpr float demo_end_ms = 30000.0f;
 inline constexpr float scene_switch_ms = 12000.0f;
 inline constexpr float close_request_ms = 100000.0f;
-inline constexpr float frame_width = 1920.0f;
-inline constexpr float frame_height = 1080.0f;
 
 // Whole milliseconds since the start, as a float: whole seconds times 1000 plus the whole
 // milliseconds of the rest, so the sub-millisecond part is dropped before the conversion.
@@ -18,25 +19,40 @@ float elapsed_ms(std::chrono::nanoseconds since_start);
 
 enum class SceneKind { balls, fractals };
 
-struct SceneFrame {
+// A scene and the time on its own clock.
+struct SceneTime {
     SceneKind scene;
     float scene_ms;
 };
 
 // The scene a frame draws for an elapsed time, and the time that scene is given.
-SceneFrame scene_for(float elapsed);
-
-enum class WindowEvent { close_request, other };
+SceneTime scene_for(float elapsed);
 
 // Draws the frame of an elapsed time with the scene that the timeline shows then.
 template <typename Balls, typename Fractals>
 void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& fractals) {
-    const SceneFrame frame = scene_for(elapsed);
-    if (frame.scene == SceneKind::balls) {
-        balls.draw(frame.scene_ms, frame_width, frame_height);
+    constexpr float width = static_cast<float>(frame_width);
+    constexpr float height = static_cast<float>(frame_height);
+    const SceneTime time = scene_for(elapsed);
+    if (time.scene == SceneKind::balls) {
+        balls.draw(time.scene_ms, width, height);
     } else {
-        fractals.draw(frame.scene_ms, frame_width, frame_height);
+        fractals.draw(time.scene_ms, width, height);
     }
+}
+
+// One frame of the timeline: the clock, the pump (a close request forces the close-request time),
+// the draw and the presentation; the frame's elapsed time.
+template <typename Platform, typename TimePoint, typename Balls, typename Fractals>
+float timeline_step(Platform& platform, TimePoint start, const Balls& balls,
+                    const Fractals& fractals) {
+    float elapsed = elapsed_ms(platform.now() - start);
+    platform.pump([&elapsed](WindowEvent event) {
+        if (event == WindowEvent::close_request) elapsed = close_request_ms;
+    });
+    draw_timeline_frame(elapsed, balls, fractals);
+    platform.present();
+    return elapsed;
 }
 
 // Plays the timeline from now until the first presented frame whose elapsed time is the end of the
@@ -47,14 +63,7 @@ template <typename Platform, typename Balls, typename Fractals>
 void play_timeline(Platform& platform, const Balls& balls, const Fractals& fractals) {
     const auto start = platform.now();
     float elapsed = elapsed_ms(platform.now() - start);
-    while (elapsed < demo_end_ms) {
-        elapsed = elapsed_ms(platform.now() - start);
-        platform.pump([&elapsed](WindowEvent event) {
-            if (event == WindowEvent::close_request) elapsed = close_request_ms;
-        });
-        draw_timeline_frame(elapsed, balls, fractals);
-        platform.present();
-    }
+    while (elapsed < demo_end_ms) elapsed = timeline_step(platform, start, balls, fractals);
 }
 
 }  // namespace brelvik

@@ -111,5 +111,40 @@ TEST(EntryPointsDeathTest, AStubReachedFromADestructorStillReportsAndFails) {
         ::testing::ExitedWithCode(EXIT_FAILURE), "fatal error: gl function was not loaded");
 }
 
+struct Releases {
+    EntryPoints& table;
+    std::string& released;
+    const char* name;
+    ~Releases() {
+        table.glDeleteProgram(1);
+        released += name;
+    }
+};
+
+// Two owners released through unresolved entry points while a fatal error unwinds past them, then
+// main's report.
+[[noreturn]] void fail_with_owners_in_scope() {
+    install_fatal_terminate_handler();
+    EntryPoints table;
+    load_entry_points(table, {[](void*, const char*) -> void* { return nullptr; }, nullptr});
+    std::string released;
+    try {
+        const Releases first{table, released, "first"};
+        const Releases second{table, released, "second,"};
+        throw FatalError("the first error");
+    } catch (const std::exception& error) {
+        report_fatal_error(std::cerr, error);
+        std::cerr << "released " << released << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+TEST(EntryPointsDeathTest, AStubReachedWhileAnotherFatalErrorUnwindsKeepsTheFirstDiagnostic) {
+    // The release goes on in reverse order of creation, past the stubs, and the first error is the
+    // one reported.
+    EXPECT_EXIT(fail_with_owners_in_scope(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "^brelvik: fatal error: the first error\nreleased second,first\n$");
+}
+
 }  // namespace
 }  // namespace brelvik::gl

@@ -52,7 +52,7 @@ TEST(SceneFor, SwitchesFromBallsToFractalsAtTwelveSeconds) {
         {100000.0f, SceneKind::fractals, 88000.0f},
     };
     for (const Case& c : cases) {
-        const SceneFrame frame = scene_for(c.elapsed);
+        const SceneTime frame = scene_for(c.elapsed);
         EXPECT_EQ(frame.scene, c.scene) << c.elapsed;
         EXPECT_EQ(frame.scene_ms, c.scene_ms) << c.elapsed;
     }

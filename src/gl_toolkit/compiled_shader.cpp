@@ -7,16 +7,18 @@
 
 namespace brelvik::gl_toolkit {
 
-CompiledShader::~CompiledShader() {
-    if (name_ != 0) gl::api.glDeleteShader(name_);
-}
+CompiledShader::~CompiledShader() { release(); }
 
 CompiledShader& CompiledShader::operator=(CompiledShader&& other) noexcept {
     if (this != &other) {
-        if (name_ != 0) gl::api.glDeleteShader(name_);
+        release();
         name_ = std::exchange(other.name_, 0);
     }
     return *this;
+}
+
+void CompiledShader::release() {
+    if (name_ != 0) gl::api.glDeleteShader(std::exchange(name_, 0));
 }
 
 BuildResult<CompiledShader> compile_shader(const char* source, GLenum kind) {

@@ -16,6 +16,9 @@ public:
     CompiledShader& operator=(CompiledShader&& other) noexcept;
 
     GLuint name() const { return name_; }
+    // Deletes the shader now rather than at the end of the owner's life; afterwards it owns
+    // nothing.
+    void release();
 
 private:
     GLuint name_ = 0;

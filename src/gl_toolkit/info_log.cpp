@@ -1,17 +1,18 @@
 // Info-log reading; the buffer sizes differ between shaders and programs on purpose.
 #include "info_log.hpp"
 
-#include <utf8/checked.h>
-
 #include <algorithm>
-#include <iterator>
+
+#include "utf8_repair.hpp"
 
 namespace brelvik::gl_toolkit {
 
 namespace {
 
 // GL writes at most n bytes; the buffer holds n + extra_blanks blanks and a NUL, and the text is
-// the first n + extra_blanks bytes of it.
+// the first n + extra_blanks bytes of it. The two callers differ in extra_blanks on purpose: the
+// demo's diagnostics have always shown a shader's log with its NUL and one blank behind it, and a
+// program's log with its NUL alone, and the reports keep that form.
 template <typename LengthQuery, typename LogQuery>
 std::string info_log_text(GLuint object, LengthQuery query_length, LogQuery query_log,
                           std::size_t extra_blanks) {
@@ -22,10 +23,7 @@ std::string info_log_text(GLuint object, LengthQuery query_length, LogQuery quer
     buffer.push_back('\0');
     query_log(object, static_cast<GLsizei>(n), nullptr, buffer.data());
     buffer.pop_back();
-    std::string text;
-    text.reserve(buffer.size());
-    utf8::replace_invalid(buffer.begin(), buffer.end(), std::back_inserter(text));
-    return text;
+    return with_replacement_characters(buffer);
 }
 
 }  // namespace

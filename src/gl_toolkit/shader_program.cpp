@@ -1,6 +1,7 @@
 // Program building: the order of compiles, link, detach, lookups and deletes is fixed.
 #include "shader_program.hpp"
 
+#include <initializer_list>
 #include <utility>
 
 #include "compiled_shader.hpp"
@@ -18,23 +19,25 @@ GLint uniform_location(GLuint program, std::string_view name) {
 
 }  // namespace
 
-BuildResult<ShaderProgram> ShaderProgram::build(std::string fragment_source,
-                                                std::string vertex_source) {
+BuildResult<ShaderProgram> ShaderProgram::build(ShaderSources sources) {
     // The vertex copy is checked before any GL call; the fragment text only after the vertex
     // compile.
     BuildResult<CompiledShader> vertex = [&] {
-        const std::string terminated = to_nul_terminated(vertex_source);
+        const std::string terminated = to_nul_terminated(sources.vertex);
         return compile_shader(terminated.c_str(), GL_VERTEX_SHADER);
     }();
-    require_no_nul(fragment_source);
+    sources.vertex = std::string();
+    require_no_nul(sources.fragment);
     BuildResult<CompiledShader> fragment =
-        compile_shader(fragment_source.c_str(), GL_FRAGMENT_SHADER);
-    fragment_source = std::string();
+        compile_shader(sources.fragment.c_str(), GL_FRAGMENT_SHADER);
+    sources.fragment = std::string();
 
     BuildResult<ShaderProgram> result = link(vertex, fragment);
-    // Every shader that compiled is deleted before returning, vertex first, after the table exists.
-    vertex.emplace<BuildError>();
-    fragment.emplace<BuildError>();
+    // Every shader that compiled is deleted before returning, vertex first, after the table exists;
+    // left to the end of the scope they would go in the reverse order.
+    for (BuildResult<CompiledShader>* shader : {&vertex, &fragment}) {
+        if (auto* compiled = std::get_if<CompiledShader>(shader)) compiled->release();
+    }
     return result;
 }
 

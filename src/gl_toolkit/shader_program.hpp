@@ -11,12 +11,18 @@
 
 namespace brelvik::gl_toolkit {
 
+// The two sources of a program, named so that they cannot be swapped unnoticed at a call.
+struct ShaderSources {
+    std::string vertex;
+    std::string fragment;
+};
+
 class ShaderProgram {
 public:
     // Compiles the vertex source, then the fragment source (even when the vertex failed), links
     // them, and lists the program's uniforms. Both texts are taken over. A failure gives the
     // info-log text of the first failure; a source holding a NUL byte is a fatal error.
-    static BuildResult<ShaderProgram> build(std::string fragment_source, std::string vertex_source);
+    static BuildResult<ShaderProgram> build(ShaderSources sources);
 
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;

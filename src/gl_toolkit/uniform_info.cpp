@@ -22,6 +22,8 @@ std::string uniform_name(GLuint program, GLuint index, GLint name_length) {
     if (!utf8::is_valid(buffer.begin(), buffer.end())) {
         throw FatalError("a uniform name is not valid UTF-8: " + quoted_text(buffer));
     }
+    // GL writes the name and its NUL; a driver that reports a longer length than it writes, or pads
+    // its answer with NULs in front, must still give the bare name, so NULs go from both ends.
     const std::size_t first = buffer.find_first_not_of('\0');
     if (first == std::string::npos) return {};
     const std::size_t last = buffer.find_last_not_of('\0');

@@ -13,6 +13,9 @@ struct UniformInfo {
     std::string name;
     std::string type_name;
     GLint location = -1;
+    // Every row starts with these and keeps them: the balls scene pushes them, and as a vec3 they
+    // are the key light's direction up, to the right and towards the viewer (the z a little larger,
+    // so the light sits in front of the balls rather than beside them).
     std::array<float, 3> values{1.0f, 1.0f, 1.3f};
 };
 

@@ -2,7 +2,7 @@
 #include "balls_scene.hpp"
 
 #include "scene_frame.hpp"
-#include "shader_files.hpp"
+#include "scene_program.hpp"
 
 namespace brelvik::tavolune {
 

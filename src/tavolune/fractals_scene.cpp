@@ -5,7 +5,7 @@
 
 #include "../gl_toolkit/nul_terminated.hpp"
 #include "scene_frame.hpp"
-#include "shader_files.hpp"
+#include "scene_program.hpp"
 
 namespace brelvik::tavolune {
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "fatal_error.hpp"
@@ -14,7 +16,7 @@
 namespace brelvik::gl_toolkit {
 namespace {
 
-using testing::test_gl;
+using offscreen::offscreen_api;
 
 constexpr const char* vertex_source = testing::pass_through_vertex;
 
@@ -50,7 +52,7 @@ class ShaderProgramTest : public testing::GlTest {};
 
 TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
     testing::RecordingGl recording;
-    auto result = ShaderProgram::build(fragment_source, vertex_source);
+    auto result = ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_source});
     ASSERT_TRUE(std::holds_alternative<ShaderProgram>(result)) << error_of(result);
     const ShaderProgram& built = std::get<ShaderProgram>(result);
 
@@ -91,8 +93,8 @@ TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
     GLint attached = -1;
     gl::api.glGetProgramiv(built.program(), GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 0);
-    EXPECT_FALSE(test_gl.glIsShader(static_cast<GLuint>(std::stoul(v))));
-    EXPECT_FALSE(test_gl.glIsShader(static_cast<GLuint>(std::stoul(f))));
+    EXPECT_FALSE(offscreen_api.glIsShader(static_cast<GLuint>(std::stoul(v))));
+    EXPECT_FALSE(offscreen_api.glIsShader(static_cast<GLuint>(std::stoul(f))));
     EXPECT_GE(built.ms_location(), 0);
     EXPECT_GE(built.width_location(), 0);
     EXPECT_GE(built.height_location(), 0);
@@ -101,7 +103,8 @@ TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
 
 TEST_F(ShaderProgramTest, UndeclaredStandardUniformsHaveLocationMinusOne) {
     auto result = ShaderProgram::build(
-        "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", vertex_source);
+        {.vertex = vertex_source,
+         .fragment = "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"});
     ASSERT_TRUE(std::holds_alternative<ShaderProgram>(result)) << error_of(result);
     const ShaderProgram& built = std::get<ShaderProgram>(result);
     EXPECT_EQ(built.ms_location(), -1);
@@ -125,7 +128,7 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
     };
     for (const Case& c : cases) {
         testing::RecordingGl recording;
-        auto result = ShaderProgram::build(c.fragment, c.vertex);
+        auto result = ShaderProgram::build({.vertex = c.vertex, .fragment = c.fragment});
         const std::string& text = error_of(result);
         ASSERT_GE(text.size(), 2u);
         EXPECT_NE(text.find(c.log_mentions), std::string::npos) << text;
@@ -139,7 +142,7 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
         for (const std::string& call : created) {
             const GLuint name = static_cast<GLuint>(std::stoul(result_of(call)));
             GLint status = 0;
-            if (test_gl.glIsShader(name)) {
+            if (offscreen_api.glIsShader(name)) {
                 gl::api.glGetShaderiv(name, GL_COMPILE_STATUS, &status);
                 EXPECT_EQ(status, 0) << "only a failed shader is left";
             }
@@ -149,7 +152,8 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
 
 TEST_F(ShaderProgramTest, ALinkFailureGivesTheProgramLogWithItsNul) {
     testing::RecordingGl recording;
-    auto result = ShaderProgram::build(fragment_without_main, vertex_source);
+    auto result =
+        ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_without_main});
     const std::string& text = error_of(result);
     ASSERT_GE(text.size(), 2u);
     EXPECT_NE(text.find("main"), std::string::npos) << text;
@@ -161,31 +165,64 @@ TEST_F(ShaderProgramTest, ALinkFailureGivesTheProgramLogWithItsNul) {
 
 TEST_F(ShaderProgramTest, EmptyLogsGiveABlankForAShaderAndNothingForAProgram) {
     // A driver that fails without saying why.
-    gl::api.glGetShaderiv = [](GLuint, GLenum, GLint* value) { *value = 0; };
-    EXPECT_EQ(error_of(ShaderProgram::build(fragment_source, vertex_source)), " ");
-    testing::use_gl_context();
+    {
+        testing::SavedGlTable saved;
+        gl::api.glGetShaderiv = [](GLuint, GLenum, GLint* value) { *value = 0; };
+        EXPECT_EQ(
+            error_of(ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_source})),
+            " ");
+    }
+    testing::SavedGlTable saved;
     gl::api.glGetProgramiv = [](GLuint, GLenum, GLint* value) { *value = 0; };
-    EXPECT_EQ(error_of(ShaderProgram::build(fragment_source, vertex_source)), "");
+    EXPECT_EQ(
+        error_of(ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_source})), "");
 }
 
-TEST_F(ShaderProgramTest, ALogThatIsNotUtf8IsKeptWithReplacementCharacters) {
-    gl::api.glGetShaderiv = [](GLuint, GLenum name, GLint* value) {
-        *value = name == GL_INFO_LOG_LENGTH ? 8 : 0;
+// The size GL is given for each log, as the stand-in of the log query saw it.
+GLsizei log_size_seen = -1;
+
+TEST_F(ShaderProgramTest, EachLogIsReadWithItsOwnBufferSizeAndKeptWithReplacementCharacters) {
+    // Seven bytes and their NUL, one of them not UTF-8: n is 8 for both kinds of object.
+    struct Case {
+        const char* object;
+        std::string expected;
     };
-    gl::api.glGetShaderInfoLog = [](GLuint, GLsizei size, GLsizei*, GLchar* log) {
-        ASSERT_EQ(size, 8);
-        std::memcpy(log,
-                    "bad \xff"
-                    "lo",
-                    8);  // seven bytes and their NUL
+    const Case cases[] = {
+        {"shader", std::string("bad \xef\xbf\xbdlo\0 ", 11)},
+        {"program", std::string("bad \xef\xbf\xbdlo\0", 10)},
     };
-    EXPECT_EQ(error_of(ShaderProgram::build(fragment_source, vertex_source)),
-              std::string("bad \xef\xbf\xbdlo\0 ", 11));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        testing::SavedGlTable saved;
+        log_size_seen = -1;
+        const auto log_length = [](GLuint, GLenum name, GLint* value) {
+            *value = name == GL_INFO_LOG_LENGTH ? 8 : 0;
+        };
+        const auto log = [](GLuint, GLsizei size, GLsizei*, GLchar* text) {
+            log_size_seen = size;
+            std::memcpy(text,
+                        "bad \xff"
+                        "lo",
+                        static_cast<std::size_t>(std::min(size, 8)));
+        };
+        if (std::string_view(c.object) == "shader") {
+            gl::api.glGetShaderiv = log_length;
+            gl::api.glGetShaderInfoLog = log;
+        } else {
+            gl::api.glGetProgramiv = log_length;
+            gl::api.glGetProgramInfoLog = log;
+        }
+        EXPECT_EQ(
+            error_of(ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_source})),
+            c.expected);
+        EXPECT_EQ(log_size_seen, 8) << "GL is given n, the length it reported";
+    }
 }
 
 TEST_F(ShaderProgramTest, ANulInTheVertexSourceIsFatalBeforeAnyGlCall) {
     testing::RecordingGl recording;
-    EXPECT_THROW(ShaderProgram::build(fragment_source, std::string("#version 330\0", 13)),
+    EXPECT_THROW(ShaderProgram::build(
+                     {.vertex = std::string("#version 330\0", 13), .fragment = fragment_source}),
                  FatalError);
     EXPECT_TRUE(recording.calls().empty());
 }
@@ -194,7 +231,8 @@ TEST_F(ShaderProgramTest, ANulInTheFragmentSourceIsFatalAfterTheVertexCompile) {
     for (const char* vertex : {vertex_source, broken_vertex}) {
         testing::RecordingGl recording;
         try {
-            ShaderProgram::build(std::string("#version 330\0 more", 18), vertex);
+            ShaderProgram::build(
+                {.vertex = vertex, .fragment = std::string("#version 330\0 more", 18)});
             FAIL() << "no fatal error";
         } catch (const FatalError& error) {
             EXPECT_NE(std::string(error.what()).find("position 12"), std::string::npos)
@@ -211,7 +249,7 @@ TEST_F(ShaderProgramTest, TheDestructorDeletesTheProgramAndAMovedFromValueDelete
     testing::RecordingGl recording;
     GLuint name = 0;
     {
-        auto result = ShaderProgram::build(fragment_source, vertex_source);
+        auto result = ShaderProgram::build({.vertex = vertex_source, .fragment = fragment_source});
         ASSERT_TRUE(std::holds_alternative<ShaderProgram>(result));
         ShaderProgram first = std::move(std::get<ShaderProgram>(result));
         name = first.program();
@@ -223,7 +261,7 @@ TEST_F(ShaderProgramTest, TheDestructorDeletesTheProgramAndAMovedFromValueDelete
     }
     const std::vector<std::string> expected = {"glDeleteProgram(" + std::to_string(name) + ")"};
     EXPECT_EQ(recording.calls(), expected);
-    EXPECT_FALSE(test_gl.glIsProgram(name));
+    EXPECT_FALSE(offscreen_api.glIsProgram(name));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -107,6 +106,58 @@ TEST_F(DemoProgramTest, WithoutASixteenSampleFormatItFailsAtOnceWithAClearDiagno
         std::string::npos)
         << demo->output();
     EXPECT_FALSE(window_shown());
+}
+
+TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
+    testing::ChildProcess run(
+        {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", BRELVIK_BINARY},
+        {{"DISPLAY", session_->display()}, {"SDL_VIDEODRIVER", "x11"}}, scratch_.path().string());
+    const auto status = run.wait_for_exit(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1) << "the demo's own status";
+    const std::string output = run.output();
+    const auto fatal = output.find("brelvik: fatal error: cannot create the window");
+    const auto hint = output.find("make video");
+    ASSERT_NE(fatal, std::string::npos) << output;
+    ASSERT_NE(hint, std::string::npos) << output;
+    EXPECT_LT(fatal, hint) << "the hint comes after the demo's own line";
+    EXPECT_NE(output.find("brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4"),
+              std::string::npos)
+        << output;
+
+    // Where the demo runs, the script adds nothing and passes the status on.
+    testing::ChildProcess ended(
+        {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", "false"}, {},
+        scratch_.path().string());
+    EXPECT_EQ(ended.wait_for_exit(10s), 1);
+    EXPECT_EQ(ended.output(), "");
+}
+
+TEST(DemoMonitorLayouts, TheFullscreenWindowCoversThePrimaryMonitorExactly) {
+    struct Layout {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Layout layouts[] = {
+        {"a screen smaller than the window", 1280, 720},
+        {"a screen larger than the window", 2560, 1440},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const XSession session(layout.width, layout.height);
+        const DemoSession demo(session);
+        const ScratchDirectory scratch;
+        auto process = demo.start(scratch);
+        const std::array<int, 4> primary{0, 0, layout.width, layout.height};
+        EXPECT_TRUE(eventually([&] { return demo.window_rectangle() == primary; }, 20s))
+            << session.run("xwininfo -name Brelvik").output << process->output();
+        EXPECT_NE(session.run("xprop -name Brelvik _NET_WM_STATE")
+                      .output.find("_NET_WM_STATE_FULLSCREEN"),
+                  std::string::npos);
+        process->signal(SIGTERM);
+        EXPECT_EQ(process->wait_for_exit(10s), 0) << process->output();
+    }
 }
 
 TEST_F(DemoProgramTest, AFullRunWithoutInputEndsWithStatusZeroShortlyAfterThirtySeconds) {

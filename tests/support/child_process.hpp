@@ -26,7 +26,6 @@ public:
     void signal(int number);
     // Standard output and standard error, as far as written.
     std::string output() const;
-    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -18,7 +18,7 @@ void main() { gl_Position = vec4(position, 1.0); }
 // The built program; a build error fails the calling test and ends it there.
 inline gl_toolkit::ShaderProgram build_program(const char* fragment,
                                                const char* vertex = pass_through_vertex) {
-    auto built = gl_toolkit::ShaderProgram::build(fragment, vertex);
+    auto built = gl_toolkit::ShaderProgram::build({.vertex = vertex, .fragment = fragment});
     if (const auto* error = std::get_if<gl_toolkit::BuildError>(&built)) {
         ADD_FAILURE() << "the fixture does not build: " << error->text;
     }

@@ -2,32 +2,20 @@
 #include "gl_context.hpp"
 
 #include <memory>
-#include <stdexcept>
-#include <string>
 
-#include "capture_gl.hpp"
 #include "offscreen_context.hpp"
 
 namespace brelvik::testing {
 
-TestEntryPoints test_gl;
-
-gl::Resolver context_resolver() { return capture::OffscreenContext::resolver(); }
+gl::Resolver context_resolver() { return offscreen::OffscreenContext::resolver(); }
 
 void use_gl_context() {
-    // Made once and kept to the end of the process: the test binaries exit without tearing down
-    // SDL.
-    static capture::OffscreenContext* const context = new capture::OffscreenContext;
+    // Made once and released at exit, after the last test: no test holds a GL object by then, and
+    // static destruction runs before the libraries behind the context are unloaded.
+    static const std::unique_ptr<offscreen::OffscreenContext> context =
+        std::make_unique<offscreen::OffscreenContext>();
     context->make_current();
-    gl::load_entry_points(gl::api, context_resolver());
-    if (const std::string missing = capture::load_capture_entry_points(context_resolver());
-        !missing.empty()) {
-        throw std::runtime_error("the test context lacks " + missing);
-    }
-#define BRELVIK_TEST_GL_LOAD(name) \
-    test_gl.name = reinterpret_cast<decltype(test_gl.name)>(context_resolver()(#name));
-    BRELVIK_TEST_GL_ENTRY_POINTS(BRELVIK_TEST_GL_LOAD)
-#undef BRELVIK_TEST_GL_LOAD
+    offscreen::load_all_entry_points(context_resolver());
 }
 
 }  // namespace brelvik::testing

@@ -4,17 +4,32 @@
 #include <gtest/gtest.h>
 
 #include "gl_functions.hpp"
-#include "test_gl.hpp"
+#include "offscreen_gl.hpp"
 
 namespace brelvik::testing {
 
 // The resolver of the test context.
 gl::Resolver context_resolver();
 
-// Makes the one context of the test process current (creating it on first use) and loads the
-// program's, the capture program's and the tests' tables afresh, so that no test sees what an
-// earlier one put into the program's table.
+// Makes the one context of the test process current (creating it on first use) and loads both
+// tables afresh.
 void use_gl_context();
+
+// While it lives, the program's table may be changed at will: it holds what the table held when it
+// was made and puts that back when it goes, so no test leaks a stub into the next.
+class SavedGlTable {
+public:
+    SavedGlTable() : saved_(gl::api) {}
+    ~SavedGlTable() { gl::api = saved_; }
+    SavedGlTable(const SavedGlTable&) = delete;
+    SavedGlTable& operator=(const SavedGlTable&) = delete;
+
+    // The table as it was.
+    const gl::EntryPoints& saved() const { return saved_; }
+
+private:
+    gl::EntryPoints saved_;
+};
 
 class GlTest : public ::testing::Test {
 protected:

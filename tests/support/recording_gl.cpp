@@ -63,8 +63,8 @@ std::string float_text(float value) {
     return text;
 }
 
-RecordingGl::RecordingGl() : saved_(gl::api) {
-    forward_to = gl::api;
+RecordingGl::RecordingGl() {
+    forward_to = saved_.saved();
     recorded.clear();
 #define BRELVIK_GL_ENTRY_POINT(name, ...) \
     gl::api.name =                        \
@@ -73,7 +73,7 @@ RecordingGl::RecordingGl() : saved_(gl::api) {
 #undef BRELVIK_GL_ENTRY_POINT
 }
 
-RecordingGl::~RecordingGl() { gl::api = saved_; }
+RecordingGl::~RecordingGl() = default;
 
 const std::vector<GlCall>& RecordingGl::calls() const { return recorded; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gl_functions.hpp"
+#include "support/gl_context.hpp"
 
 namespace brelvik::testing {
 
@@ -30,7 +31,7 @@ public:
     void clear();
 
 private:
-    gl::EntryPoints saved_;
+    SavedGlTable saved_;
 };
 
 }  // namespace brelvik::testing

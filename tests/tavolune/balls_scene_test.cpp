@@ -10,8 +10,8 @@
 namespace brelvik::tavolune {
 namespace {
 
+using offscreen::offscreen_api;
 using testing::float_text;
-using testing::test_gl;
 
 // Every kind of row the push must tell apart.
 constexpr const char* naming_rule_fixture = R"(#version 330
@@ -43,7 +43,8 @@ BallsScene scene_from(const char* fragment) { return BallsScene(testing::build_p
 
 std::vector<float> uniform_values(GLuint program, const char* name, int count) {
     std::vector<float> values(4, -99.0f);
-    test_gl.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values.data());
+    offscreen_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name),
+                                 values.data());
     values.resize(static_cast<std::size_t>(count));
     return values;
 }
@@ -86,7 +87,8 @@ TEST_F(BallsSceneTest, DrawsThenPushesEachRowByTheNamingRule) {
     EXPECT_EQ(uniform_values(program, "sizeUnit", 1), std::vector<float>{0.5f});
     EXPECT_EQ(uniform_values(program, "offsetunit", 2), (std::vector<float>{0.0f, 0.0f}));
     GLint count = 0;
-    test_gl.glGetUniformiv(program, gl::api.glGetUniformLocation(program, "countunit"), &count);
+    offscreen_api.glGetUniformiv(program, gl::api.glGetUniformLocation(program, "countunit"),
+                                 &count);
     EXPECT_EQ(count, 7) << "GL rejects a float for an int; the push goes on";
     EXPECT_EQ(uniform_values(program, "ms", 1), std::vector<float>{1234.0f});
     EXPECT_EQ(uniform_values(program, "width", 1), std::vector<float>{1920.0f});

@@ -10,8 +10,8 @@
 namespace brelvik::tavolune {
 namespace {
 
+using offscreen::offscreen_api;
 using testing::float_text;
-using testing::test_gl;
 
 constexpr const char* parameters_fixture = R"(#version 330
 uniform float ms;
@@ -37,7 +37,7 @@ gl_toolkit::ShaderProgram program_from(const char* fragment) {
 
 float uniform_value(GLuint program, const char* name) {
     float values[4] = {-99.0f, -99.0f, -99.0f, -99.0f};  // room for a vector uniform
-    test_gl.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values);
+    offscreen_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values);
     return values[0];
 }
 

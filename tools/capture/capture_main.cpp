@@ -1,11 +1,13 @@
 // brelvik-capture: the demo's timeline rendered offline, frame-exact, to PNGs, raw frames or video.
+#include <signal.h>
+
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "capture_options.hpp"
 #include "fatal_error.hpp"
@@ -22,6 +24,21 @@ using namespace brelvik::capture;
 constexpr int sheet_columns = 6;
 constexpr int sheet_rows = 5;
 
+volatile std::sig_atomic_t interrupted = 0;
+
+// Ctrl+C and SIGTERM end a capture between frames, so that it can leave only whole files behind.
+void stop_on_interrupt() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { interrupted = 1; };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted; every file written so far is complete") {}
+};
+
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
     TimelineRenderer renderer(options.width, options.height);
@@ -29,18 +46,31 @@ void capture_range(const CaptureOptions& options, const std::vector<ScheduledFra
     std::size_t written_count = 0;
     for (const ScheduledFrame& frame : frames) written_count += frame.written ? 1 : 0;
     Progress progress(written_count);
-    for (const ScheduledFrame& frame : frames) {
-        renderer.render(frame.elapsed_ms);
-        if (!frame.written) continue;
-        renderer.read(rgb);
-        sink->write(frame.index, rgb);
-        progress.advance();
+    try {
+        for (const ScheduledFrame& frame : frames) {
+            if (interrupted) throw Interrupted();
+            renderer.render(frame.elapsed_ms);
+            if (!frame.written) continue;
+            renderer.read(rgb);
+            sink->write(frame.index, std::move(rgb));
+            progress.advance();
+        }
+        if (interrupted) throw Interrupted();
+        sink->finish();
+    } catch (...) {
+        progress.finish();
+        sink->abandon();
+        // An encoder that died of the same Ctrl+C shows up as a failed write: the cause is the
+        // interrupt.
+        if (interrupted) throw Interrupted();
+        throw;
     }
-    sink->finish();
     progress.finish();
 }
 
 void capture_sheet(const CaptureOptions& options) {
+    // Both sides are divided by the number of columns, so each tile keeps the frame's aspect; the
+    // sheet is then one row shorter than it is wide in tiles.
     const int tile_width = std::max(1, options.width / sheet_columns);
     const int tile_height = std::max(1, options.height / sheet_columns);
     const int sheet_width = tile_width * sheet_columns;
@@ -85,6 +115,7 @@ int main(int argc, char** argv) {
     }
     const CaptureOptions& options = std::get<CaptureOptions>(parsed);
     brelvik::install_fatal_terminate_handler();
+    stop_on_interrupt();
     try {
         switch (options.output) {
             case Output::png_still:
@@ -99,6 +130,9 @@ int main(int argc, char** argv) {
                               schedule_frames(options.from_ms, options.to_ms, options.fps));
                 break;
         }
+    } catch (const Interrupted& error) {
+        std::cerr << "brelvik-capture: " << error.what() << '\n';
+        return 130;
     } catch (const std::exception& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';
         return EXIT_FAILURE;

@@ -1,8 +1,10 @@
 // Parsing of the capture program's options into one consistent request.
 #include "capture_options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 namespace brelvik::capture {
 
@@ -18,7 +20,9 @@ const char* const capture_usage =
     "--sheet,\n"
     "                 an .mp4 to encode with ffmpeg, or - for raw RGB frames on standard output\n"
     "  --raw          raw RGB frames on standard output (the same as --out -)\n"
-    "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n";
+    "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n"
+    "  --threads N    threads that encode a PNG sequence while the next frames render\n"
+    "                 (default: one per processor)\n";
 
 namespace {
 
@@ -55,7 +59,8 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
             continue;
         }
         const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
-                                 argument == "--fps" || argument == "--size" || argument == "--out";
+                                 argument == "--fps" || argument == "--size" ||
+                                 argument == "--out" || argument == "--threads";
         if (!takes_value) return OptionsError{"unknown option " + argument};
         if (i + 1 >= arguments.size()) return OptionsError{argument + " needs a value"};
         const std::string& value = arguments[++i];
@@ -78,7 +83,12 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
         } else {
             const auto number = parse_number(value);
             if (!number) return OptionsError{argument + " wants a number, not " + value};
-            if (argument == "--fps") {
+            if (argument == "--threads") {
+                if (*number < 1 || *number > 256 || *number != std::floor(*number))
+                    return OptionsError{"--threads wants a whole number from 1 to 256, not " +
+                                        value};
+                options.threads = static_cast<int>(*number);
+            } else if (argument == "--fps") {
                 if (*number <= 0.0 || *number > 1000.0)
                     return OptionsError{"--fps must lie above 0 and at most 1000"};
                 options.fps = *number;
@@ -113,9 +123,18 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
         if (options.out_path.empty()) options.out_path = "brelvik-sheet.png";
     } else if (ends_with(options.out_path, ".mp4")) {
         options.output = Output::mp4_video;
+        // 4:2:0 keeps one colour sample per 2 x 2 pixels: an odd side has no whole last pair.
+        if (options.width % 2 != 0 || options.height % 2 != 0) {
+            return OptionsError{"an .mp4 (4:2:0) needs an even width and height, not " +
+                                std::to_string(options.width) + "x" +
+                                std::to_string(options.height)};
+        }
     } else {
         options.output = Output::png_sequence;
         if (options.out_path.empty()) options.out_path = "capture";
+    }
+    if (options.threads == 0) {
+        options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     return options;
 }

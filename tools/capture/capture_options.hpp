@@ -17,6 +17,7 @@ struct CaptureOptions {
     double fps = 60.0;
     int width = 1920;
     int height = 1080;
+    int threads = 0;       // PNG encoder threads; 0 until parsed, then at least 1
     std::string out_path;  // the folder, file or video; "-" for raw frames on standard output
 };
 

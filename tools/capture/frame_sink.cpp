@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "ordered_writer.hpp"
 #include "png_file.hpp"
 
 namespace brelvik::capture {
@@ -35,8 +36,13 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
 
 class PngSequence : public FrameSink {
 public:
-    PngSequence(std::string folder, int width, int height)
-        : folder_(std::move(folder)), width_(width), height_(height) {
+    PngSequence(std::string folder, int width, int height, int threads)
+        : folder_(std::move(folder)),
+          writer_(
+              [width, height](const std::vector<std::uint8_t>& rgb) {
+                  return encode_png(width, height, rgb);
+              },
+              static_cast<std::size_t>(threads), 2 * static_cast<std::size_t>(threads)) {
         std::error_code error;
         std::filesystem::create_directories(folder_, error);
         if (error)
@@ -44,16 +50,17 @@ public:
                                      error.message());
         ensure_writable_file((std::filesystem::path(folder_) / ".brelvik-probe").string());
     }
-    void write(std::int64_t index, const std::vector<std::uint8_t>& rgb) override {
+    void write(std::int64_t index, std::vector<std::uint8_t> rgb) override {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05lld.png", static_cast<long long>(index));
-        write_png((std::filesystem::path(folder_) / name).string(), width_, height_, rgb);
+        writer_.write((std::filesystem::path(folder_) / name).string(), std::move(rgb));
     }
+    void finish() override { writer_.finish(); }
+    void abandon() override { writer_.abandon(); }
 
 private:
     std::string folder_;
-    int width_;
-    int height_;
+    OrderedWriter writer_;
 };
 
 class PngStill : public FrameSink {
@@ -62,7 +69,7 @@ public:
         : path_(std::move(path)), width_(width), height_(height) {
         ensure_writable_file(path_);
     }
-    void write(std::int64_t, const std::vector<std::uint8_t>& rgb) override {
+    void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
         write_png(path_, width_, height_, rgb);
     }
 
@@ -83,7 +90,7 @@ public:
                 "rawvideo ...)");
         }
     }
-    void write(std::int64_t, const std::vector<std::uint8_t>& rgb) override {
+    void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
         write_all(STDOUT_FILENO, rgb.data(), rgb.size(), "standard output");
     }
 };
@@ -107,12 +114,47 @@ public:
         std::snprintf(fps, sizeof fps, "%.6g", options.fps);
         const std::string size =
             std::to_string(options.width) + "x" + std::to_string(options.height);
-        // The path goes to ffmpeg as one argument, never through a shell.
+        // The path goes to ffmpeg as one argument, never through a shell. The frames are full-range
+        // RGB; they become limited-range BT.709 YUV 4:2:0, and the stream says so, so that players
+        // and editors, which take HD video for BT.709, show the colours that were rendered.
         std::vector<std::string> arguments = {
-            ffmpeg,     "-hide_banner", "-loglevel", "error",      "-y",     "-f",   "rawvideo",
-            "-pix_fmt", "rgb24",        "-s",        size,         "-r",     fps,    "-i",
-            "-",        "-c:v",         "libx264",   "-preset",    "medium", "-crf", "16",
-            "-pix_fmt", "yuv420p",      "-movflags", "+faststart", partial_};
+            ffmpeg,
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-y",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "rgb24",
+            "-s",
+            size,
+            "-r",
+            fps,
+            "-i",
+            "-",
+            "-vf",
+            "scale=in_range=pc:out_range=tv:out_color_matrix=bt709,"
+            "format=yuv420p",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "medium",
+            "-crf",
+            "16",
+            "-pix_fmt",
+            "yuv420p",
+            "-colorspace",
+            "bt709",
+            "-color_primaries",
+            "bt709",
+            "-color_trc",
+            "bt709",
+            "-color_range",
+            "tv",
+            "-movflags",
+            "+faststart",
+            partial_};
         encoder_ = ::fork();
         if (encoder_ == 0) {
             ::dup2(pipe_ends[0], STDIN_FILENO);
@@ -139,7 +181,7 @@ public:
         }
         std::remove(partial_.c_str());
     }
-    void write(std::int64_t, const std::vector<std::uint8_t>& rgb) override {
+    void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
         write_all(input_, rgb.data(), rgb.size(), "ffmpeg");
     }
     void finish() override {
@@ -198,10 +240,13 @@ std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
         case Output::mp4_video:
             return std::make_unique<Mp4Video>(options);
         case Output::png_sequence:
+            return std::make_unique<PngSequence>(options.out_path, options.width, options.height,
+                                                 options.threads);
         case Output::contact_sheet:
+            // The sheet is assembled from tiles and written whole by its own path.
             break;
     }
-    return std::make_unique<PngSequence>(options.out_path, options.width, options.height);
+    throw std::logic_error("no frame sink for a contact sheet");
 }
 
 }  // namespace brelvik::capture

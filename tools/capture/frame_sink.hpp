@@ -14,9 +14,12 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     // RGB bytes of one frame, top row first; index is the frame's number in the timeline.
-    virtual void write(std::int64_t index, const std::vector<std::uint8_t>& rgb) = 0;
+    virtual void write(std::int64_t index, std::vector<std::uint8_t> rgb) = 0;
     // Called once after the last frame; only then does a video get its final name.
     virtual void finish() {}
+    // Called instead of finish() when the capture is interrupted: what is complete stays, nothing
+    // partial does.
+    virtual void abandon() {}
 };
 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a

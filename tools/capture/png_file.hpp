@@ -7,12 +7,24 @@
 
 namespace brelvik::capture {
 
-// RGB bytes, top row first. Writes beside the final name and renames, so the final name holds
-// either a whole picture or nothing. Throws std::runtime_error with the reason.
+// An 8-bit RGB PNG of the picture (RGB bytes, top row first), in memory. Every row is filtered with
+// the same filter (Up) and the stream compressed at a fast level: a 1080p frame takes tens of
+// milliseconds rather than the better part of a second, for files about a quarter larger.
+std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgb);
+
+// Encodes and writes beside the final name, then renames, so the final name holds either a whole
+// picture or nothing. Throws std::runtime_error with the reason.
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& rgb);
 
-// Reads an 8-bit RGB or RGBA PNG back as RGB; throws std::runtime_error when it cannot.
+// Reads an 8-bit RGB or RGBA PNG back as RGB, with libpng (a decoder other than the writer's);
+// throws std::runtime_error when it cannot.
 std::vector<std::uint8_t> read_png(const std::string& path, int& width, int& height);
+
+// Writes the bytes to the path; a failure removes what was written and throws.
+void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Writes the bytes to a temporary name beside the path and renames it to the path.
+void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace brelvik::capture

@@ -4,29 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "demo_scenes.hpp"
 #include "offscreen_context.hpp"
 #include "render_target.hpp"
-#include "tavolune/balls_scene.hpp"
-#include "tavolune/fractals_scene.hpp"
 
 namespace brelvik::capture {
-
-// Makes the context current and resolves both entry-point tables before anything else is built.
-class CurrentContext {
-public:
-    CurrentContext();
-    OffscreenContext& context() { return context_; }
-
-private:
-    OffscreenContext context_;
-};
-
-// The state the demo sets before building its scenes: multisampling on, the quad bound, the
-// viewport at the picture size (so the picture is scaled to it), drawing into the target.
-class DrawingState {
-public:
-    explicit DrawingState(const RenderTarget& target);
-};
 
 class TimelineRenderer {
 public:
@@ -37,14 +19,13 @@ public:
     void render(float elapsed_ms);
     // The last rendered frame as RGB, top row first.
     void read(std::vector<std::uint8_t>& rgb) const { target_.read_rgb(rgb); }
-    int samples() const { return target_.samples(); }
 
 private:
-    CurrentContext current_;
-    RenderTarget target_;
-    DrawingState drawing_state_;
-    tavolune::FractalsScene fractals_;
-    tavolune::BallsScene balls_;
+    offscreen::CurrentOffscreenContext context_;
+    // Made before the scenes, so the quad's viewport is the picture size: another size scales the
+    // picture, never crops it.
+    offscreen::RenderTarget target_;
+    DemoScenes scenes_;
 };
 
 }  // namespace brelvik::capture

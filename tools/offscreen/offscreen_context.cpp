@@ -4,10 +4,15 @@
 #include <stdexcept>
 #include <string>
 
-namespace brelvik::capture {
+#include "offscreen_gl.hpp"
+
+namespace brelvik::offscreen {
 
 OffscreenContext::OffscreenContext() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Nothing here pumps SDL's events, so SIGINT and SIGTERM must not become SDL's quit event: the
+    // program that uses the context handles them (or dies of them) itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("cannot start SDL's offscreen driver: ") +
                                  SDL_GetError());
@@ -46,4 +51,9 @@ gl::Resolver OffscreenContext::resolver() {
     return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
 }
 
-}  // namespace brelvik::capture
+CurrentOffscreenContext::CurrentOffscreenContext() {
+    context_.make_current();
+    load_all_entry_points(OffscreenContext::resolver());
+}
+
+}  // namespace brelvik::offscreen

@@ -1,20 +1,25 @@
 // The shipped shader files: they build on this GL and offer the interface the scenes drive.
+#include "tavolune/scene_program.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "fatal_error.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
+#include "support/temporary_directory.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 
 namespace brelvik::tavolune {
 namespace {
 
-using testing::test_gl;
+using offscreen::offscreen_api;
 
-class ShaderFilesTest : public testing::GlTest {
+class SceneProgramTest : public testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
@@ -31,7 +36,7 @@ bool has_row(const gl_toolkit::ShaderProgram& shader, const std::string& type_na
     });
 }
 
-TEST_F(ShaderFilesTest, TheBallsSceneBuildsAndHasUniformsForBothPushRules) {
+TEST_F(SceneProgramTest, TheBallsSceneBuildsAndHasUniformsForBothPushRules) {
     const BallsScene scene;
     const auto& shader = scene.shader();
     EXPECT_GE(shader.ms_location(), 0);
@@ -41,7 +46,7 @@ TEST_F(ShaderFilesTest, TheBallsSceneBuildsAndHasUniformsForBothPushRules) {
     EXPECT_TRUE(has_row(shader, "float", true)) << "a float whose name contains \"unit\"";
 }
 
-TEST_F(ShaderFilesTest, TheFractalsSceneBuildsWithAllFiveParameters) {
+TEST_F(SceneProgramTest, TheFractalsSceneBuildsWithAllFiveParameters) {
     testing::RecordingGl recording;
     const FractalsScene scene;
     const auto lookups = recording.calls_of({"glGetUniformLocation"});
@@ -59,13 +64,13 @@ std::vector<std::pair<std::string, std::vector<float>>> parameter_values(
         if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height")
             continue;
         std::vector<float> value(4, -1.0f);
-        test_gl.glGetUniformfv(shader.program(), row.location, value.data());
+        offscreen_api.glGetUniformfv(shader.program(), row.location, value.data());
         values.emplace_back(row.name, value);
     }
     return values;
 }
 
-TEST_F(ShaderFilesTest, TheFirstFractalsFrameIsDrawnWithTheValuesTheSceneStartsWith) {
+TEST_F(SceneProgramTest, TheFirstFractalsFrameIsDrawnWithTheValuesTheSceneStartsWith) {
     const FractalsScene scene;
     const auto initial = parameter_values(scene.shader());
     EXPECT_EQ(initial.size(), 5u);
@@ -73,7 +78,7 @@ TEST_F(ShaderFilesTest, TheFirstFractalsFrameIsDrawnWithTheValuesTheSceneStartsW
     EXPECT_EQ(parameter_values(scene.shader()), initial);
 }
 
-TEST_F(ShaderFilesTest, TheFirstBallsFrameMatchesTheSecondWhereThePushChangesNothing) {
+TEST_F(SceneProgramTest, TheFirstBallsFrameMatchesTheSecondWhereThePushChangesNothing) {
     // The push writes (1, 1, 1.3) and 1.0; the shader's initialisers are the same values, so the
     // first frame, drawn before any push, does not flash.
     const BallsScene scene;
@@ -81,6 +86,42 @@ TEST_F(ShaderFilesTest, TheFirstBallsFrameMatchesTheSecondWhereThePushChangesNot
     EXPECT_FALSE(initial.empty());
     scene.draw(100.0f, 1920.0f, 1080.0f);
     EXPECT_EQ(parameter_values(scene.shader()), initial);
+}
+
+TEST_F(SceneProgramTest, AFailureComesBackAsTheDemosOwnDescriptionWhenAsked) {
+    testing::TemporaryDirectory scratch("scene-program");
+    std::filesystem::create_directories(scratch.path() / "src/tavolune");
+    std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
+                          scratch.path() / "src/tavolune/shaders");
+    std::filesystem::current_path(scratch.path());
+    const auto fragment = scratch.path() / "src/tavolune/shaders/tav-fractals.frag";
+
+    std::ofstream(fragment, std::ios::trunc) << "#version 330\nvoid main() { nope }\n";
+    auto broken = try_build_scene_program(fractals_shader_path);
+    ASSERT_TRUE(std::holds_alternative<SceneProgramError>(broken));
+    const std::string& described = std::get<SceneProgramError>(broken).description;
+    EXPECT_EQ(described.rfind(
+                  "cannot build the program of ./src/tavolune/shaders/tav-fractals.frag: \"", 0),
+              0u)
+        << described;
+    // The fatal form says exactly the same.
+    try {
+        build_scene_program(fractals_shader_path);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.what(), described);
+    }
+
+    std::filesystem::remove(fragment);
+    auto missing = try_build_scene_program(fractals_shader_path);
+    ASSERT_TRUE(std::holds_alternative<SceneProgramError>(missing));
+    EXPECT_EQ(std::get<SceneProgramError>(missing).description.rfind(
+                  "Error loading file: ./src/tavolune/shaders/tav-fractals.frag\nError: ", 0),
+              0u);
+
+    EXPECT_TRUE(std::holds_alternative<gl_toolkit::ShaderProgram>(
+        try_build_scene_program(balls_shader_path)));
+    std::filesystem::current_path(BRELVIK_SOURCE_DIR);
 }
 
 }  // namespace

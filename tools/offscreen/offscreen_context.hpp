@@ -5,7 +5,7 @@
 
 #include "gl_functions.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::offscreen {
 
 class OffscreenContext {
 public:
@@ -23,4 +23,14 @@ private:
     SDL_GLContext context_ = nullptr;
 };
 
-}  // namespace brelvik::capture
+// An offscreen context made current, with both entry-point tables resolved for it before anything
+// else is built on it.
+class CurrentOffscreenContext {
+public:
+    CurrentOffscreenContext();
+
+private:
+    OffscreenContext context_;
+};
+
+}  // namespace brelvik::offscreen

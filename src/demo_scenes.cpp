@@ -1,0 +1,20 @@
+// The demo's start-up of drawing, shared by everything that draws the timeline.
+#include "demo_scenes.hpp"
+
+#include "gl_functions.hpp"
+#include "gl_toolkit/screen_quad.hpp"
+
+namespace brelvik {
+
+void prepare_drawing(int viewport_width, int viewport_height) {
+    gl::api.glEnable(GL_MULTISAMPLE);
+    gl_toolkit::create_screen_quad(viewport_width, viewport_height);
+}
+
+DemoScenes start_drawing(int viewport_width, int viewport_height) {
+    prepare_drawing(viewport_width, viewport_height);
+    // A braced initialiser evaluates in order: the fractals scene is built before the balls scene.
+    return DemoScenes{tavolune::FractalsScene(), tavolune::BallsScene()};
+}
+
+}  // namespace brelvik

@@ -1,0 +1,22 @@
+// The start-up of drawing once a context is current: multisampling, the quad and both scenes.
+#pragma once
+
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+
+namespace brelvik {
+
+// Built fractals first, as the demo builds them; released in the reverse order, balls first.
+struct DemoScenes {
+    tavolune::FractalsScene fractals;
+    tavolune::BallsScene balls;
+};
+
+// Enables multisampling and creates the quad, which leaves its vertex array bound and the viewport
+// at (0, 0, viewport_width, viewport_height). The demo's viewport is its frame size.
+void prepare_drawing(int viewport_width, int viewport_height);
+
+// prepare_drawing, then both scenes from their shader files; a failure to build one is fatal.
+DemoScenes start_drawing(int viewport_width, int viewport_height);
+
+}  // namespace brelvik

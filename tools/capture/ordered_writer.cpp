@@ -1,0 +1,115 @@
+// The ordered writer's queue and workers.
+#include "ordered_writer.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "png_file.hpp"
+
+namespace brelvik::capture {
+
+OrderedWriter::OrderedWriter(Encode encode, std::size_t threads, std::size_t capacity)
+    : encode_(std::move(encode)), capacity_(capacity < 1 ? 1 : capacity) {
+    for (std::size_t i = 0; i < (threads < 1 ? 1 : threads); ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+OrderedWriter::~OrderedWriter() {
+    abandon();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void OrderedWriter::throw_first_error() {
+    if (first_error_) std::rethrow_exception(first_error_);
+}
+
+void OrderedWriter::write(std::string path, std::vector<std::uint8_t> rgb) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < capacity_ || first_error_; });
+    throw_first_error();
+    queue_.push_back({next_sequence_++, std::move(path), std::move(rgb)});
+    changed_.notify_all();
+}
+
+void OrderedWriter::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return next_to_land_ == next_sequence_; });
+    throw_first_error();
+}
+
+void OrderedWriter::abandon() {
+    std::unique_lock lock(mutex_);
+    // The dropped frames count as landed for the order, so none waits for them.
+    next_sequence_ -= queue_.size();
+    queue_.clear();
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return busy_ == 0; });
+}
+
+std::size_t OrderedWriter::landed() const {
+    const std::lock_guard lock(mutex_);
+    return landed_;
+}
+
+void OrderedWriter::land(const Job& job, const std::vector<std::uint8_t>& bytes) {
+    // Written aside first, outside the lock, then renamed in turn.
+    const std::string partial = job.path + ".partial";
+    std::exception_ptr error;
+    try {
+        write_whole_file(partial, bytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return next_to_land_ == job.sequence; });
+    if (!error && !first_error_ && std::rename(partial.c_str(), job.path.c_str()) != 0) {
+        error = std::make_exception_ptr(std::runtime_error("cannot write " + job.path));
+    }
+    if (error || first_error_) std::remove(partial.c_str());
+    if (error && !first_error_) first_error_ = error;
+    if (!error && !first_error_) ++landed_;
+    ++next_to_land_;
+    changed_.notify_all();
+}
+
+void OrderedWriter::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+            changed_.notify_all();
+        }
+        std::vector<std::uint8_t> bytes;
+        std::exception_ptr error;
+        try {
+            bytes = encode_(job.rgb);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return next_to_land_ == job.sequence; });
+            if (!first_error_) first_error_ = error;
+            ++next_to_land_;
+        } else {
+            land(job, bytes);
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            --busy_;
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace brelvik::capture

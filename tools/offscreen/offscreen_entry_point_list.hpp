@@ -1,0 +1,28 @@
+// The one list of the GL entry points beyond the demo's: offscreen framebuffers, read-back and the
+// state queries with which the tests look at what the program left behind.
+
+// Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
+BRELVIK_GL_ENTRY_POINT(glGenFramebuffers, "glGenFramebuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glBindFramebuffer, "glBindFramebufferEXT")
+BRELVIK_GL_ENTRY_POINT(glDeleteFramebuffers, "glDeleteFramebuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glGenRenderbuffers, "glGenRenderbuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glBindRenderbuffer, "glBindRenderbufferEXT")
+BRELVIK_GL_ENTRY_POINT(glDeleteRenderbuffers, "glDeleteRenderbuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleEXT")
+BRELVIK_GL_ENTRY_POINT(glFramebufferRenderbuffer, "glFramebufferRenderbufferEXT")
+BRELVIK_GL_ENTRY_POINT(glCheckFramebufferStatus, "glCheckFramebufferStatusEXT")
+BRELVIK_GL_ENTRY_POINT(glBlitFramebuffer, "glBlitFramebufferEXT")
+BRELVIK_GL_ENTRY_POINT(glReadPixels)
+BRELVIK_GL_ENTRY_POINT(glPixelStorei)
+BRELVIK_GL_ENTRY_POINT(glGetIntegerv)
+BRELVIK_GL_ENTRY_POINT(glGetString)
+BRELVIK_GL_ENTRY_POINT(glFinish)
+BRELVIK_GL_ENTRY_POINT(glClearColor)
+BRELVIK_GL_ENTRY_POINT(glGetVertexAttribiv)
+BRELVIK_GL_ENTRY_POINT(glGetVertexAttribPointerv)
+BRELVIK_GL_ENTRY_POINT(glIsShader)
+BRELVIK_GL_ENTRY_POINT(glIsProgram)
+BRELVIK_GL_ENTRY_POINT(glGetUniformfv)
+BRELVIK_GL_ENTRY_POINT(glGetUniformiv)
+BRELVIK_GL_ENTRY_POINT(glGetBufferSubData)
+BRELVIK_GL_ENTRY_POINT(glGetProgramResourceIndex)

@@ -1,0 +1,114 @@
+// Framebuffer objects for offline rendering.
+#include "render_target.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "offscreen_gl.hpp"
+
+namespace brelvik::offscreen {
+
+namespace {
+
+void make_framebuffer(GLuint& framebuffer, GLuint& colour, int width, int height, int samples) {
+    offscreen_api.glGenFramebuffers(1, &framebuffer);
+    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    offscreen_api.glGenRenderbuffers(1, &colour);
+    offscreen_api.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    offscreen_api.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width,
+                                                   height);
+    offscreen_api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                            colour);
+    if (offscreen_api.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        throw std::runtime_error("the GL driver cannot make a " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " framebuffer with " +
+                                 std::to_string(samples) + " samples");
+    }
+}
+
+}  // namespace
+
+int largest_sample_count() {
+    GLint samples = 0;
+    offscreen_api.glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return std::clamp(samples, 0, 16);
+}
+
+RenderTarget::RenderTarget(int width, int height, int samples)
+    : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
+    make_framebuffer(draw_framebuffer_, draw_colour_, width, height, samples_);
+    if (samples_ > 0) make_framebuffer(resolve_framebuffer_, resolve_colour_, width, height, 0);
+    bind_for_drawing();
+}
+
+RenderTarget::~RenderTarget() {
+    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLuint* framebuffer : {&draw_framebuffer_, &resolve_framebuffer_}) {
+        if (*framebuffer != 0) offscreen_api.glDeleteFramebuffers(1, framebuffer);
+    }
+    for (GLuint* colour : {&draw_colour_, &resolve_colour_}) {
+        if (*colour != 0) offscreen_api.glDeleteRenderbuffers(1, colour);
+    }
+}
+
+void RenderTarget::bind_for_drawing() const {
+    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
+}
+
+GLuint RenderTarget::resolve() const {
+    if (resolve_framebuffer_ == 0) return draw_framebuffer_;
+    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
+    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_framebuffer_);
+    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
+                                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return resolve_framebuffer_;
+}
+
+void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
+    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve());
+    offscreen_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const std::size_t row = static_cast<std::size_t>(width_) * 3;
+    pixels.resize(row * static_cast<std::size_t>(height_));
+    offscreen_api.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom up.
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::uint8_t* top = pixels.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* bottom = pixels.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+    bind_for_drawing();
+}
+
+void RenderTarget::show_in_window(const ViewportRect& area) const {
+    const GLuint source = resolve();
+    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The bars around the picture: a blit writes only its own rectangle. The clear colour stays
+    // the scenes' own (black), and a clear ignores the viewport.
+    gl::api.glClear(GL_COLOR_BUFFER_BIT);
+    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, area.x, area.y, area.x + area.width,
+                                    area.y + area.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    bind_for_drawing();
+}
+
+ViewportRect fit_with_aspect(int picture_width, int picture_height, int window_width,
+                             int window_height) {
+    // Compared in 64 bits: which side limits the picture, without rounding.
+    const long long wide = static_cast<long long>(window_width) * picture_height;
+    const long long tall = static_cast<long long>(window_height) * picture_width;
+    ViewportRect area{0, 0, window_width, window_height};
+    if (wide > tall) {
+        area.width = static_cast<int>(tall / picture_height);
+        area.x = (window_width - area.width) / 2;
+    } else if (tall > wide) {
+        area.height = static_cast<int>(wide / picture_width);
+        area.y = (window_height - area.height) / 2;
+    }
+    return area;
+}
+
+}  // namespace brelvik::offscreen

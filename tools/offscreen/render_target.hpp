@@ -1,0 +1,60 @@
+// A multisampled framebuffer of the capture size, resolved into a single-sampled one for read-back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gl_functions.hpp"
+
+namespace brelvik::offscreen {
+
+// A rectangle of a framebuffer in GL's pixel coordinates (origin at the bottom left).
+struct ViewportRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ViewportRect&) const = default;
+};
+
+// The largest rectangle of the picture's aspect that fits the window, centred; the rest are bars.
+ViewportRect fit_with_aspect(int picture_width, int picture_height, int window_width,
+                             int window_height);
+
+class RenderTarget {
+public:
+    // samples of 0 or 1 make a single-sampled target. A new target is bound for drawing, so what is
+    // set up next (the quad's viewport, the scenes) is set up for it.
+    RenderTarget(int width, int height, int samples);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    void bind_for_drawing() const;
+    // Resolves and reads the picture as RGB bytes, top row first, the way image files store it.
+    void read_rgb(std::vector<std::uint8_t>& pixels) const;
+    // Resolves the picture and scales it into the area of the window's own framebuffer, black
+    // around it; drawing goes back into the target afterwards.
+    void show_in_window(const ViewportRect& area) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int samples() const { return samples_; }
+
+private:
+    // The single-sampled framebuffer that holds the picture after the resolve.
+    GLuint resolve() const;
+
+    int width_;
+    int height_;
+    int samples_;
+    GLuint draw_framebuffer_ = 0;
+    GLuint draw_colour_ = 0;
+    GLuint resolve_framebuffer_ = 0;
+    GLuint resolve_colour_ = 0;
+};
+
+// The largest sample count the driver offers, up to 16.
+int largest_sample_count();
+
+}  // namespace brelvik::offscreen
