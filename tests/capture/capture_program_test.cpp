@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "capture/image_compare.hpp"
 #include "png_file.hpp"
@@ -114,27 +118,118 @@ std::string fake_ffmpeg(const std::filesystem::path& folder, bool succeeds) {
     return folder.string() + ":/usr/bin:/bin";
 }
 
-TEST_F(CaptureProgramTest, AVideoGoesThroughFfmpegAndAppearsOnlyWhenItSucceeds) {
+// The first frame of a video decoded by the real ffmpeg as RGB, with the given YUV matrix.
+std::vector<std::uint8_t> decoded_first_frame(const std::string& video, const char* matrix) {
+    const auto result = testing::run_command(
+        "ffmpeg -v error -i '" + video + "' -frames:v 1 -vf scale=in_color_matrix=" + matrix +
+        ":in_range=tv:out_range=pc,format=rgb24 -f rawvideo -");
+    EXPECT_EQ(result.status, 0);
+    return {result.output.begin(), result.output.end()};
+}
+
+// The largest difference between the means of two pictures over a coarse grid of cells, where
+// compression noise averages out.
+double largest_cell_difference(const std::vector<std::uint8_t>& a,
+                               const std::vector<std::uint8_t>& b, int width, int height,
+                               int cell) {
+    double largest = 0.0;
+    for (int top = 0; top + cell <= height; top += cell) {
+        for (int left = 0; left + cell <= width; left += cell) {
+            for (int channel = 0; channel < 3; ++channel) {
+                double sum = 0.0;
+                for (int y = top; y < top + cell; ++y) {
+                    for (int x = left; x < left + cell; ++x) {
+                        const std::size_t at =
+                            (static_cast<std::size_t>(y) * width + x) * 3 + channel;
+                        sum += double(a[at]) - double(b[at]);
+                    }
+                }
+                largest = std::max(largest, std::abs(sum) / (cell * cell));
+            }
+        }
+    }
+    return largest;
+}
+
+TEST_F(CaptureProgramTest, AVideoIsTaggedBt709AndDecodesAsBt709ToThePicturesColours) {
     const std::string video = (out_ / "demo.mp4").string();
     const auto result =
-        capture({"--from", "0", "--to", "50", "--fps", "60", "--size", "32x18", "--out", video},
-                {{"PATH", fake_ffmpeg(out_, true)}});
+        capture({"--from", "1500", "--to", "1600", "--size", "320x180", "--out", video});
     ASSERT_EQ(result.status, 0) << result.output;
-    // Frames 0, 17, 33 and 50 ms, raw RGB, as ffmpeg was told.
-    EXPECT_EQ(std::filesystem::file_size(video), 4u * 32 * 18 * 3);
-    const std::string arguments = testing::read_file(out_ / "arguments");
-    EXPECT_NE(arguments.find("-f rawvideo -pix_fmt rgb24 -s 32x18 -r 60 -i -"), std::string::npos)
-        << arguments;
     EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
 
+    const auto tags = testing::run_command(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=pix_fmt,color_space,color_primaries,color_transfer,color_range,nb_frames -of "
+        "default=noprint_wrappers=1 '" +
+        video + "'");
+    ASSERT_EQ(tags.status, 0);
+    for (const char* tag : {"pix_fmt=yuv420p", "color_space=bt709", "color_primaries=bt709",
+                            "color_transfer=bt709", "color_range=tv", "nb_frames=7"}) {
+        EXPECT_NE(tags.output.find(tag), std::string::npos) << tag << " in\n" << tags.output;
+    }
+
+    const auto still =
+        capture({"--at", "1500", "--size", "320x180", "--out", (out_ / "still.png").string()});
+    ASSERT_EQ(still.status, 0) << still.output;
+    int width = 0;
+    int height = 0;
+    const auto expected = picture(out_ / "still.png", width, height);
+    const auto as_bt709 = decoded_first_frame(video, "bt709");
+    ASSERT_EQ(as_bt709.size(), expected.size());
+    const double bt709_difference = largest_cell_difference(as_bt709, expected, width, height, 20);
+    EXPECT_LE(bt709_difference, 6.0);
+    // The comparison can tell: the same stream read with the other common matrix is further off.
+    const double bt601_difference =
+        largest_cell_difference(decoded_first_frame(video, "bt601"), expected, width, height, 20);
+    EXPECT_GT(bt601_difference, 2.0 * bt709_difference)
+        << "BT.709 " << bt709_difference << ", BT.601 " << bt601_difference;
+}
+
+// An ffmpeg of the test's own on PATH that fails, as a real one does on a full disk.
+std::string failing_ffmpeg(const std::filesystem::path& folder) {
+    const std::filesystem::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\ncat > /dev/null\nexit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return folder.string() + ":/usr/bin:/bin";
+}
+
+TEST_F(CaptureProgramTest, AVideoWhoseEncoderFailsLeavesNoFile) {
     const std::string failing = (out_ / "failing.mp4").string();
     const auto failed = capture({"--from", "0", "--to", "50", "--size", "32x18", "--out", failing},
-                                {{"PATH", fake_ffmpeg(out_, false)}});
+                                {{"PATH", failing_ffmpeg(out_)}});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find("ffmpeg failed to encode " + failing), std::string::npos)
         << failed.output;
     EXPECT_FALSE(std::filesystem::exists(failing));
     EXPECT_FALSE(std::filesystem::exists(failing + ".partial.mp4"));
+}
+
+TEST_F(CaptureProgramTest, AnInterruptedSequenceLeavesOnlyWholeFramesInOrder) {
+    const auto folder = out_ / "long";
+    testing::ChildProcess process({BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size",
+                                   "320x180", "--out", folder.string()},
+                                  {}, BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return std::filesystem::exists(folder / "frame-00004.png"); }, 60s));
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait_for_exit(30s), 130) << process.output();
+    EXPECT_NE(process.output().find("interrupted"), std::string::npos) << process.output();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 5u);
+    ASSERT_LT(names.size(), 1801u) << "it stopped early";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "frame-%05zu.png", i);
+        ASSERT_EQ(names[i], expected) << "the frames land in order, whole, with nothing partial";
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(picture(folder / names[i], width, height).size(), 320u * 180 * 3);
+    }
 }
 
 TEST_F(CaptureProgramTest, ShowsProgressOnATerminal) {
@@ -158,6 +253,8 @@ TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {
     const std::string video = (out_ / "demo.mp4").string();
     const Case cases[] = {
         {{"--fps", "fast"}, {}, 2, "--fps wants a number, not fast", ""},
+        {{"--size", "321x180", "--out", video}, {}, 2, "needs an even width and height", video},
+        {{"--threads", "0"}, {}, 2, "--threads wants a whole number", ""},
         {{"--at", "100", "--out", "/proc/no/such/still.png"},
          {},
          1,

@@ -1,0 +1,92 @@
+// The ordered writer: files land in the order they were queued, whole, and an error stops the rest.
+#include "ordered_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "support/temporary_directory.hpp"
+
+namespace brelvik::capture {
+namespace {
+
+std::vector<std::uint8_t> frame(std::uint8_t number) { return {number, number, number}; }
+
+std::vector<std::filesystem::path> leftovers(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> partial;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".partial") partial.push_back(entry.path());
+    }
+    return partial;
+}
+
+TEST(OrderedWriter, ALaterFrameEncodedFirstWaitsForTheEarlierOnesToLand) {
+    const testing::TemporaryDirectory folder("ordered");
+    std::promise<void> release_first;
+    std::shared_future<void> first_released = release_first.get_future().share();
+    std::atomic<int> encoded{0};
+    OrderedWriter writer(
+        [&](const std::vector<std::uint8_t>& rgb) {
+            if (rgb[0] == 0) first_released.wait();
+            ++encoded;
+            return rgb;
+        },
+        3, 8);
+    for (std::uint8_t number = 0; number < 6; ++number) {
+        writer.write((folder.path() / std::to_string(number)).string(), frame(number));
+    }
+    // The two other workers have encoded frames 1 and 2 (and wait with them for their turn), yet
+    // nothing may land before frame 0.
+    while (encoded.load() < 2) std::this_thread::yield();
+    EXPECT_EQ(writer.landed(), 0u);
+    for (int number = 1; number < 6; ++number) {
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / std::to_string(number))) << number;
+    }
+    release_first.set_value();
+    writer.finish();
+    EXPECT_EQ(writer.landed(), 6u);
+    for (std::uint8_t number = 0; number < 6; ++number) {
+        EXPECT_EQ(testing::read_file(folder.path() / std::to_string(number)),
+                  std::string(3, static_cast<char>(number)));
+    }
+    EXPECT_TRUE(leftovers(folder.path()).empty());
+}
+
+TEST(OrderedWriter, TheFirstErrorIsThrownAndNoLaterFrameLands) {
+    const testing::TemporaryDirectory folder("ordered");
+    OrderedWriter writer(
+        [](const std::vector<std::uint8_t>& rgb) {
+            if (rgb[0] == 2) throw std::runtime_error("frame 2 cannot be encoded");
+            return rgb;
+        },
+        2, 2);
+    try {
+        for (std::uint8_t number = 0; number < 8; ++number) {
+            writer.write((folder.path() / std::to_string(number)).string(), frame(number));
+        }
+        writer.finish();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "frame 2 cannot be encoded");
+    }
+    writer.abandon();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "0"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "1"));
+    for (int number = 2; number < 8; ++number) {
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / std::to_string(number))) << number;
+    }
+    EXPECT_TRUE(leftovers(folder.path()).empty());
+}
+
+TEST(OrderedWriter, AnUnwritableFolderIsAnErrorAndLeavesNothing) {
+    OrderedWriter writer([](const std::vector<std::uint8_t>& rgb) { return rgb; }, 1, 1);
+    writer.write("/proc/no/such/folder/frame.png", frame(1));
+    EXPECT_THROW(writer.finish(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace brelvik::capture
