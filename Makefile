@@ -15,7 +15,7 @@ SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LP_NUM_THREADS=0
 CONFIGURE = cmake -S . -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: all deps deps-capture deps-video build capture preview video run test test-plain test-checked \
+.PHONY: all deps deps-capture deps-video build capture video run test test-plain test-checked \
 	test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
@@ -43,18 +43,15 @@ run:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik
 	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik
 
-# The offline renderer and the preview, with what they need but nothing of the tests.
+# The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture
 	@test -f $(BUILD_DIR)/build.ninja || $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF
 	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture brelvik-preview
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
 video: deps-video capture
 	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
-
-preview: capture
-	./$(BUILD_DIR)/brelvik-preview
 
 # Every test twice: as built for use, and in one build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz.
