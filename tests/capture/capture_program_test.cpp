@@ -103,21 +103,6 @@ TEST_F(CaptureProgramTest, TheContactSheetIsAGridOfThirtyFrames) {
     EXPECT_EQ(height, 5 * 90);
 }
 
-// An ffmpeg of the test's own on PATH: it keeps what it is sent under the name it is given last,
-// and records its arguments, or fails on purpose.
-std::string fake_ffmpeg(const std::filesystem::path& folder, bool succeeds) {
-    const std::filesystem::path script = folder / "ffmpeg";
-    testing::ChildProcess(
-        {"sh", "-c",
-         "printf '%s\\n' '#!/bin/sh' 'echo \"$@\" > \"$(dirname \"$0\")/arguments\"' "
-         "'for last; do :; done' " +
-             std::string(succeeds ? "'cat > \"$last\"'" : "'cat > /dev/null; exit 1'") + " > '" +
-             script.string() + "' && chmod +x '" + script.string() + "'"},
-        {})
-        .wait_for_exit(std::chrono::seconds(10));
-    return folder.string() + ":/usr/bin:/bin";
-}
-
 // The first frame of a video decoded by the real ffmpeg as RGB, with the given YUV matrix.
 std::vector<std::uint8_t> decoded_first_frame(const std::string& video, const char* matrix) {
     const auto result = testing::run_command(
