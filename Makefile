@@ -45,8 +45,8 @@ run:
 
 # The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture
-	@test -f $(BUILD_DIR)/build.ninja || $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF
-	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON
+	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
+		$$(test -f $(BUILD_DIR)/build.ninja || echo -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture
 
 # The demo as a 1080p60 video, for a display that cannot show it live.

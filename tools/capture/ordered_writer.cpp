@@ -56,12 +56,14 @@ std::size_t OrderedWriter::landed() const {
     return landed_;
 }
 
-void OrderedWriter::land(const Job& job, const std::vector<std::uint8_t>& bytes) {
-    // Written aside first, outside the lock, then renamed in turn.
+void OrderedWriter::land(const Job& job) {
+    // Encoded and written aside first, outside the lock, then renamed in turn.
     const std::string partial = job.path + ".partial";
     std::exception_ptr error;
+    bool written = false;
     try {
-        write_whole_file(partial, bytes);
+        write_whole_file(partial, encode_(job.rgb));
+        written = true;
     } catch (...) {
         error = std::current_exception();
     }
@@ -70,10 +72,11 @@ void OrderedWriter::land(const Job& job, const std::vector<std::uint8_t>& bytes)
     if (!error && !first_error_ && std::rename(partial.c_str(), job.path.c_str()) != 0) {
         error = std::make_exception_ptr(std::runtime_error("cannot write " + job.path));
     }
-    if (error || first_error_) std::remove(partial.c_str());
+    if (written && (error || first_error_)) std::remove(partial.c_str());
     if (error && !first_error_) first_error_ = error;
     if (!error && !first_error_) ++landed_;
     ++next_to_land_;
+    --busy_;
     changed_.notify_all();
 }
 
@@ -89,26 +92,7 @@ void OrderedWriter::work() {
             ++busy_;
             changed_.notify_all();
         }
-        std::vector<std::uint8_t> bytes;
-        std::exception_ptr error;
-        try {
-            bytes = encode_(job.rgb);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return next_to_land_ == job.sequence; });
-            if (!first_error_) first_error_ = error;
-            ++next_to_land_;
-        } else {
-            land(job, bytes);
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            --busy_;
-        }
-        changed_.notify_all();
+        land(job);
     }
 }
 

@@ -46,7 +46,8 @@ private:
         std::vector<std::uint8_t> rgb;
     };
     void work();
-    void land(const Job& job, const std::vector<std::uint8_t>& bytes);
+    // Encodes, writes and renames one frame in its turn.
+    void land(const Job& job);
     void throw_first_error();
 
     Encode encode_;

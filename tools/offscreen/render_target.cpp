@@ -83,32 +83,4 @@ void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
     bind_for_drawing();
 }
 
-void RenderTarget::show_in_window(const ViewportRect& area) const {
-    const GLuint source = resolve();
-    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The bars around the picture: a blit writes only its own rectangle. The clear colour stays
-    // the scenes' own (black), and a clear ignores the viewport.
-    gl::api.glClear(GL_COLOR_BUFFER_BIT);
-    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, area.x, area.y, area.x + area.width,
-                                    area.y + area.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    bind_for_drawing();
-}
-
-ViewportRect fit_with_aspect(int picture_width, int picture_height, int window_width,
-                             int window_height) {
-    // Compared in 64 bits: which side limits the picture, without rounding.
-    const long long wide = static_cast<long long>(window_width) * picture_height;
-    const long long tall = static_cast<long long>(window_height) * picture_width;
-    ViewportRect area{0, 0, window_width, window_height};
-    if (wide > tall) {
-        area.width = static_cast<int>(tall / picture_height);
-        area.x = (window_width - area.width) / 2;
-    } else if (tall > wide) {
-        area.height = static_cast<int>(wide / picture_width);
-        area.y = (window_height - area.height) / 2;
-    }
-    return area;
-}
-
 }  // namespace brelvik::offscreen

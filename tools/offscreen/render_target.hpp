@@ -8,19 +8,6 @@
 
 namespace brelvik::offscreen {
 
-// A rectangle of a framebuffer in GL's pixel coordinates (origin at the bottom left).
-struct ViewportRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const ViewportRect&) const = default;
-};
-
-// The largest rectangle of the picture's aspect that fits the window, centred; the rest are bars.
-ViewportRect fit_with_aspect(int picture_width, int picture_height, int window_width,
-                             int window_height);
-
 class RenderTarget {
 public:
     // samples of 0 or 1 make a single-sampled target. A new target is bound for drawing, so what is
@@ -33,10 +20,6 @@ public:
     void bind_for_drawing() const;
     // Resolves and reads the picture as RGB bytes, top row first, the way image files store it.
     void read_rgb(std::vector<std::uint8_t>& pixels) const;
-    // Resolves the picture and scales it into the area of the window's own framebuffer, black
-    // around it; drawing goes back into the target afterwards.
-    void show_in_window(const ViewportRect& area) const;
-
     int width() const { return width_; }
     int height() const { return height_; }
     int samples() const { return samples_; }
