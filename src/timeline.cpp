@@ -1,6 +1,8 @@
 // The timeline's arithmetic.
 #include "timeline.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "fatal_error.hpp"
@@ -21,6 +23,12 @@ float elapsed_ms(std::chrono::nanoseconds since_start) {
 SceneTime scene_for(float elapsed) {
     if (elapsed < scene_switch_ms) return {SceneKind::balls, elapsed};
     return {SceneKind::fractals, elapsed - scene_switch_ms};
+}
+
+std::optional<float> frame_before_still(float at_ms, double fps) {
+    if (at_ms <= 0.0f) return std::nullopt;
+    const float refresh = static_cast<float>(std::llround(1000.0 / fps));
+    return std::max(0.0f, at_ms - refresh);
 }
 
 }  // namespace brelvik

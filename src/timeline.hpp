@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "frame_size.hpp"
 #include "window_event.hpp"
@@ -27,6 +28,11 @@ struct SceneTime {
 
 // The scene a frame draws for an elapsed time, and the time that scene is given.
 SceneTime scene_for(float elapsed);
+
+// The time of the frame that a still at at_ms needs drawn before it on a display of fps Hz: the
+// scenes write their parameters after the draw, so a frame shows those of the frame one refresh
+// earlier. None at 0 ms, where the demo's first frame has no frame before it either.
+std::optional<float> frame_before_still(float at_ms, double fps);
 
 // Draws the frame of an elapsed time with the scene that the timeline shows then.
 template <typename Balls, typename Fractals>

@@ -2,9 +2,10 @@
 #include "capture_options.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <thread>
+
+#include "size_option.hpp"
 
 namespace brelvik::capture {
 
@@ -26,14 +27,7 @@ const char* const capture_usage =
 
 namespace {
 
-std::optional<double> parse_number(const std::string& text) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
+using offscreen::parse_number;
 
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -68,18 +62,14 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
             if (value.empty()) return OptionsError{"--out needs a path"};
             options.out_path = value;
         } else if (argument == "--size") {
-            const auto x = value.find('x');
-            const auto w = x == std::string::npos ? std::nullopt : parse_number(value.substr(0, x));
-            const auto h =
-                x == std::string::npos ? std::nullopt : parse_number(value.substr(x + 1));
-            if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384 || *w != std::floor(*w) ||
-                *h != std::floor(*h)) {
+            const auto size = offscreen::parse_picture_size(value);
+            if (!size) {
                 return OptionsError{
                     "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
                     value};
             }
-            options.width = static_cast<int>(*w);
-            options.height = static_cast<int>(*h);
+            options.width = size->width;
+            options.height = size->height;
         } else {
             const auto number = parse_number(value);
             if (!number) return OptionsError{argument + " wants a number, not " + value};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "timeline.hpp"
+
 namespace brelvik::capture {
 
 float frame_time_ms(std::int64_t index, double fps) {
@@ -25,9 +27,8 @@ std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double
 }
 
 std::vector<ScheduledFrame> schedule_still(float at_ms, double fps) {
-    const float refresh = static_cast<float>(std::llround(1000.0 / fps));
     std::vector<ScheduledFrame> frames;
-    if (at_ms > 0.0f) frames.push_back({0, std::max(0.0f, at_ms - refresh), false});
+    if (const auto before = frame_before_still(at_ms, fps)) frames.push_back({0, *before, false});
     frames.push_back({0, at_ms, true});
     return frames;
 }

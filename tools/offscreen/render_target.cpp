@@ -65,6 +65,20 @@ GLuint RenderTarget::resolve() const {
     return resolve_framebuffer_;
 }
 
+void RenderTarget::show_in_window(int x, int y, int width, int height, int window_width,
+                                  int window_height) const {
+    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve());
+    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (x > 0 || y > 0 || width < window_width || height < window_height) {
+        gl::api.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A multisampled source can only be blitted at its own size, hence the resolve first; the
+    // scaling itself filters.
+    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, x, y, x + width, y + height,
+                                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    bind_for_drawing();
+}
+
 void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
     offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve());
     offscreen_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,0 +1,20 @@
+// The command-line values that the tools share: numbers and picture sizes.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace brelvik::offscreen {
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// The whole text as a finite number, or nothing.
+std::optional<double> parse_number(std::string_view text);
+
+// "WIDTHxHEIGHT" in whole pixels, each from 1 to 16384, or nothing.
+std::optional<PictureSize> parse_picture_size(std::string_view text);
+
+}  // namespace brelvik::offscreen

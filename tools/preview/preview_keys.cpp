@@ -1,0 +1,33 @@
+// The key map of the preview.
+#include "preview_keys.hpp"
+
+namespace brelvik::preview {
+
+std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers) {
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    switch (key) {
+        case SDLK_SPACE:
+            return PreviewCommand::toggle_playing;
+        case SDLK_LEFT:
+            return shift ? PreviewCommand::back_frame : PreviewCommand::back_second;
+        case SDLK_RIGHT:
+            return shift ? PreviewCommand::forward_frame : PreviewCommand::forward_second;
+        case SDLK_HOME:
+            return PreviewCommand::to_start;
+        case SDLK_1:
+            return PreviewCommand::to_balls;
+        case SDLK_2:
+            return PreviewCommand::to_fractals;
+        case SDLK_UP:
+            return PreviewCommand::faster;
+        case SDLK_DOWN:
+            return PreviewCommand::slower;
+        case SDLK_ESCAPE:
+        case SDLK_q:
+            return PreviewCommand::quit;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace brelvik::preview

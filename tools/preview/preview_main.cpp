@@ -1,0 +1,41 @@
+// brelvik-preview: the demo's timeline in a window, to play, seek and see shader changes at once.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "offscreen_gl.hpp"
+#include "preview_loop.hpp"
+#include "preview_options.hpp"
+#include "preview_window.hpp"
+
+int main(int argc, char** argv) {
+    using namespace brelvik::preview;
+    const ParsedPreviewOptions parsed =
+        parse_preview_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (std::holds_alternative<PreviewHelpRequested>(parsed)) {
+        std::cout << preview_usage;
+        return EXIT_SUCCESS;
+    }
+    if (const auto* error = std::get_if<PreviewOptionsError>(&parsed)) {
+        std::cerr << "brelvik-preview: " << error->message << " (--help lists the options)\n";
+        return 2;
+    }
+    const PreviewOptions& options = std::get<PreviewOptions>(parsed);
+    // X11 takes a UTF-8 title (the dashes of the state) only under a UTF-8 character locale.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    try {
+        // The window and its context outlive everything drawn with them.
+        PreviewWindow window(options.width, options.height);
+        brelvik::offscreen::load_all_entry_points(window.resolver());
+        PreviewSession session(options.at_ms, std::cout, std::cerr);
+        run_preview(window, session);
+    } catch (const std::exception& error) {
+        std::cerr << "brelvik-preview: " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,48 @@
+// Parsing of the preview's options.
+#include "preview_options.hpp"
+
+#include "size_option.hpp"
+#include "timeline.hpp"
+
+namespace brelvik::preview {
+
+const char* const preview_usage =
+    "usage: brelvik-preview [--size WxH] [--at MS]\n"
+    "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
+    "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders.\n"
+    "  --size WxH   the window's drawing area (default 1280x720); the picture keeps its shape\n"
+    "  --at MS      start paused at MS milliseconds (0 to 29999) instead of playing from 0\n"
+    "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
+    "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), Escape or Q quit.\n";
+
+ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& arguments) {
+    PreviewOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") return PreviewHelpRequested{};
+        if (argument != "--size" && argument != "--at") {
+            return PreviewOptionsError{"unknown option " + argument};
+        }
+        if (i + 1 >= arguments.size()) return PreviewOptionsError{argument + " needs a value"};
+        const std::string& value = arguments[++i];
+        if (argument == "--size") {
+            const auto size = offscreen::parse_picture_size(value);
+            if (!size) {
+                return PreviewOptionsError{
+                    "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
+                    value};
+            }
+            options.width = size->width;
+            options.height = size->height;
+        } else {
+            const auto at = offscreen::parse_number(value);
+            if (!at || *at < 0.0 || *at >= static_cast<double>(demo_end_ms)) {
+                return PreviewOptionsError{"--at wants a time from 0 to 29999 ms, not " + value};
+            }
+            options.at_ms = *at;
+        }
+    }
+    return options;
+}
+
+}  // namespace brelvik::preview

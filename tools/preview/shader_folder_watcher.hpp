@@ -1,0 +1,29 @@
+// Notice of changes in the shader folder, from inotify on the folder rather than on each file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brelvik::preview {
+
+// Watching the folder sees a file written in place as well as one written aside and renamed over
+// the old one, whose inode a watch on the file itself would lose.
+class ShaderFolderWatcher {
+public:
+    // Throws std::runtime_error when the folder cannot be watched.
+    explicit ShaderFolderWatcher(const std::filesystem::path& folder);
+    ~ShaderFolderWatcher();
+    ShaderFolderWatcher(const ShaderFolderWatcher&) = delete;
+    ShaderFolderWatcher& operator=(const ShaderFolderWatcher&) = delete;
+
+    // The names of the files written, renamed to or away, or removed since the last call, one entry
+    // per event; never waits. After the kernel's queue overflowed, every file may have changed and
+    // all_files is returned.
+    std::vector<std::string> changed_names(const std::vector<std::string>& all_files);
+
+private:
+    int descriptor_ = -1;
+};
+
+}  // namespace brelvik::preview
