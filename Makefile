@@ -14,8 +14,13 @@ SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LP_NUM_THREADS=0
 CONFIGURE = cmake -S . -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
+# The tools' build folder: a new one holds the tools without the tests; an existing one keeps them.
+CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
+	$$(test -f $(BUILD_DIR)/build.ninja || echo -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF)
+# Says in one line, before installing or building anything, that there is nothing to show it on.
+need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
-.PHONY: all deps deps-capture deps-video build capture video run test test-plain test-checked \
+.PHONY: all deps deps-capture deps-video build capture preview video run test test-plain test-checked \
 	test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
@@ -33,10 +38,9 @@ build: deps
 	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Says in one line when there is no display, before installing or building anything. A build folder
-# made here holds the demo alone; a later `make build` or `make test` widens it.
+# A build folder made here holds the demo alone; a later `make build` or `make test` widens it.
 run:
-	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show the demo on: neither DISPLAY nor WAYLAND_DISPLAY is set))
+	$(call need_display,the demo)
 	@bash scripts/install-deps.sh run
 	@test -f $(BUILD_DIR)/build.ninja || \
 		$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF
@@ -45,9 +49,17 @@ run:
 
 # The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture
-	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
-		$$(test -f $(BUILD_DIR)/build.ninja || echo -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF)
+	$(CONFIGURE_TOOLS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture
+
+# The preview, built and started from here, where it finds the shaders it watches;
+# PREVIEW_OPTIONS passes options on, for instance PREVIEW_OPTIONS="--at 20000".
+preview:
+	$(call need_display,the preview)
+	@bash scripts/install-deps.sh capture
+	$(CONFIGURE_TOOLS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-preview
+	./$(BUILD_DIR)/brelvik-preview $(PREVIEW_OPTIONS)
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
 video: deps-video capture

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the asked uses need, only those missing; nothing when all are there.
 #
 #   install-deps.sh run       building and watching the demo
-#   install-deps.sh capture   the above, and building brelvik-capture
+#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh test      the above, and everything the tests run
 #   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture/image_compare.hpp"
+#include "support/image_compare.hpp"
 #include "png_file.hpp"
 #include "support/child_process.hpp"
 #include "support/temporary_directory.hpp"

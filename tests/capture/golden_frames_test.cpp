@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture/image_compare.hpp"
+#include "support/image_compare.hpp"
 #include "frame_schedule.hpp"
 #include "png_file.hpp"
 #include "timeline_renderer.hpp"

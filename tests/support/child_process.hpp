@@ -23,6 +23,7 @@ public:
     // The exit status once the child has ended within the limit; nothing if it is still running.
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
     bool running();
+    pid_t pid() const { return pid_; }
     void signal(int number);
     // Standard output and standard error, as far as written.
     std::string output() const;

@@ -1,5 +1,5 @@
 // Image comparison for golden-frame and capture tests.
-#include "image_compare.hpp"
+#include "support/image_compare.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,226 @@
+// The real brelvik-preview under Xvfb and a window manager: its picture, its keys, live reload,
+// ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "png_file.hpp"
+#include "support/demo_harness.hpp"
+#include "support/image_compare.hpp"
+
+namespace brelvik::preview {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::eventually;
+
+// A window picture within this mean difference of the capture's still shows the same moment: the
+// same time differs by about 2.5 (the window's picture is scaled down from 1920 x 1080, the
+// capture's drawn at the size), a second away by about 40.
+constexpr double same_picture = 8.0;
+
+// Small enough that the window manager leaves the decorated window whole on the test screen.
+constexpr int window_width = 960;
+constexpr int window_height = 540;
+const std::string window_size = std::to_string(window_width) + "x" + std::to_string(window_height);
+
+class PreviewProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { x_ = &testing::shared_x_session(); }
+
+    void start(const std::vector<std::string>& options) {
+        std::vector<std::string> command = {BRELVIK_PREVIEW, "--size", window_size};
+        command.insert(command.end(), options.begin(), options.end());
+        preview_ = std::make_unique<ChildProcess>(
+            command,
+            std::map<std::string, std::string>{
+                {"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}},
+            scratch_.path().string());
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto found =
+                    x_->run("xdotool search --pid " + std::to_string(preview_->pid()));
+                if (found.status != 0 || found.output.empty()) return false;
+                window_ = found.output.substr(0, found.output.find('\n'));
+                return true;
+            },
+            30s))
+            << preview_->output();
+        ASSERT_TRUE(eventually([&] { return title().find(" s — ") != std::string::npos; }, 30s))
+            << title() << "\n"
+            << preview_->output();
+    }
+
+    std::string title() const {
+        const std::string property =
+            x_->run("LC_ALL=C.UTF-8 xprop -id " + window_ + " _NET_WM_NAME").output;
+        const auto open = property.find('"');
+        const auto close = property.rfind('"');
+        if (open == std::string::npos || close == open) return property;
+        return property.substr(open + 1, close - open - 1);
+    }
+
+    bool title_is(const std::string& expected) const {
+        return eventually([&] { return title() == expected; }, 10s);
+    }
+
+    void keys(const std::string& names) const {
+        // Through XTEST to the focused window, as a person types.
+        ASSERT_EQ(
+            x_->run("xdotool windowactivate --sync " + window_ + " key --delay 50 " + names).status,
+            0);
+    }
+
+    // The window's client area as RGB, top row first.
+    std::vector<std::uint8_t> window_picture() const {
+        const auto shot = scratch_.path() / "window.xwd";
+        const auto raw = scratch_.path() / "window.rgb";
+        x_->run("xwd -silent -id " + window_ + " -out " + shot.string());
+        testing::run_command("ffmpeg -loglevel error -y -i " + shot.string() +
+                             " -f rawvideo -pix_fmt rgb24 " + raw.string());
+        const std::string bytes = testing::read_file(raw);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    std::vector<std::uint8_t> capture_still(int at_ms) const {
+        const auto path = scratch_.path() / ("still-" + std::to_string(at_ms) + ".png");
+        const auto result = testing::run_command(
+            "cd " + scratch_.path().string() + " && " + BRELVIK_CAPTURE + " --at " +
+            std::to_string(at_ms) + " --size " + window_size + " --out " + path.string() + " 2>&1");
+        EXPECT_EQ(result.status, 0) << result.output;
+        int width = 0;
+        int height = 0;
+        return capture::read_png(path.string(), width, height);
+    }
+
+    bool shows(const std::vector<std::uint8_t>& still) const {
+        return eventually(
+            [&] {
+                const auto picture = window_picture();
+                return picture.size() == still.size() &&
+                       testing::mean_difference(picture, still) < same_picture;
+            },
+            5s);
+    }
+
+    testing::XSession* x_ = nullptr;
+    testing::ScratchDirectory scratch_;
+    std::unique_ptr<ChildProcess> preview_;
+    std::string window_;
+};
+
+TEST_F(PreviewProgramTest, APausedPictureMatchesTheCaptureAndAKeySeekMovesIt) {
+    const auto at_19000 = capture_still(19000);
+    const auto at_20000 = capture_still(20000);
+    start({"--at", "19000"});
+    EXPECT_TRUE(shows(at_19000));
+    EXPECT_GT(testing::mean_difference(window_picture(), at_20000), same_picture)
+        << "the tolerance tells a second apart";
+    keys("Right");
+    EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
+    EXPECT_TRUE(shows(at_20000));
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, KeysSeekStepChangeSpeedAndPlay) {
+    start({"--at", "20000"});
+    EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
+    keys("Right Right Right");
+    EXPECT_TRUE(title_is("Brelvik preview — 23.000 s — fractals — paused"));
+    keys("shift+Right");
+    EXPECT_TRUE(title_is("Brelvik preview — 23.017 s — fractals — paused"));
+    keys("shift+Left Left");
+    EXPECT_TRUE(title_is("Brelvik preview — 22.000 s — fractals — paused"));
+    keys("Home");
+    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused"));
+    keys("2");
+    EXPECT_TRUE(title_is("Brelvik preview — 12.000 s — fractals — paused"));
+    keys("1");
+    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused"));
+    keys("Up Up Up Down");
+    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused — 2×"));
+    keys("space");
+    EXPECT_TRUE(
+        eventually([&] { return title().find(" — playing — 2×") != std::string::npos; }, 10s))
+        << title();
+    keys("q");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLastGoodPicture) {
+    const auto original = capture_still(20000);
+    start({"--at", "20000"});
+    ASSERT_TRUE(shows(original));
+    const auto fractals = scratch_.shader("tav-fractals.frag");
+    const std::string original_text = testing::read_file(fractals);
+
+    // Written aside and renamed over the old file, as many editors save.
+    const auto aside = scratch_.shader(".tav-fractals.frag.new");
+    testing::write_file(aside,
+                        "#version 330\nout vec4 colour;\n"
+                        "void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    std::filesystem::rename(aside, fractals);
+    const std::vector<std::uint8_t> green = [] {
+        std::vector<std::uint8_t> rgb(window_width * window_height * 3, 0);
+        for (std::size_t i = 1; i < rgb.size(); i += 3) rgb[i] = 255;
+        return rgb;
+    }();
+    EXPECT_TRUE(eventually([&] { return window_picture() == green; }, 2s));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return preview_->output().find("reloaded tav-fractals.frag in ") != std::string::npos;
+        },
+        2s))
+        << preview_->output();
+
+    // Written in place, broken.
+    testing::write_file(fractals, "#version 330\nvoid main() { broken\n");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return preview_->output().find(
+                       "brelvik-preview: cannot build the program of "
+                       "./src/tavolune/shaders/tav-fractals.frag: \"0:2(") != std::string::npos;
+        },
+        5s))
+        << preview_->output();
+    EXPECT_TRUE(title_is(
+        "Brelvik preview — 20.000 s — fractals — paused — tav-fractals.frag does not build"));
+    EXPECT_TRUE(preview_->running());
+    EXPECT_EQ(window_picture(), green);
+
+    testing::write_file(fractals, original_text);
+    EXPECT_TRUE(shows(original));
+    EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, TheWindowsCloseRequestEndsItWithStatusZero) {
+    start({"--at", "6000", "--size", "640x480"});
+    // A window of another shape: the picture keeps its own, with bars above and below.
+    const auto size = x_->run("xwininfo -id " + window_).output;
+    EXPECT_NE(size.find("Width: 640"), std::string::npos) << size;
+    EXPECT_NE(size.find("Height: 480"), std::string::npos) << size;
+    std::vector<std::uint8_t> picture;
+    const auto row_is_black = [&](int row) {
+        return std::all_of(picture.begin() + row * 640 * 3, picture.begin() + (row + 1) * 640 * 3,
+                           [](std::uint8_t channel) { return channel == 0; });
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            picture = window_picture();
+            return picture.size() == 640u * 480u * 3u && !row_is_black(240);
+        },
+        10s));
+    EXPECT_TRUE(row_is_black(0) && row_is_black(59) && row_is_black(420) && row_is_black(479));
+    EXPECT_FALSE(row_is_black(60) || row_is_black(240) || row_is_black(419));
+    ASSERT_EQ(x_->run("wmctrl -i -c " + window_).status, 0);
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+}  // namespace
+}  // namespace brelvik::preview

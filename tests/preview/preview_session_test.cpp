@@ -1,0 +1,193 @@
+// The preview's session on a real offscreen context: its stills are the capture's, and saves
+// rebuild.
+#include "preview_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "demo_scenes.hpp"
+#include "frame_schedule.hpp"
+#include "offscreen_gl.hpp"
+#include "support/demo_harness.hpp"
+#include "support/gl_context.hpp"
+#include "support/image_compare.hpp"
+#include "timeline.hpp"
+
+namespace brelvik::preview {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = PreviewSession::Clock;
+
+constexpr const char* one_colour_fragment = R"(#version 330
+out vec4 colour;
+void main() { colour = vec4(1.0, 0.5, 0.0, 1.0); }
+)";
+
+std::vector<std::uint8_t> read_picture(const offscreen::RenderTarget& target) {
+    std::vector<std::uint8_t> rgb;
+    target.read_rgb(rgb);
+    return rgb;
+}
+
+bool all_pixels(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8_t g,
+                std::uint8_t b) {
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b) return false;
+    }
+    return !rgb.empty();
+}
+
+class PreviewSessionTest : public testing::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        std::filesystem::current_path(directory_.path());
+    }
+    void TearDown() override { std::filesystem::current_path(BRELVIK_SOURCE_DIR); }
+
+    // The still that the capture program gives for the time, at the preview's picture size.
+    static std::vector<std::uint8_t> capture_still(float at_ms) {
+        offscreen::RenderTarget target(frame_width, frame_height,
+                                       offscreen::largest_sample_count());
+        const DemoScenes scenes = start_drawing(frame_width, frame_height);
+        for (const auto& frame : capture::schedule_still(at_ms, 60.0)) {
+            draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals);
+        }
+        return read_picture(target);
+    }
+
+    // Updates the session as the window's loop would, until the condition holds or 2 s passed.
+    static bool updates_until(PreviewSession& session, const std::function<bool()>& condition) {
+        const auto deadline = Clock::now() + 2s;
+        while (Clock::now() < deadline) {
+            session.update(Clock::now());
+            if (condition()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    static void save_aside(const std::filesystem::path& path, const std::string& text) {
+        const auto aside = path.parent_path() / ("." + path.filename().string() + ".partial");
+        testing::write_file(aside, text);
+        std::filesystem::rename(aside, path);
+    }
+
+    testing::ScratchDirectory directory_;
+    std::ostringstream out_;
+    std::ostringstream errors_;
+};
+
+TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndSeeksDrawTheFrameBeforeFirst) {
+    const auto at_20000 = capture_still(20000.0f);
+    const auto at_20017 = capture_still(20017.0f);
+    PreviewSession session(20000.0, out_, errors_);
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), at_20000);
+    EXPECT_FALSE(session.update(Clock::now() + 1s)) << "paused, nothing is drawn again";
+    EXPECT_EQ(read_picture(session.picture()), at_20000) << "nor does the picture drift";
+
+    session.apply(PreviewCommand::forward_frame);
+    EXPECT_TRUE(session.update(Clock::now() + 2s));
+    EXPECT_EQ(read_picture(session.picture()), at_20017);
+    session.apply(PreviewCommand::back_frame);
+    session.update(Clock::now() + 3s);
+    EXPECT_EQ(read_picture(session.picture()), at_20000);
+    EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
+    EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOriginalComesBack) {
+    const auto original = capture_still(20000.0f);
+    PreviewSession session(20000.0, out_, errors_);
+    session.update(Clock::now());
+    const auto fractals = directory_.shader("tav-fractals.frag");
+    const std::string original_text = testing::read_file(fractals);
+
+    save_aside(fractals, one_colour_fragment);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
+    EXPECT_TRUE(out_.str().starts_with("reloaded tav-fractals.frag in ")) << out_.str();
+    EXPECT_TRUE(out_.str().ends_with(" ms\n")) << out_.str();
+
+    testing::write_file(fractals, "#version 330\nvoid main() { broken\n");
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    EXPECT_TRUE(
+        errors_.str().starts_with("brelvik-preview: cannot build the program of "
+                                  "./src/tavolune/shaders/tav-fractals.frag: \"0:2("))
+        << errors_.str();
+    EXPECT_NE(errors_.str().find("syntax error"), std::string::npos) << errors_.str();
+    EXPECT_NE(session.title().find("— tav-fractals.frag does not build"), std::string::npos)
+        << session.title();
+    session.apply(PreviewCommand::forward_second);
+    session.update(Clock::now());
+    EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0))
+        << "the last good program keeps drawing";
+
+    std::filesystem::remove(fractals);
+    errors_.str("");
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
+
+    session.apply(PreviewCommand::back_second);
+    testing::write_file(fractals, original_text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 2; })) << errors_.str();
+    EXPECT_EQ(read_picture(session.picture()), original);
+    EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
+}
+
+TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuildsNothing) {
+    PreviewSession session(6000.0, out_, errors_);
+    session.update(Clock::now());
+    const auto vertex = directory_.shader("triangle.vert");
+    const std::string text = testing::read_file(vertex);
+    testing::write_file(vertex, text);
+    testing::write_file(directory_.shader("tav-balls.frag"),
+                        testing::read_file(directory_.shader("tav-balls.frag")));
+    EXPECT_FALSE(updates_until(session, [&] { return session.reloads() > 0; }));
+    EXPECT_EQ(out_.str(), "");
+
+    testing::write_file(vertex, text + "// touched\n");
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    const std::string out = out_.str();
+    EXPECT_TRUE(out.starts_with("reloaded triangle.vert in ")) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+
+    testing::write_file(vertex, "#version 330\nvoid main() { gl_Position = vec4(0.0) }\n");
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    const std::string errors = errors_.str();
+    EXPECT_NE(errors.find("tav-fractals.frag"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("tav-balls.frag"), std::string::npos) << errors;
+    EXPECT_NE(session.title().find("— triangle.vert does not build"), std::string::npos)
+        << session.title();
+}
+
+TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed) {
+    const auto balls = directory_.shader("tav-balls.frag");
+    const std::string text = testing::read_file(balls);
+    testing::write_file(balls, "#version 330\nout vec4 colour;\n");  // no main: fails to link
+    PreviewSession session(6000.0, out_, errors_);
+    EXPECT_TRUE(errors_.str().starts_with(
+        "brelvik-preview: cannot build the program of ./src/tavolune/shaders/tav-balls.frag: "))
+        << errors_.str();
+    session.update(Clock::now());
+    EXPECT_TRUE(all_pixels(read_picture(session.picture()), 0, 0, 0));
+    EXPECT_NE(session.title().find("— tav-balls.frag does not build"), std::string::npos);
+
+    session.apply(PreviewCommand::to_fractals);
+    session.update(Clock::now());
+    EXPECT_FALSE(all_pixels(read_picture(session.picture()), 0, 0, 0))
+        << "the other scene draws as ever";
+
+    session.apply(PreviewCommand::to_balls);
+    testing::write_file(balls, text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    EXPECT_EQ(read_picture(session.picture()), capture_still(0.0f));
+}
+
+}  // namespace
+}  // namespace brelvik::preview
