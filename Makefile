@@ -90,6 +90,7 @@ bench: build
 			awk '/PROGRAM TOTALS/ { gsub(",", "", $$1); print int($$1 / 10000) }') instructions per frame"; \
 	done
 	./$(BUILD_DIR)/bench/brelvik_startup_bench 7
+	./$(BUILD_DIR)/bench/brelvik_reload_bench 15
 	bash bench/capture_bench.sh $(BUILD_DIR)
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.

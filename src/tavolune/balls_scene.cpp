@@ -13,6 +13,11 @@ void BallsScene::draw(float ms, float width, float height) const {
     push_uniform_table();
 }
 
+void BallsScene::write_parameters_after(float) const {
+    gl::api.glUseProgram(shader_.program());
+    push_uniform_table();
+}
+
 void BallsScene::push_uniform_table() const {
     for (const gl_toolkit::UniformInfo& row : shader_.uniforms()) {
         if (row.type_name.find("float vec3") != std::string::npos) {

@@ -14,6 +14,9 @@ public:
 
     // Draws one frame, then pushes the table: its writes take effect from the next frame on.
     void draw(float ms, float width, float height) const;
+    // Leaves the parameters as a frame drawn at ms leaves them (the push does not depend on the
+    // time), without drawing it: the next frame then shows what it would show after that frame.
+    void write_parameters_after(float ms) const;
 
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
 

@@ -30,6 +30,16 @@ FractalsScene::FractalsScene(gl_toolkit::ShaderProgram shader)
 
 void FractalsScene::draw(float ms, float width, float height) const {
     draw_scene_frame(shader_, ms, width, height);
+    write_parameters(ms);
+}
+
+void FractalsScene::write_parameters_after(float ms) const {
+    gl::api.glUseProgram(shader_.program());
+    write_parameters(ms);
+}
+
+// Into the program in use.
+void FractalsScene::write_parameters(float ms) const {
     // The mix runs on a 6-second cycle: h falls from 2500 to -500 over its first half and rises
     // back.
     const float cycle = std::fmod(ms, 6000.0f);

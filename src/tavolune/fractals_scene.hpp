@@ -21,10 +21,15 @@ public:
     // Draws one frame at scene time ms, then writes the parameters: they take effect from the next
     // frame on.
     void draw(float ms, float width, float height) const;
+    // Leaves the parameters as a frame drawn at ms leaves them, without drawing it: the next frame
+    // then shows what it would show after that frame.
+    void write_parameters_after(float ms) const;
 
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
 
 private:
+    void write_parameters(float ms) const;
+
     gl_toolkit::ShaderProgram shader_;
     std::array<TweenPair, 3> julia_phases_{{
         {{2.0f, 0.186f, 0.0f, 2500.0f}, {2.0f, 0.588f, 0.0f, 2500.0f}},

@@ -82,7 +82,7 @@ protected:
     std::ostringstream errors_;
 };
 
-TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndSeeksDrawTheFrameBeforeFirst) {
+TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndFrameStepsStayExact) {
     const auto at_20000 = capture_still(20000.0f);
     const auto at_20017 = capture_still(20017.0f);
     PreviewSession session(20000.0, out_, errors_);
@@ -99,6 +99,28 @@ TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndSeeksDrawTheFrameB
     EXPECT_EQ(read_picture(session.picture()), at_20000);
     EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
     EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(PreviewSessionTest, JumpsToEachScenesFirstFrameShowItAsTheCaptureDoes) {
+    const auto at_0 = capture_still(0.0f);
+    const auto at_12000 = capture_still(12000.0f);
+    const auto at_12017 = capture_still(12017.0f);
+    PreviewSession session(20000.0, out_, errors_);
+    session.update(Clock::now());
+    // The first frame of a scene shows its program's own initial parameters, whatever the scene
+    // wrote before the jump.
+    session.apply(PreviewCommand::to_fractals);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), at_12000);
+    session.apply(PreviewCommand::forward_frame);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), at_12017);
+    session.apply(PreviewCommand::to_start);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), at_0);
+    session.apply(PreviewCommand::forward_second);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), capture_still(1000.0f));
 }
 
 TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOriginalComesBack) {

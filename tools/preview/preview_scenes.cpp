@@ -21,9 +21,12 @@ void try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
         failure = PreviewScenes::Failure{changed_file, std::move(error->description)};
         return;
     }
+    auto& program = std::get<gl_toolkit::ShaderProgram>(built);
+    InitialUniforms initial(program);
     // The old scene (and its program) goes before the new one takes its place.
     slot.scene.reset();
-    slot.scene.emplace(std::move(std::get<gl_toolkit::ShaderProgram>(built)));
+    slot.scene.emplace(std::move(program));
+    slot.initial.emplace(std::move(initial));
     failure.reset();
 }
 
@@ -50,6 +53,21 @@ std::vector<std::string> PreviewScenes::rebuild(SceneSet scenes, const std::stri
 
 void PreviewScenes::draw(float elapsed_ms) const {
     draw_timeline_frame(elapsed_ms, balls_, fractals_);
+}
+
+void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {
+    const SceneTime still = scene_for(elapsed_ms);
+    std::optional<float> before_ms;
+    if (const auto before = frame_before_still(elapsed_ms, refresh_hz)) {
+        const SceneTime frame_before = scene_for(*before);
+        if (frame_before.scene == still.scene) before_ms = frame_before.scene_ms;
+    }
+    if (still.scene == SceneKind::balls) {
+        balls_.prepare_still(before_ms);
+    } else {
+        fractals_.prepare_still(before_ms);
+    }
+    draw(elapsed_ms);
 }
 
 std::vector<std::string> PreviewScenes::failing_files() const {

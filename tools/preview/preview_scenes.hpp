@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "initial_uniforms.hpp"
 #include "reload_planner.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -15,12 +16,22 @@ namespace brelvik::preview {
 template <typename Scene>
 struct OptionalScene {
     std::optional<Scene> scene;
+    std::optional<InitialUniforms> initial;
 
     void draw(float ms, float width, float height) const {
         if (scene) {
             scene->draw(ms, width, height);
         } else {
             gl::api.glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    // The parameters as after a frame at scene time before_ms, or as before the first frame.
+    void prepare_still(std::optional<float> before_ms) const {
+        if (!scene) return;
+        if (before_ms) {
+            scene->write_parameters_after(*before_ms);
+        } else {
+            initial->restore(scene->shader());
         }
     }
 };
@@ -39,6 +50,11 @@ public:
 
     // Draws the frame that the demo shows at this elapsed time into the bound framebuffer.
     void draw(float elapsed_ms) const;
+    // Draws the still that the capture gives for this time: as the frame after the one a display
+    // refresh earlier, whose parameters are written without drawing it. When that frame lies in
+    // the other scene, or there is none, the scene shows its program's initial parameters, as at
+    // its first frame in the demo.
+    void draw_still(float elapsed_ms, double refresh_hz) const;
 
     // The files whose change made the last attempt at a scene fail, fractals first, each once: at
     // start, a scene's own fragment file.

@@ -121,13 +121,12 @@ bool PreviewSession::update(Clock::time_point now) {
     take_in_changes(now);
     if (!clock_.playing() && !seeked_) return false;
     target_.bind_for_drawing();
-    const float shown = clock_.shown_ms();
     if (seeked_) {
-        if (const auto before = frame_before_still(shown, preview_refresh_hz))
-            scenes_.draw(*before);
+        scenes_.draw_still(clock_.shown_ms(), preview_refresh_hz);
         seeked_ = false;
+    } else {
+        scenes_.draw(clock_.shown_ms());
     }
-    scenes_.draw(shown);
     return true;
 }
 

@@ -53,7 +53,7 @@ private:
     PreviewScenes scenes_;
     PreviewClock clock_;
     std::optional<Clock::time_point> last_update_;
-    // A seek or reload: the next frame is drawn after the frame before it, as a still is.
+    // A seek or reload: the next frame is drawn as the capture draws a still.
     bool seeked_ = true;
     std::uint64_t reloads_ = 0;
 };

@@ -1,0 +1,168 @@
+// Live reload latency of the preview: from the close of a changed shader file to the first frame
+// drawn with the new program, beside what the driver itself takes to build and first draw it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "frame_size.hpp"
+#include "offscreen_context.hpp"
+#include "offscreen_gl.hpp"
+#include "preview_loop.hpp"
+#include "render_target.hpp"
+#include "tavolune/balls_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
+#include "tavolune/scene_program.hpp"
+#include "timeline.hpp"
+
+// The preview's own loop and session on an offscreen context, so the figures hold no window
+// system: present() waits for the frame to be drawn, as a swap would.
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using brelvik::preview::PreviewCommand;
+using brelvik::preview::PreviewSession;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_whole(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Ends the loop at the first frame presented after the session's next reload.
+struct MeasuringPlatform {
+    PreviewSession& session;
+    std::uint64_t reloads_before;
+    Clock::time_point presented{};
+    bool done = false;
+
+    Clock::time_point now() const { return Clock::now(); }
+    template <typename Handler>
+    void pump(Handler&& handler) {
+        if (done) handler(PreviewCommand::quit);
+    }
+    void wait(Clock::duration limit) { std::this_thread::sleep_for(limit); }
+    void set_title(const std::string&) {}
+    void present(const brelvik::offscreen::RenderTarget&) {
+        brelvik::offscreen::offscreen_api.glFinish();
+        if (session.reloads() > reloads_before) {
+            presented = Clock::now();
+            done = true;
+        }
+    }
+};
+
+struct Figures {
+    std::vector<double> reload;      // close to the first frame with the new program
+    std::vector<double> build;       // compile and link of the same file alone
+    std::vector<double> first_draw;  // the scene's first frame with the program built alone
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    namespace fs = std::filesystem;
+    const fs::path scratch = fs::temp_directory_path() / "brelvik-reload-bench";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "src/tavolune");
+    fs::copy(fs::current_path() / "src/tavolune/shaders", scratch / "src/tavolune/shaders");
+    fs::current_path(scratch);
+
+    brelvik::offscreen::CurrentOffscreenContext context;
+    struct Case {
+        const char* file;
+        std::string_view fragment_path;  // the program drawn on screen after the change
+        double at_ms;
+    };
+    const Case cases[] = {
+        {"triangle.vert", brelvik::tavolune::fractals_shader_path, 20000.0},
+        {"tav-balls.frag", brelvik::tavolune::balls_shader_path, 6000.0},
+        {"tav-fractals.frag", brelvik::tavolune::fractals_shader_path, 20000.0},
+    };
+    std::printf("%d rounds per file, medians in ms, %dx%d with %d samples\n", rounds,
+                brelvik::frame_width, brelvik::frame_height,
+                brelvik::offscreen::largest_sample_count());
+    std::printf("%-18s %10s %10s %12s %10s\n", "file", "reload", "build", "first draw", "added");
+    int counter = 0;
+    for (const Case& test : cases) {
+        const fs::path path = fs::path("src/tavolune/shaders") / test.file;
+        const std::string original = read_whole(path);
+        Figures figures;
+        std::ostringstream out;
+        std::ostringstream errors;
+        PreviewSession session(test.at_ms, out, errors);
+        for (int round = 0; round < rounds; ++round) {
+            // A new comment each time: the driver's caches never hold the text already.
+            write_whole(path, original + "// round " + std::to_string(++counter) + "\n");
+            const auto closed = Clock::now();
+            MeasuringPlatform platform{session, session.reloads()};
+            brelvik::preview::run_preview(platform, session);
+            figures.reload.push_back(ms_between(closed, platform.presented));
+
+            write_whole(path, original + "// round " + std::to_string(++counter) + "\n");
+            const auto started = Clock::now();
+            auto built = brelvik::tavolune::try_build_scene_program(test.fragment_path);
+            const auto built_at = Clock::now();
+            const auto* program = std::get_if<brelvik::gl_toolkit::ShaderProgram>(&built);
+            if (program == nullptr) {
+                std::fprintf(stderr, "%s does not build\n", test.file);
+                return 1;
+            }
+            // The same scene's frame at the same time, into a target like the preview's.
+            {
+                brelvik::offscreen::RenderTarget target(brelvik::frame_width, brelvik::frame_height,
+                                                        brelvik::offscreen::largest_sample_count());
+                const float scene_ms = brelvik::scene_for(static_cast<float>(test.at_ms)).scene_ms;
+                constexpr auto width = static_cast<float>(brelvik::frame_width);
+                constexpr auto height = static_cast<float>(brelvik::frame_height);
+                auto shader = std::move(std::get<brelvik::gl_toolkit::ShaderProgram>(built));
+                if (test.fragment_path == brelvik::tavolune::balls_shader_path) {
+                    brelvik::tavolune::BallsScene(std::move(shader)).draw(scene_ms, width, height);
+                } else {
+                    brelvik::tavolune::FractalsScene(std::move(shader))
+                        .draw(scene_ms, width, height);
+                }
+                brelvik::offscreen::offscreen_api.glFinish();
+            }
+            figures.build.push_back(ms_between(started, built_at));
+            figures.first_draw.push_back(ms_between(built_at, Clock::now()));
+            // The session picks this write up too; it is taken in before the next round's.
+            write_whole(path, original);
+            MeasuringPlatform settle{session, session.reloads()};
+            brelvik::preview::run_preview(settle, session);
+        }
+        // What the preview adds, round by round: the rounds share the machine's state.
+        std::vector<double> added;
+        for (std::size_t i = 0; i < figures.reload.size(); ++i) {
+            added.push_back(figures.reload[i] - figures.build[i] - figures.first_draw[i]);
+        }
+        std::printf("%-18s %10.1f %10.1f %12.1f %10.1f\n", test.file, median(figures.reload),
+                    median(figures.build), median(figures.first_draw), median(added));
+        if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
+    }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(scratch);
+    return 0;
+}
