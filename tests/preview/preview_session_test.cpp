@@ -150,10 +150,20 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0))
         << "the last good program keeps drawing";
 
-    std::filesystem::remove(fractals);
-    errors_.str("");
-    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
-    EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
+    // A removed file and one that is not UTF-8 are reported the same way, naming the file.
+    for (const bool removed : {true, false}) {
+        if (removed) {
+            std::filesystem::remove(fractals);
+        } else {
+            testing::write_file(fractals, "#version 330\n// caf\xe9\n");
+        }
+        errors_.str("");
+        ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+        EXPECT_TRUE(errors_.str().starts_with("brelvik-preview: "));
+        EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
+        EXPECT_NE(session.title().find("— tav-fractals.frag does not build"), std::string::npos);
+    }
+    EXPECT_EQ(session.reloads(), 1u);
 
     session.apply(PreviewCommand::back_second);
     testing::write_file(fractals, original_text);
