@@ -114,37 +114,42 @@ int main(int argc, char** argv) {
         std::ostringstream errors;
         PreviewSession session(test.at_ms, out, errors);
         for (int round = 0; round < rounds; ++round) {
-            // A new comment each time: the driver's caches never hold the text already.
+            // A new comment each time, so the text is new to the program objects. Mesa's disk cache
+            // still finds it (run with MESA_SHADER_CACHE_DISABLE=true for a cold compile).
             write_whole(path, original + "// round " + std::to_string(++counter) + "\n");
             const auto closed = Clock::now();
             MeasuringPlatform platform{session, session.reloads()};
             brelvik::preview::run_preview(platform, session);
             figures.reload.push_back(ms_between(closed, platform.presented));
 
+            // The same scene's still at the same time, into a target like the preview's, made
+            // before the clock starts.
+            const brelvik::offscreen::RenderTarget target(
+                brelvik::frame_width, brelvik::frame_height,
+                brelvik::offscreen::largest_sample_count());
             write_whole(path, original + "// round " + std::to_string(++counter) + "\n");
             const auto started = Clock::now();
             auto built = brelvik::tavolune::try_build_scene_program(test.fragment_path);
             const auto built_at = Clock::now();
-            const auto* program = std::get_if<brelvik::gl_toolkit::ShaderProgram>(&built);
+            auto* program = std::get_if<brelvik::gl_toolkit::ShaderProgram>(&built);
             if (program == nullptr) {
                 std::fprintf(stderr, "%s does not build\n", test.file);
                 return 1;
             }
-            // The same scene's frame at the same time, into a target like the preview's.
-            {
-                brelvik::offscreen::RenderTarget target(brelvik::frame_width, brelvik::frame_height,
-                                                        brelvik::offscreen::largest_sample_count());
-                const float scene_ms = brelvik::scene_for(static_cast<float>(test.at_ms)).scene_ms;
-                constexpr auto width = static_cast<float>(brelvik::frame_width);
-                constexpr auto height = static_cast<float>(brelvik::frame_height);
-                auto shader = std::move(std::get<brelvik::gl_toolkit::ShaderProgram>(built));
-                if (test.fragment_path == brelvik::tavolune::balls_shader_path) {
-                    brelvik::tavolune::BallsScene(std::move(shader)).draw(scene_ms, width, height);
-                } else {
-                    brelvik::tavolune::FractalsScene(std::move(shader))
-                        .draw(scene_ms, width, height);
-                }
+            const float scene_ms = brelvik::scene_for(static_cast<float>(test.at_ms)).scene_ms;
+            constexpr auto width = static_cast<float>(brelvik::frame_width);
+            constexpr auto height = static_cast<float>(brelvik::frame_height);
+            // With the parameters of the frame before, as a still is drawn: the fractal's cost per
+            // pixel depends on them.
+            const auto draw_still = [&](const auto& scene) {
+                scene.write_parameters_after(scene_ms - 17.0f);
+                scene.draw(scene_ms, width, height);
                 brelvik::offscreen::offscreen_api.glFinish();
+            };
+            if (test.fragment_path == brelvik::tavolune::balls_shader_path) {
+                draw_still(brelvik::tavolune::BallsScene(std::move(*program)));
+            } else {
+                draw_still(brelvik::tavolune::FractalsScene(std::move(*program)));
             }
             figures.build.push_back(ms_between(started, built_at));
             figures.first_draw.push_back(ms_between(built_at, Clock::now()));

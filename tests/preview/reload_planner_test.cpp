@@ -22,6 +22,9 @@ struct Step {
     std::vector<std::string> due;
 };
 
+// The rows' times are written for this quiet period, whatever the preview's own is.
+constexpr std::chrono::milliseconds quiet_period{20};
+
 struct Row {
     const char* name;
     std::vector<Step> steps;
@@ -74,7 +77,7 @@ TEST(ReloadPlanner, MakesOneRebuildPerChangedSave) {
     for (const Row& row : rows) {
         std::map<std::string, std::optional<std::string>> texts = {
             {"triangle.vert", "V"}, {"tav-balls.frag", "B"}, {"tav-fractals.frag", "F"}};
-        ReloadPlanner planner;
+        ReloadPlanner planner(quiet_period);
         for (const auto& [name, text] : texts) planner.remember(name, text);
         const Clock::time_point start{};
         for (const Step& step : row.steps) {
@@ -89,14 +92,14 @@ TEST(ReloadPlanner, MakesOneRebuildPerChangedSave) {
 }
 
 TEST(ReloadPlanner, SaysWhenTheNextFileIsDue) {
-    ReloadPlanner planner;
+    ReloadPlanner planner(quiet_period);
     const Clock::time_point start{};
     EXPECT_FALSE(planner.next_due());
     planner.noticed("tav-balls.frag", start + 5ms);
     planner.noticed("tav-fractals.frag", start + 2ms);
-    EXPECT_EQ(planner.next_due(), start + 2ms + reload_quiet_period);
+    EXPECT_EQ(planner.next_due(), start + 2ms + quiet_period);
     planner.noticed("tav-fractals.frag", start + 9ms);
-    EXPECT_EQ(planner.next_due(), start + 5ms + reload_quiet_period);
+    EXPECT_EQ(planner.next_due(), start + 5ms + quiet_period);
 }
 
 TEST(ReloadPlanner, TheVertexShaderRebuildsBothScenes) {

@@ -38,7 +38,7 @@ void ReloadPlanner::noticed(std::string_view file_name, Clock::time_point when) 
 std::vector<std::string> ReloadPlanner::due(Clock::time_point now, const ReadText& read_text) {
     std::vector<std::string> changed;
     for (auto pending = last_event_.begin(); pending != last_event_.end();) {
-        if (now - pending->second < reload_quiet_period) {
+        if (now - pending->second < quiet_period_) {
             ++pending;
             continue;
         }
@@ -57,7 +57,7 @@ std::optional<ReloadPlanner::Clock::time_point> ReloadPlanner::next_due() const 
     if (last_event_.empty()) return std::nullopt;
     Clock::time_point earliest = Clock::time_point::max();
     for (const auto& [name, when] : last_event_) earliest = std::min(earliest, when);
-    return earliest + reload_quiet_period;
+    return earliest + quiet_period_;
 }
 
 }  // namespace brelvik::preview

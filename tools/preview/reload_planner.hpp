@@ -14,7 +14,8 @@ namespace brelvik::preview {
 
 // An editor's save can come as several events (a truncate and a write, a rename of the old file
 // and a write of the new one); a file is read only once it has been quiet this long.
-inline constexpr std::chrono::milliseconds reload_quiet_period{20};
+// Editors write one save within a millisecond or two; what is waited here is added to every reload.
+inline constexpr std::chrono::milliseconds reload_quiet_period{10};
 
 struct SceneSet {
     bool balls = false;
@@ -37,6 +38,9 @@ public:
     // A file's text as read now; nothing when it cannot be read.
     using ReadText = std::function<std::optional<std::string>(const std::string& file_name)>;
 
+    explicit ReloadPlanner(Clock::duration quiet_period = reload_quiet_period)
+        : quiet_period_(quiet_period) {}
+
     // The text that the scenes were built from at start, so a save of the same text is no change.
     void remember(const std::string& file_name, std::optional<std::string> text);
     // An event for the file; names that no scene uses are ignored.
@@ -48,6 +52,7 @@ public:
     std::optional<Clock::time_point> next_due() const;
 
 private:
+    Clock::duration quiet_period_;
     std::map<std::string, Clock::time_point> last_event_;
     std::map<std::string, std::optional<std::string>> texts_;
 };
