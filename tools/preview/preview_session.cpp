@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "frame_size.hpp"
-#include "offscreen_gl.hpp"
 #include "preview_title.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
