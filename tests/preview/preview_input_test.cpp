@@ -65,17 +65,17 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
 }
 
 TEST(PreviewKeys, TheWindowsCloseRequestQuitsAndALostPictureIsShownAgain) {
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    EXPECT_EQ(PreviewWindow::command_for(close), PreviewCommand::quit);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    EXPECT_EQ(PreviewWindow::command_for(quit), PreviewCommand::quit);
-    SDL_Event resized{};
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    EXPECT_EQ(PreviewWindow::command_for(resized), PreviewCommand::repaint);
+    const auto event = [](Uint32 type, Uint8 window_event = 0) {
+        SDL_Event made{};
+        made.type = type;
+        made.window.event = window_event;
+        return made;
+    };
+    EXPECT_EQ(PreviewWindow::command_for(event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE)),
+              PreviewCommand::quit);
+    EXPECT_EQ(PreviewWindow::command_for(event(SDL_QUIT)), PreviewCommand::quit);
+    EXPECT_EQ(PreviewWindow::command_for(event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED)),
+              PreviewCommand::repaint);
     SDL_Event released{};
     released.type = SDL_KEYUP;
     released.key.keysym.sym = SDLK_ESCAPE;

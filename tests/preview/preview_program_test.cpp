@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "png_file.hpp"
 #include "support/demo_harness.hpp"
@@ -128,21 +130,21 @@ TEST_F(PreviewProgramTest, APausedPictureMatchesTheCaptureAndAKeySeekMovesIt) {
 
 TEST_F(PreviewProgramTest, KeysSeekStepChangeSpeedAndPlay) {
     start({"--at", "20000"});
-    EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
-    keys("Right Right Right");
-    EXPECT_TRUE(title_is("Brelvik preview — 23.000 s — fractals — paused"));
-    keys("shift+Right");
-    EXPECT_TRUE(title_is("Brelvik preview — 23.017 s — fractals — paused"));
-    keys("shift+Left Left");
-    EXPECT_TRUE(title_is("Brelvik preview — 22.000 s — fractals — paused"));
-    keys("Home");
-    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused"));
-    keys("2");
-    EXPECT_TRUE(title_is("Brelvik preview — 12.000 s — fractals — paused"));
-    keys("1");
-    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused"));
-    keys("Up Up Up Down");
-    EXPECT_TRUE(title_is("Brelvik preview — 0.000 s — balls — paused — 2×"));
+    // Each row's keys, then the title they must lead to, from the row before.
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"", "Brelvik preview — 20.000 s — fractals — paused"},
+        {"Right Right Right", "Brelvik preview — 23.000 s — fractals — paused"},
+        {"shift+Right", "Brelvik preview — 23.017 s — fractals — paused"},
+        {"shift+Left Left", "Brelvik preview — 22.000 s — fractals — paused"},
+        {"Home", "Brelvik preview — 0.000 s — balls — paused"},
+        {"2", "Brelvik preview — 12.000 s — fractals — paused"},
+        {"1", "Brelvik preview — 0.000 s — balls — paused"},
+        {"Up Up Up Down", "Brelvik preview — 0.000 s — balls — paused — 2×"},
+    };
+    for (const auto& [names, expected] : steps) {
+        if (!names.empty()) keys(names);
+        EXPECT_TRUE(title_is(expected)) << "after " << names << ": " << title();
+    }
     keys("space");
     EXPECT_TRUE(
         eventually([&] { return title().find(" — playing — 2×") != std::string::npos; }, 10s))

@@ -63,11 +63,7 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
             options.out_path = value;
         } else if (argument == "--size") {
             const auto size = offscreen::parse_picture_size(value);
-            if (!size) {
-                return OptionsError{
-                    "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
-                    value};
-            }
+            if (!size) return OptionsError{offscreen::picture_size_refusal(value)};
             options.width = size->width;
             options.height = size->height;
         } else {

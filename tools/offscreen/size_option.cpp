@@ -27,4 +27,9 @@ std::optional<PictureSize> parse_picture_size(std::string_view text) {
     return PictureSize{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
+std::string picture_size_refusal(std::string_view text) {
+    return "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
+           std::string(text);
+}
+
 }  // namespace brelvik::offscreen

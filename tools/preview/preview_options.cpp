@@ -27,11 +27,7 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         const std::string& value = arguments[++i];
         if (argument == "--size") {
             const auto size = offscreen::parse_picture_size(value);
-            if (!size) {
-                return PreviewOptionsError{
-                    "--size wants WIDTHxHEIGHT in whole pixels, for instance 1280x720, not " +
-                    value};
-            }
+            if (!size) return PreviewOptionsError{offscreen::picture_size_refusal(value)};
             options.width = size->width;
             options.height = size->height;
         } else {

@@ -30,10 +30,9 @@ std::optional<std::string> read_shader_text(const std::string& file_name) {
     return std::move(text).str();
 }
 
-ReloadPlanner planner_with_current_texts() {
+ReloadPlanner planner_with_current_texts(const std::vector<std::string>& shader_files) {
     ReloadPlanner planner;
-    for (const std::string& name : shader_file_names())
-        planner.remember(name, read_shader_text(name));
+    for (const std::string& name : shader_files) planner.remember(name, read_shader_text(name));
     return planner;
 }
 
@@ -44,7 +43,7 @@ PreviewSession::PreviewSession(std::optional<double> at_ms, std::ostream& out, s
       errors_(errors),
       target_(frame_width, frame_height, offscreen::largest_sample_count()),
       watcher_(shader_folder()),
-      planner_(planner_with_current_texts()),
+      planner_(planner_with_current_texts(shader_files_)),
       clock_(at_ms.value_or(0.0), !at_ms.has_value()) {
     report_failures(scenes_.failure_descriptions());
 }
@@ -93,7 +92,7 @@ void PreviewSession::apply(PreviewCommand command) {
 }
 
 void PreviewSession::take_in_changes(Clock::time_point now) {
-    for (const std::string& name : watcher_.changed_names(shader_file_names())) {
+    for (const std::string& name : watcher_.changed_names(shader_files_)) {
         planner_.noticed(name, now);
     }
     for (const std::string& name : planner_.due(now, read_shader_text)) {

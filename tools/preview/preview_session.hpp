@@ -46,6 +46,7 @@ private:
     std::ostream& errors_;
     // Made before the scenes, so the quad's viewport is the frame size it was made for.
     offscreen::RenderTarget target_;
+    const std::vector<std::string> shader_files_ = shader_file_names();
     // The folder is watched, and the texts taken in, before the scenes read the files: a save
     // during start-up is then seen as a change, never missed.
     ShaderFolderWatcher watcher_;
