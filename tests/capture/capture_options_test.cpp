@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame_schedule.hpp"
+#include "mp4_video.hpp"
 
 namespace brelvik::capture {
 namespace {
@@ -27,9 +30,13 @@ TEST(CaptureOptions, ChoosesTheOutputFromTheOptions) {
         {{"--at", "20000"}, Output::png_still, "brelvik-20000.png"},
         {{"--at", "1500", "--out", "a.png"}, Output::png_still, "a.png"},
         {{"--out", "demo.mp4"}, Output::mp4_video, "demo.mp4"},
+        {{"--out", "DEMO.MP4"}, Output::mp4_video, "DEMO.MP4"},
+        {{"--out", "take.v2/"}, Output::png_sequence, "take.v2/"},
+        {{"--at", "1500", "--out", "LOOK.PNG"}, Output::png_still, "LOOK.PNG"},
         {{"--raw"}, Output::raw_video, "-"},
         {{"--out", "-"}, Output::raw_video, "-"},
         {{"--sheet"}, Output::contact_sheet, "brelvik-sheet.png"},
+        {{"--sheet", "--out", "grid"}, Output::contact_sheet, "grid"},
     };
     for (const Case& c : cases) {
         const CaptureOptions options = parsed(c.arguments);
@@ -77,6 +84,57 @@ TEST(CaptureOptions, RefusesWhatMakesNoSense) {
             << testing::PrintToString(arguments);
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_capture_options({"--help"})));
+}
+
+TEST(CaptureOptions, AcceptsTheEdgesOfItsBounds) {
+    struct Case {
+        std::vector<std::string> arguments;
+        double from_ms, to_ms, fps;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{"--from", "500", "--to", "500"}, 500, 500, 60, 1920, 1080},
+        {{"--size", "1x1"}, 0, 30000, 60, 1, 1},
+        {{"--size", "16384x16384"}, 0, 30000, 60, 16384, 16384},
+        {{"--from", "0", "--to", "3600000", "--fps", "1"}, 0, 3600000, 1, 1920, 1080},
+        {{"--from", "0", "--to", "999999", "--fps", "1000"}, 0, 999999, 1000, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        const CaptureOptions options = parsed(c.arguments);
+        EXPECT_EQ(options.from_ms, c.from_ms) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.to_ms, c.to_ms) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.fps, c.fps) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.width, c.width) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(options.height, c.height) << testing::PrintToString(c.arguments);
+    }
+    const auto instant = schedule_frames(500.0, 500.0, 60.0);
+    EXPECT_EQ(instant.back().elapsed_ms, 500.0f);
+    EXPECT_EQ(std::count_if(instant.begin(), instant.end(),
+                            [](const ScheduledFrame& frame) { return frame.written; }),
+              1);
+}
+
+TEST(CaptureOptions, TheQualityChoosesTheVideosChromaAndBothPlayFromTheStart) {
+    CaptureOptions standard = parsed({"--out", "a.mp4"});
+    CaptureOptions high = parsed({"--out", "a.mp4", "--quality", "high", "--size", "321x181"});
+    EXPECT_EQ(standard.quality, VideoQuality::standard);
+    EXPECT_EQ(high.quality, VideoQuality::high);
+    const auto has = [](const std::vector<std::string>& arguments, const std::string& option,
+                        const std::string& value) {
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == option && arguments[i + 1] == value) return true;
+        }
+        return false;
+    };
+    const auto standard_arguments = video_encoder_arguments("ffmpeg", standard, "a.mp4");
+    const auto high_arguments = video_encoder_arguments("ffmpeg", high, "a.mp4");
+    EXPECT_TRUE(has(standard_arguments, "-pix_fmt", "yuv420p"));
+    EXPECT_TRUE(has(high_arguments, "-pix_fmt", "yuv444p"));
+    for (const auto* arguments : {&standard_arguments, &high_arguments}) {
+        EXPECT_TRUE(has(*arguments, "-movflags", "+faststart"));
+        EXPECT_TRUE(has(*arguments, "-colorspace", "bt709"));
+        EXPECT_EQ(arguments->back(), "a.mp4");
+    }
 }
 
 TEST(FrameSchedule, FrameIShowsTheRoundedWholeMillisecond) {

@@ -7,10 +7,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
-#include "support/image_compare.hpp"
 #include "png_file.hpp"
 #include "support/child_process.hpp"
+#include "support/image_compare.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace brelvik::capture {
@@ -137,38 +139,50 @@ double largest_cell_difference(const std::vector<std::uint8_t>& a,
 }
 
 TEST_F(CaptureProgramTest, AVideoIsTaggedBt709AndDecodesAsBt709ToThePicturesColours) {
-    const std::string video = (out_ / "demo.mp4").string();
-    const auto result =
-        capture({"--from", "1500", "--to", "1600", "--size", "320x180", "--out", video});
-    ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
-
-    const auto tags = testing::run_command(
-        "ffprobe -v error -select_streams v:0 -show_entries "
-        "stream=pix_fmt,color_space,color_primaries,color_transfer,color_range,nb_frames -of "
-        "default=noprint_wrappers=1 '" +
-        video + "'");
-    ASSERT_EQ(tags.status, 0);
-    for (const char* tag : {"pix_fmt=yuv420p", "color_space=bt709", "color_primaries=bt709",
-                            "color_transfer=bt709", "color_range=tv", "nb_frames=7"}) {
-        EXPECT_NE(tags.output.find(tag), std::string::npos) << tag << " in\n" << tags.output;
-    }
-
     const auto still =
         capture({"--at", "1500", "--size", "320x180", "--out", (out_ / "still.png").string()});
     ASSERT_EQ(still.status, 0) << still.output;
     int width = 0;
     int height = 0;
     const auto expected = picture(out_ / "still.png", width, height);
-    const auto as_bt709 = decoded_first_frame(video, "bt709");
-    ASSERT_EQ(as_bt709.size(), expected.size());
-    const double bt709_difference = largest_cell_difference(as_bt709, expected, width, height, 20);
-    EXPECT_LE(bt709_difference, 6.0);
-    // The comparison can tell: the same stream read with the other common matrix is further off.
-    const double bt601_difference =
-        largest_cell_difference(decoded_first_frame(video, "bt601"), expected, width, height, 20);
-    EXPECT_GT(bt601_difference, 2.0 * bt709_difference)
-        << "BT.709 " << bt709_difference << ", BT.601 " << bt601_difference;
+
+    struct Case {
+        const char* quality;
+        const char* pixel_format;
+    };
+    for (const Case c : {Case{"standard", "yuv420p"}, Case{"high", "yuv444p"}}) {
+        SCOPED_TRACE(c.quality);
+        const std::string video = (out_ / (std::string(c.quality) + ".mp4")).string();
+        const auto result = capture({"--from", "1500", "--to", "1600", "--size", "320x180",
+                                     "--quality", c.quality, "--out", video});
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
+
+        const auto tags = testing::run_command(
+            "ffprobe -v error -select_streams v:0 -show_entries "
+            "stream=pix_fmt,color_space,color_primaries,color_transfer,color_range,nb_frames -of "
+            "default=noprint_wrappers=1 '" +
+            video + "'");
+        ASSERT_EQ(tags.status, 0);
+        for (const std::string tag :
+             {std::string("pix_fmt=") + c.pixel_format, std::string("color_space=bt709"),
+              std::string("color_primaries=bt709"), std::string("color_transfer=bt709"),
+              std::string("color_range=tv"), std::string("nb_frames=7")}) {
+            EXPECT_NE(tags.output.find(tag), std::string::npos) << tag << " in\n" << tags.output;
+        }
+
+        const auto as_bt709 = decoded_first_frame(video, "bt709");
+        ASSERT_EQ(as_bt709.size(), expected.size());
+        const double bt709_difference =
+            largest_cell_difference(as_bt709, expected, width, height, 20);
+        EXPECT_LE(bt709_difference, 6.0);
+        // The comparison can tell: the same stream read with the other common matrix is further
+        // off.
+        const double bt601_difference = largest_cell_difference(decoded_first_frame(video, "bt601"),
+                                                                expected, width, height, 20);
+        EXPECT_GT(bt601_difference, 2.0 * bt709_difference)
+            << "BT.709 " << bt709_difference << ", BT.601 " << bt601_difference;
+    }
 }
 
 // An ffmpeg of the test's own on PATH that fails, as a real one does on a full disk.
@@ -188,6 +202,122 @@ TEST_F(CaptureProgramTest, AVideoWhoseEncoderFailsLeavesNoFile) {
         << failed.output;
     EXPECT_FALSE(std::filesystem::exists(failing));
     EXPECT_FALSE(std::filesystem::exists(failing + ".partial.mp4"));
+}
+
+// The processes of a process group that still run; zombies, which an init that does not reap
+// leaves behind, do not count.
+int live_processes_of_group(int group) {
+    int live = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string stat = testing::read_file(entry.path() / "stat");
+        const auto after_name = stat.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(stat.substr(after_name + 1));
+        char state = 0;
+        int parent = 0;
+        int process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != 'Z' && state != 'X') ++live;
+    }
+    return live;
+}
+
+// An encoder of the test's own that takes every frame and then stays in its final flush, where a
+// real one spends seconds on a long video: the moment a Ctrl+C is hardest to handle.
+std::string encoder_stuck_in_its_flush(const std::filesystem::path& folder) {
+    const std::filesystem::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "echo $$ > '"
+                          << (folder / "encoder.pid").string()
+                          << "'\n"
+                             "for last; do :; done\n"
+                             "cat > \"$last\"\n"
+                             "touch '"
+                          << (folder / "flushing").string()
+                          << "'\n"
+                             "sleep 60\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return folder.string() + ":/usr/bin:/bin";
+}
+
+TEST_F(CaptureProgramTest, AnInterruptDuringTheVideosFlushLeavesNothingAndNoEncoder) {
+    const auto tools = out_ / "tools";
+    std::filesystem::create_directories(tools);
+    const std::string video = (out_ / "flushed.mp4").string();
+    testing::ChildProcess process(
+        {BRELVIK_CAPTURE, "--from", "0", "--to", "100", "--size", "64x36", "--out", video},
+        {{"PATH", encoder_stuck_in_its_flush(tools)}}, BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(
+        testing::eventually([&] { return std::filesystem::exists(tools / "flushing"); }, 60s))
+        << process.output();
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait_for_exit(30s), 130) << process.output();
+    EXPECT_NE(process.output().find("interrupted"), std::string::npos) << process.output();
+    EXPECT_FALSE(std::filesystem::exists(video));
+    EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
+    const int encoder = std::stoi(testing::read_file(tools / "encoder.pid"));
+    EXPECT_EQ(live_processes_of_group(encoder), 0)
+        << "the encoder, or a child of it, outlived the capture";
+}
+
+TEST_F(CaptureProgramTest, AVideoWhoseIndexDoesNotFitTheDiskIsAFailureThatLeavesNothing) {
+    const std::vector<std::string> range = {"--from", "0", "--to", "2000", "--size", "640x360"};
+    std::vector<std::string> arguments = range;
+    arguments.insert(arguments.end(), {"--out", (out_ / "whole.mp4").string()});
+    ASSERT_EQ(capture(arguments).status, 0);
+    const auto whole_size = std::filesystem::file_size(out_ / "whole.mp4");
+
+    // A disk that holds the frames but not the index at the end: ffmpeg reports "Error writing
+    // trailer" and still exits 0.
+    const auto disk = out_ / "disk";
+    std::filesystem::create_directories(disk);
+    const auto mounted =
+        testing::run_command("mount -t tmpfs -o size=4m tmpfs '" + disk.string() + "' 2>&1");
+    ASSERT_EQ(mounted.status, 0) << "the test mounts a small tmpfs as root: " << mounted.output;
+    const auto free_space = std::filesystem::space(disk).available;
+    ASSERT_GT(free_space, whole_size);
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(free_space - (whole_size - 4096), '\0');
+        filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    const std::string video = (disk / "broken.mp4").string();
+    arguments = range;
+    arguments.insert(arguments.end(), {"--out", video});
+    const auto result = capture(arguments);
+    const bool broken_left = std::filesystem::exists(video);
+    const bool partial_left = std::filesystem::exists(video + ".partial.mp4");
+    testing::run_command("umount '" + disk.string() + "'");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find(video), std::string::npos) << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    EXPECT_FALSE(broken_left);
+    EXPECT_FALSE(partial_left);
+}
+
+TEST_F(CaptureProgramTest, AnInterruptedContactSheetWritesNothing) {
+    const auto sheet = out_ / "sheet.png";
+    testing::ChildProcess process(
+        {BRELVIK_CAPTURE, "--sheet", "--size", "3840x2160", "--out", sheet.string()}, {},
+        BRELVIK_SOURCE_DIR);
+    std::this_thread::sleep_for(500ms);
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait_for_exit(60s), 130) << process.output();
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+}
+
+TEST_F(CaptureProgramTest, ASequenceNeverMixesItsFramesWithAnotherCapturesOnes) {
+    const auto folder = out_ / "take";
+    ASSERT_EQ(
+        capture({"--from", "0", "--to", "20", "--size", "32x18", "--out", folder.string()}).status,
+        0);
+    const std::string first = testing::read_file(folder / "frame-00000.png");
+    const auto again =
+        capture({"--from", "0", "--to", "20", "--size", "64x36", "--out", folder.string()});
+    EXPECT_EQ(again.status, 1) << again.output;
+    EXPECT_NE(again.output.find("already holds frames of another capture"), std::string::npos)
+        << again.output;
+    EXPECT_EQ(testing::read_file(folder / "frame-00000.png"), first) << "the old frames stay";
 }
 
 TEST_F(CaptureProgramTest, AnInterruptedSequenceLeavesOnlyWholeFramesInOrder) {
@@ -250,6 +380,11 @@ TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {
          1,
          "needs ffmpeg on PATH",
          video},
+        {{"--at", "1000", "--out", out_.string() + "/"}, {}, 2, "writes one .png file", ""},
+        {{"--at", "1000", "--out", out_.string()}, {}, 1, "it is a folder", ""},
+        {{"--out", (out_ / "clip.mkv").string()}, {}, 2, "not .mkv", ""},
+        {{"--at", "1", "--at", "2"}, {}, 2, "--at is given twice", ""},
+        {{"--from", "1e20", "--to", "1e20"}, {}, 2, "--from wants a time from 0 to 3600000", ""},
     };
     for (const Case& c : cases) {
         const auto result = capture(c.arguments, c.environment);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/image_compare.hpp"
 #include "frame_schedule.hpp"
 #include "png_file.hpp"
+#include "support/image_compare.hpp"
 #include "timeline_renderer.hpp"
 
 // A changed shader, timeline or toolkit that alters what is drawn shows up here.

@@ -1,8 +1,5 @@
 // brelvik-capture: the demo's timeline rendered offline, frame-exact, to PNGs, raw frames or video.
-#include <signal.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -11,10 +8,12 @@
 
 #include "capture_options.hpp"
 #include "fatal_error.hpp"
+#include "file_writing.hpp"
 #include "frame_schedule.hpp"
 #include "frame_sink.hpp"
 #include "png_file.hpp"
 #include "progress.hpp"
+#include "stop_request.hpp"
 #include "timeline_renderer.hpp"
 
 namespace {
@@ -23,21 +22,6 @@ using namespace brelvik::capture;
 
 constexpr int sheet_columns = 6;
 constexpr int sheet_rows = 5;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-// Ctrl+C and SIGTERM end a capture between frames, so that it can leave only whole files behind.
-void stop_on_interrupt() {
-    struct sigaction action {};
-    action.sa_handler = [](int) { interrupted = 1; };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-struct Interrupted : std::runtime_error {
-    Interrupted() : std::runtime_error("interrupted; every file written so far is complete") {}
-};
 
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
@@ -48,21 +32,21 @@ void capture_range(const CaptureOptions& options, const std::vector<ScheduledFra
     Progress progress(written_count);
     try {
         for (const ScheduledFrame& frame : frames) {
-            if (interrupted) throw Interrupted();
+            stop_if_requested();
             renderer.render(frame.elapsed_ms);
             if (!frame.written) continue;
             renderer.read(rgb);
             sink->write(frame.index, std::move(rgb));
             progress.advance();
         }
-        if (interrupted) throw Interrupted();
+        stop_if_requested();
         sink->finish();
     } catch (...) {
         progress.finish();
         sink->abandon();
         // An encoder that died of the same Ctrl+C shows up as a failed write: the cause is the
         // interrupt.
-        if (interrupted) throw Interrupted();
+        stop_if_requested();
         throw;
     }
     progress.finish();
@@ -82,6 +66,7 @@ void capture_sheet(const CaptureOptions& options) {
     const std::vector<float> times = contact_sheet_times();
     Progress progress(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
+        stop_if_requested();
         for (const ScheduledFrame& frame : schedule_still(times[k], options.fps))
             renderer.render(frame.elapsed_ms);
         renderer.read(tile);
@@ -96,13 +81,15 @@ void capture_sheet(const CaptureOptions& options) {
         }
         progress.advance();
     }
-    write_png(options.out_path, sheet_width, sheet_height, sheet);
     progress.finish();
+    stop_if_requested();
+    write_png(options.out_path, sheet_width, sheet_height, sheet);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    stop_on_interrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedOptions parsed = parse_capture_options(arguments);
     if (std::holds_alternative<HelpRequested>(parsed)) {
@@ -115,7 +102,6 @@ int main(int argc, char** argv) {
     }
     const CaptureOptions& options = std::get<CaptureOptions>(parsed);
     brelvik::install_fatal_terminate_handler();
-    stop_on_interrupt();
     try {
         switch (options.output) {
             case Output::png_still:
@@ -125,7 +111,9 @@ int main(int argc, char** argv) {
             case Output::contact_sheet:
                 capture_sheet(options);
                 break;
-            default:
+            case Output::png_sequence:
+            case Output::raw_video:
+            case Output::mp4_video:
                 capture_range(options,
                               schedule_frames(options.from_ms, options.to_ms, options.fps));
                 break;

@@ -2,7 +2,9 @@
 #include "capture_options.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "size_option.hpp"
@@ -11,16 +13,21 @@ namespace brelvik::capture {
 
 const char* const capture_usage =
     "usage: brelvik-capture [--at MS | --from MS --to MS | --sheet] [--fps F] [--size WxH]\n"
-    "                       [--out PATH] [--raw]\n"
+    "                       [--out PATH] [--raw] [--quality standard|high] [--threads N]\n"
     "Renders the demo's timeline offline, frame-exact, without a display.\n"
     "  --at MS        one still at MS milliseconds (a PNG file)\n"
-    "  --from, --to   the range to capture, in milliseconds (default 0 to 30000)\n"
-    "  --fps F        frames per second (default 60); frame i shows round(i * 1000 / F) ms\n"
+    "  --from, --to   the range to capture, in milliseconds (default 0 to 30000, at most an hour)\n"
+    "  --fps F        frames per second, 1 to 1000 (default 60); frame i shows round(i * 1000 / "
+    "F)\n"
+    "                 ms; a capture holds at most a million frames\n"
     "  --size WxH     picture size (default 1920x1080); the picture is scaled, never cropped\n"
-    "  --out PATH     a folder for numbered PNGs (default \"capture\"), a .png for --at and "
-    "--sheet,\n"
-    "                 an .mp4 to encode with ffmpeg, or - for raw RGB frames on standard output\n"
+    "  --out PATH     a folder for numbered PNGs (default \"capture\"; a new or empty one), a "
+    ".png\n"
+    "                 for --at and --sheet, an .mp4 to encode with ffmpeg, or - for raw RGB\n"
+    "                 frames on standard output\n"
     "  --raw          raw RGB frames on standard output (the same as --out -)\n"
+    "  --quality Q    for an .mp4: standard (4:2:0, plays everywhere; the default) or high\n"
+    "                 (4:4:4 at a lower CRF, a master for editing)\n"
     "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n"
     "  --threads N    threads that encode a PNG sequence while the next frames render\n"
     "                 (default: one per processor)\n";
@@ -29,21 +36,41 @@ namespace {
 
 using offscreen::parse_number;
 
-bool ends_with(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+// The extension of the path's last part, in lower case; empty for none, and for a path that ends
+// in a slash, which names a folder.
+std::string extension_of(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    std::string extension = name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
+
+std::string whole_text(double value) { return std::to_string(std::llround(value)); }
 
 }  // namespace
 
 ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
     CaptureOptions options;
     std::optional<double> at, from, to;
+    std::optional<std::string> quality;
     bool sheet = false;
     bool raw = false;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return HelpRequested{};
+        const bool is_flag = argument == "--sheet" || argument == "--raw";
+        const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
+                                 argument == "--fps" || argument == "--size" ||
+                                 argument == "--out" || argument == "--threads" ||
+                                 argument == "--quality";
+        if (!is_flag && !takes_value) return OptionsError{"unknown option " + argument};
+        if (!given.insert(argument).second) {
+            return OptionsError{argument + " is given twice; give it once"};
+        }
         if (argument == "--sheet") {
             sheet = true;
             continue;
@@ -52,15 +79,15 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
             raw = true;
             continue;
         }
-        const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
-                                 argument == "--fps" || argument == "--size" ||
-                                 argument == "--out" || argument == "--threads";
-        if (!takes_value) return OptionsError{"unknown option " + argument};
         if (i + 1 >= arguments.size()) return OptionsError{argument + " needs a value"};
         const std::string& value = arguments[++i];
         if (argument == "--out") {
             if (value.empty()) return OptionsError{"--out needs a path"};
             options.out_path = value;
+        } else if (argument == "--quality") {
+            if (value != "standard" && value != "high")
+                return OptionsError{"--quality wants standard or high, not " + value};
+            quality = value;
         } else if (argument == "--size") {
             const auto size = offscreen::parse_picture_size(value);
             if (!size) return OptionsError{offscreen::picture_size_refusal(value)};
@@ -75,11 +102,12 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
                                         value};
                 options.threads = static_cast<int>(*number);
             } else if (argument == "--fps") {
-                if (*number <= 0.0 || *number > 1000.0)
-                    return OptionsError{"--fps must lie above 0 and at most 1000"};
+                if (*number < lowest_fps || *number > highest_fps)
+                    return OptionsError{"--fps wants a rate from 1 to 1000, not " + value};
                 options.fps = *number;
-            } else if (*number < 0.0) {
-                return OptionsError{argument + " must not be negative"};
+            } else if (*number < 0.0 || *number > longest_time_ms) {
+                return OptionsError{argument + " wants a time from 0 to " +
+                                    whole_text(longest_time_ms) + " ms (an hour), not " + value};
             } else if (argument == "--at") {
                 at = number;
             } else if (argument == "--from") {
@@ -94,31 +122,56 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
     if (from) options.from_ms = *from;
     if (to) options.to_ms = *to;
     if (options.from_ms > options.to_ms) return OptionsError{"--from lies after --to"};
+    const double frames = std::floor((options.to_ms - options.from_ms) * options.fps / 1000.0) + 1;
+    if (!at && !sheet && frames > most_frames) {
+        return OptionsError{"that range is " + whole_text(frames) + " frames at " +
+                            whole_text(options.fps) + " fps; a capture takes at most " +
+                            whole_text(most_frames)};
+    }
 
+    const std::string extension = extension_of(options.out_path);
+    const bool names_folder = !options.out_path.empty() && options.out_path.back() == '/';
     if (raw || options.out_path == "-") {
         if (at || sheet) return OptionsError{"raw frames are for ranges, not for --at or --sheet"};
         options.output = Output::raw_video;
         options.out_path = "-";
-    } else if (at) {
-        options.output = Output::png_still;
-        options.from_ms = options.to_ms = *at;
-        if (options.out_path.empty())
-            options.out_path = "brelvik-" + std::to_string(std::llround(*at)) + ".png";
-    } else if (sheet) {
-        options.output = Output::contact_sheet;
-        if (options.out_path.empty()) options.out_path = "brelvik-sheet.png";
-    } else if (ends_with(options.out_path, ".mp4")) {
+    } else if (at || sheet) {
+        const char* what = at ? "--at" : "--sheet";
+        if (names_folder || (!extension.empty() && extension != ".png")) {
+            return OptionsError{std::string(what) + " writes one .png file, not " +
+                                options.out_path};
+        }
+        options.output = at ? Output::png_still : Output::contact_sheet;
+        if (options.out_path.empty()) {
+            options.out_path =
+                at ? "brelvik-" + std::to_string(std::llround(*at)) + ".png" : "brelvik-sheet.png";
+        }
+        if (at) options.from_ms = options.to_ms = *at;
+    } else if (extension == ".mp4") {
         options.output = Output::mp4_video;
+        if (quality == "high") options.quality = VideoQuality::high;
         // 4:2:0 keeps one colour sample per 2 x 2 pixels: an odd side has no whole last pair.
-        if (options.width % 2 != 0 || options.height % 2 != 0) {
+        if (options.quality == VideoQuality::standard &&
+            (options.width % 2 != 0 || options.height % 2 != 0)) {
             return OptionsError{"an .mp4 (4:2:0) needs an even width and height, not " +
                                 std::to_string(options.width) + "x" +
                                 std::to_string(options.height)};
         }
+    } else if (extension == ".png") {
+        return OptionsError{
+            "a .png holds one picture: use --at or --sheet, or give a folder for "
+            "a sequence"};
+    } else if (!extension.empty()) {
+        return OptionsError{"--out " + options.out_path +
+                            ": brelvik-capture writes a folder of PNGs, a .png, an .mp4 or - "
+                            "(raw frames), not " +
+                            extension + " (a folder named so: end it with /)"};
     } else {
         options.output = Output::png_sequence;
         if (options.out_path.empty()) options.out_path = "capture";
     }
+    if (quality && options.output != Output::mp4_video)
+        return OptionsError{"--quality is for an .mp4"};
     if (options.threads == 0) {
         options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }

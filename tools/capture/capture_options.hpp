@@ -6,15 +6,27 @@
 #include <variant>
 #include <vector>
 
+#include "timeline.hpp"
+
 namespace brelvik::capture {
 
 enum class Output { png_sequence, png_still, raw_video, mp4_video, contact_sheet };
 
+// standard: 4:2:0, which every player shows; high: a 4:4:4 master at a lower CRF for editors.
+enum class VideoQuality { standard, high };
+
+// Beyond these a request is a typing slip, and honouring it would only hang or exhaust memory.
+inline constexpr double longest_time_ms = 3'600'000.0;  // an hour
+inline constexpr double lowest_fps = 1.0;
+inline constexpr double highest_fps = 1000.0;
+inline constexpr double most_frames = 1'000'000.0;
+
 struct CaptureOptions {
     Output output = Output::png_sequence;
     double from_ms = 0.0;
-    double to_ms = 30000.0;
+    double to_ms = static_cast<double>(demo_end_ms);
     double fps = 60.0;
+    VideoQuality quality = VideoQuality::standard;
     int width = 1920;
     int height = 1080;
     int threads = 0;       // PNG encoder threads; 0 until parsed, then at least 1

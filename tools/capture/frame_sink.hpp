@@ -15,7 +15,7 @@ public:
     virtual ~FrameSink() = default;
     // RGB bytes of one frame, top row first; index is the frame's number in the timeline.
     virtual void write(std::int64_t index, std::vector<std::uint8_t> rgb) = 0;
-    // Called once after the last frame; only then does a video get its final name.
+    // Called once after the last frame; only then do a still and a video get their final names.
     virtual void finish() {}
     // Called instead of finish() when the capture is interrupted: what is complete stays, nothing
     // partial does.
@@ -23,11 +23,9 @@ public:
 };
 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
-// video), so that a bad path fails at once. Throws std::runtime_error with one clear line.
+// video), so that a bad path fails at once. Throws std::runtime_error with one clear line. A
+// contact sheet has no sink: it is assembled from tiles and written whole by its own path.
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options);
-
-// Throws unless a file can be created at the path.
-void ensure_writable_file(const std::string& path);
 
 // The full path of an executable found on PATH, or empty.
 std::string find_on_path(const std::string& program);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "png_file.hpp"
+#include "file_writing.hpp"
 
 namespace brelvik::capture {
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "file_writing.hpp"
+
 namespace brelvik::capture {
 
 namespace {
@@ -85,40 +87,6 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
     put_chunk(png, "IDAT", compressed.data(), compressed_size);
     put_chunk(png, "IEND", nullptr, 0);
     return png;
-}
-
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    int failure = 0;
-    while (left > 0 && failure == 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0) {
-            if (errno != EINTR) failure = errno;
-            continue;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(descriptor) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-        std::remove(path.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
-    }
-}
-
-void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string partial = path + ".partial";
-    write_whole_file(partial, bytes);
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        const int failure = errno;
-        std::remove(partial.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
-    }
 }
 
 void write_png(const std::string& path, int width, int height,

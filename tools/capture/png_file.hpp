@@ -21,10 +21,4 @@ void write_png(const std::string& path, int width, int height,
 // throws std::runtime_error when it cannot.
 std::vector<std::uint8_t> read_png(const std::string& path, int& width, int& height);
 
-// Writes the bytes to the path; a failure removes what was written and throws.
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
-// Writes the bytes to a temporary name beside the path and renames it to the path.
-void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace brelvik::capture

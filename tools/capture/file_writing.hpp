@@ -1,0 +1,23 @@
+// Writing files so that a failure never leaves part of one under its final name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brelvik::capture {
+
+// Writes all the bytes to the descriptor, resuming after signals; throws with what it names.
+void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, const char* what);
+
+// Writes the bytes to the path; a failure removes what was written and throws.
+void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Writes the bytes to a temporary name beside the path and renames it to the path.
+void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Throws unless a file can be created at the path; says so when the path is a folder.
+void ensure_writable_file(const std::string& path);
+
+}  // namespace brelvik::capture

@@ -1,0 +1,58 @@
+// A video through ffmpeg: frames into its pipe, and the file checked before it takes its name.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture_options.hpp"
+#include "child_program.hpp"
+#include "frame_sink.hpp"
+
+namespace brelvik::capture {
+
+// ffmpeg's command line for frames of the options' size and rate into the file at path.
+std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
+                                                 const CaptureOptions& options,
+                                                 const std::string& path);
+
+class Mp4Video : public FrameSink {
+public:
+    // Throws std::runtime_error with one line when ffmpeg or ffprobe is missing or the file cannot
+    // be written.
+    explicit Mp4Video(const CaptureOptions& options);
+    ~Mp4Video() override;
+
+    void write(std::int64_t index, std::vector<std::uint8_t> rgb) override;
+    // The file takes its name only once ffmpeg has ended well and ffprobe finds every frame sent in
+    // it: ffmpeg has been seen to exit 0 after failing to write the file's index on a full disk.
+    void finish() override;
+
+private:
+    // Feeds the encoder on a thread of its own, so the next frame renders while ffmpeg takes this
+    // one in: a pipe holds a small part of a frame, and the write would otherwise wait for ffmpeg.
+    void feed();
+    // Hands the frames still queued to the encoder and ends the feeding; throws its error.
+    void stop_feeding();
+
+    std::string path_;
+    std::string partial_;
+    std::string ffprobe_;
+    std::unique_ptr<ChildProgram> encoder_;
+    std::int64_t frames_sent_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<std::uint8_t>> queue_;
+    bool input_done_ = false;
+    std::exception_ptr feed_error_;
+    std::thread feeder_;
+};
+
+}  // namespace brelvik::capture
