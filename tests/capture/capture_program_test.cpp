@@ -164,7 +164,7 @@ TEST_F(CaptureProgramTest, AVideoIsTaggedBt709AndDecodesAsBt709ToThePicturesColo
             "default=noprint_wrappers=1 '" +
             video + "'");
         ASSERT_EQ(tags.status, 0);
-        for (const std::string tag :
+        for (const std::string& tag :
              {std::string("pix_fmt=") + c.pixel_format, std::string("color_space=bt709"),
               std::string("color_primaries=bt709"), std::string("color_transfer=bt709"),
               std::string("color_range=tv"), std::string("nb_frames=7")}) {
