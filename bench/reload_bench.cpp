@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         Figures figures;
         std::ostringstream out;
         std::ostringstream errors;
-        PreviewSession session(test.at_ms, out, errors);
+        PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), test.at_ms, out, errors);
         for (int round = 0; round < rounds; ++round) {
             // A new comment each time, so the text is new to the program objects. Mesa's disk cache
             // still finds it (run with MESA_SHADER_CACHE_DISABLE=true for a cold compile).

@@ -3,6 +3,7 @@
 
 #include "gl_functions.hpp"
 #include "gl_toolkit/screen_quad.hpp"
+#include "tavolune/scene_program.hpp"
 
 namespace brelvik {
 
@@ -15,6 +16,15 @@ DemoScenes start_drawing(int viewport_width, int viewport_height) {
     prepare_drawing(viewport_width, viewport_height);
     // A braced initialiser evaluates in order: the fractals scene is built before the balls scene.
     return DemoScenes{tavolune::FractalsScene(), tavolune::BallsScene()};
+}
+
+DemoScenes start_drawing(int viewport_width, int viewport_height,
+                         const tavolune::ShaderFolder& folder) {
+    prepare_drawing(viewport_width, viewport_height);
+    return DemoScenes{
+        tavolune::FractalsScene(
+            tavolune::build_scene_program(folder, tavolune::fractals_shader_name)),
+        tavolune::BallsScene(tavolune::build_scene_program(folder, tavolune::balls_shader_name))};
 }
 
 }  // namespace brelvik

@@ -3,6 +3,7 @@
 
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik {
 
@@ -18,5 +19,10 @@ void prepare_drawing(int viewport_width, int viewport_height);
 
 // prepare_drawing, then both scenes from their shader files; a failure to build one is fatal.
 DemoScenes start_drawing(int viewport_width, int viewport_height);
+
+// The same from the shader files of the folder given, for the tools and tests that draw the demo
+// from a folder of their choosing.
+DemoScenes start_drawing(int viewport_width, int viewport_height,
+                         const tavolune::ShaderFolder& folder);
 
 }  // namespace brelvik

@@ -6,8 +6,12 @@
 
 namespace brelvik::gl_toolkit {
 
+// The step whose failure the text is from.
+enum class BuildStage { vertex, fragment, link };
+
 struct BuildError {
     std::string text;
+    BuildStage stage = BuildStage::link;
 };
 
 // Either the built value or the error text; the builders print nothing themselves.

@@ -29,7 +29,11 @@ BuildResult<CompiledShader> compile_shader(const char* source, GLenum kind) {
     GLint status = 1;
     gl::api.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != 0) return CompiledShader(shader);
-    return BuildError{shader_info_log_text(shader)};
+    BuildError error{shader_info_log_text(shader),
+                     kind == GL_VERTEX_SHADER ? BuildStage::vertex : BuildStage::fragment};
+    // Only the log is kept: a program that rebuilds on every save must not gather dead shaders.
+    gl::api.glDeleteShader(shader);
+    return error;
 }
 
 }  // namespace brelvik::gl_toolkit

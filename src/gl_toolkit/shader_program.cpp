@@ -54,7 +54,12 @@ BuildResult<ShaderProgram> ShaderProgram::link(BuildResult<CompiledShader>& vert
     gl::api.glLinkProgram(program);
     GLint status = 1;
     gl::api.glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == 0) return BuildError{program_info_log_text(program)};
+    if (status == 0) {
+        BuildError error{program_info_log_text(program)};
+        // Deleting it detaches the shaders, which the caller then deletes.
+        gl::api.glDeleteProgram(program);
+        return error;
+    }
 
     gl::api.glDetachShader(program, vertex_shader);
     gl::api.glDetachShader(program, fragment_shader);

@@ -2,6 +2,7 @@
 #include "file_loader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utf8/checked.h>
 
@@ -35,14 +36,8 @@ private:
     int descriptor_;
 };
 
-}  // namespace
-
-std::string load_shader_source(std::string_view path) {
-    const std::string path_text(path);
-    const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) fail(path, describe_os_error(errno));
-    const OpenFile file(descriptor);
-
+// The bytes of an open file, valid UTF-8, or a fatal error naming the path.
+std::string read_open_file(std::string_view path, const OpenFile& file) {
     std::string content;
     char chunk[16384];
     for (;;) {
@@ -58,6 +53,33 @@ std::string load_shader_source(std::string_view path) {
         fail(path, "stream did not contain valid UTF-8");
     }
     return content;
+}
+
+}  // namespace
+
+std::string load_shader_source(std::string_view path) {
+    const std::string path_text(path);
+    const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) fail(path, describe_os_error(errno));
+    const OpenFile file(descriptor);
+    return read_open_file(path, file);
+}
+
+LoadedText read_shader_text(std::string_view path) {
+    try {
+        const std::string path_text(path);
+        // Non-blocking, so that opening a FIFO with no writer returns at once; the check that
+        // follows then refuses it before any read.
+        const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0) fail(path, describe_os_error(errno));
+        const OpenFile file(descriptor);
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0) fail(path, describe_os_error(errno));
+        if (!S_ISREG(status.st_mode)) fail(path, "not a regular file");
+        return read_open_file(path, file);
+    } catch (const FatalError& error) {
+        return LoadError{error.what()};
+    }
 }
 
 }  // namespace brelvik::import_utils

@@ -3,11 +3,26 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace brelvik::import_utils {
 
 // The file's bytes unchanged (a byte-order mark and the line endings stay). A file that cannot be
 // opened or read, or is not valid UTF-8, throws a FatalError naming the path exactly as given.
 std::string load_shader_source(std::string_view path);
+
+// Why a file could not be taken in: the loader's fatal description of it, word for word.
+struct LoadError {
+    std::string description;
+    bool operator==(const LoadError&) const = default;
+};
+
+// A file's text, or why it could not be read.
+using LoadedText = std::variant<std::string, LoadError>;
+
+// The same reading and rule for a program that reads files while others write them: a path that is
+// not a regular file (a FIFO, a device, a folder) is refused without opening it for blocking reads,
+// and every failure comes back as a value.
+LoadedText read_shader_text(std::string_view path);
 
 }  // namespace brelvik::import_utils

@@ -11,23 +11,61 @@ namespace brelvik::tavolune {
 
 std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
     std::string_view fragment_path) {
+    import_utils::LoadedText fragment;
+    import_utils::LoadedText vertex;
+    // The fragment file is read first; a failure there leaves the vertex file unread.
     try {
-        std::string fragment = import_utils::load_shader_source(fragment_path);
-        std::string vertex = import_utils::load_shader_source(vertex_shader_path);
+        fragment = import_utils::load_shader_source(fragment_path);
+    } catch (const FatalError& error) {
+        return SceneProgramError{error.what(), FailedSource::fragment};
+    }
+    try {
+        vertex = import_utils::load_shader_source(vertex_shader_path);
+    } catch (const FatalError& error) {
+        return SceneProgramError{error.what(), FailedSource::vertex};
+    }
+    return try_build_scene_program(fragment_path, std::move(fragment), std::move(vertex));
+}
+
+std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
+    std::string_view fragment_path, import_utils::LoadedText fragment,
+    import_utils::LoadedText vertex) {
+    if (auto* error = std::get_if<import_utils::LoadError>(&fragment))
+        return SceneProgramError{std::move(error->description), FailedSource::fragment};
+    if (auto* error = std::get_if<import_utils::LoadError>(&vertex))
+        return SceneProgramError{std::move(error->description), FailedSource::vertex};
+    try {
         auto built = gl_toolkit::ShaderProgram::build(
-            {.vertex = std::move(vertex), .fragment = std::move(fragment)});
+            {.vertex = std::move(std::get<std::string>(vertex)),
+             .fragment = std::move(std::get<std::string>(fragment))});
         if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) {
+            const FailedSource source =
+                error->stage == gl_toolkit::BuildStage::vertex     ? FailedSource::vertex
+                : error->stage == gl_toolkit::BuildStage::fragment ? FailedSource::fragment
+                                                                   : FailedSource::link;
             return SceneProgramError{"cannot build the program of " + std::string(fragment_path) +
-                                     ": " + quoted_text(error->text)};
+                                         ": " + quoted_text(error->text),
+                                     source};
         }
         return std::move(std::get<gl_toolkit::ShaderProgram>(built));
     } catch (const FatalError& error) {
-        return SceneProgramError{error.what()};
+        // A NUL byte in a source.
+        return SceneProgramError{error.what(), FailedSource::link};
     }
 }
 
 gl_toolkit::ShaderProgram build_scene_program(std::string_view fragment_path) {
     auto built = try_build_scene_program(fragment_path);
+    if (auto* error = std::get_if<SceneProgramError>(&built)) throw FatalError(error->description);
+    return std::move(std::get<gl_toolkit::ShaderProgram>(built));
+}
+
+gl_toolkit::ShaderProgram build_scene_program(const ShaderFolder& folder,
+                                              std::string_view fragment_name) {
+    import_utils::LoadedText fragment = folder.read(fragment_name);
+    import_utils::LoadedText vertex = folder.read(vertex_shader_name);
+    auto built = try_build_scene_program(folder.path_of(fragment_name), std::move(fragment),
+                                         std::move(vertex));
     if (auto* error = std::get_if<SceneProgramError>(&built)) throw FatalError(error->description);
     return std::move(std::get<gl_toolkit::ShaderProgram>(built));
 }

@@ -6,16 +6,18 @@
 #include <variant>
 
 #include "../gl_toolkit/shader_program.hpp"
+#include "../import_utils/file_loader.hpp"
+#include "shader_folder.hpp"
 
 namespace brelvik::tavolune {
 
-inline constexpr std::string_view vertex_shader_path = "./src/tavolune/shaders/triangle.vert";
-inline constexpr std::string_view balls_shader_path = "./src/tavolune/shaders/tav-balls.frag";
-inline constexpr std::string_view fractals_shader_path = "./src/tavolune/shaders/tav-fractals.frag";
+// Which source a scene's program failed on; a link failure is the two together.
+enum class FailedSource { fragment, vertex, link };
 
 // Why a scene's program could not be made: the demo's fatal description of it, word for word.
 struct SceneProgramError {
     std::string description;
+    FailedSource source = FailedSource::link;
 };
 
 // Reads the fragment file, then the shared vertex file, and builds their program. A read failure,
@@ -23,7 +25,18 @@ struct SceneProgramError {
 std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
     std::string_view fragment_path);
 
+// Builds exactly the texts given, as they were read from the fragment file at fragment_path and
+// the shared vertex file. Every failure, a text that could not be read among them, comes back as
+// the error.
+std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
+    std::string_view fragment_path, import_utils::LoadedText fragment,
+    import_utils::LoadedText vertex);
+
 // The same, with every failure fatal.
 gl_toolkit::ShaderProgram build_scene_program(std::string_view fragment_path);
+
+// The same from the files of a folder given, read as ShaderFolder::read reads them, fragment first.
+gl_toolkit::ShaderProgram build_scene_program(const ShaderFolder& folder,
+                                              std::string_view fragment_name);
 
 }  // namespace brelvik::tavolune

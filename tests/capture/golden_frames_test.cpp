@@ -29,8 +29,9 @@ std::vector<float> golden_times() {
 
 TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     const std::filesystem::path failures = std::filesystem::current_path() / "golden-failures";
-    std::filesystem::current_path(BRELVIK_SOURCE_DIR);
-    TimelineRenderer renderer(golden_width, golden_height);
+    const std::filesystem::path source(BRELVIK_SOURCE_DIR);
+    TimelineRenderer renderer(golden_width, golden_height,
+                              tavolune::ShaderFolder(source / "src/tavolune/shaders"));
     const std::vector<float> times = golden_times();
     ASSERT_GE(times.size(), 8u);
     std::vector<std::uint8_t> rendered;
@@ -42,7 +43,7 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
         const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
         int height = 0;
-        const auto reference = read_png("tests/golden/" + name, width, height);
+        const auto reference = read_png((source / "tests/golden" / name).string(), width, height);
         ASSERT_EQ(width, golden_width);
         ASSERT_EQ(height, golden_height);
         const testing::ImageDifference difference =

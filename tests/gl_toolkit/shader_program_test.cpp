@@ -137,16 +137,19 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
         EXPECT_EQ(recording.calls_of({"glCompileShader"}).size(),
                   static_cast<std::size_t>(c.compiles));
         EXPECT_TRUE(recording.calls_of({"glCreateProgram"}).empty());
-        // A shader that compiled was deleted; one that failed is not (its log is all that is kept).
+        // Every shader is deleted, the one that failed right after its log was read.
         const auto created = recording.calls_of({"glCreateShader"});
         for (const std::string& call : created) {
             const GLuint name = static_cast<GLuint>(std::stoul(result_of(call)));
-            GLint status = 0;
-            if (offscreen_api.glIsShader(name)) {
-                gl::api.glGetShaderiv(name, GL_COMPILE_STATUS, &status);
-                EXPECT_EQ(status, 0) << "only a failed shader is left";
-            }
+            EXPECT_FALSE(offscreen_api.glIsShader(name)) << "shader " << name << " is left";
         }
+        const auto calls = recording.calls_of({"glGetShaderInfoLog", "glDeleteShader"});
+        const auto log = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("glGetShaderInfoLog", 0) == 0;
+        });
+        ASSERT_NE(log, calls.end());
+        ASSERT_NE(log + 1, calls.end());
+        EXPECT_EQ((log + 1)->rfind("glDeleteShader", 0), 0u) << "the log is read before the delete";
     }
 }
 
@@ -160,7 +163,15 @@ TEST_F(ShaderProgramTest, ALinkFailureGivesTheProgramLogWithItsNul) {
     EXPECT_EQ(text.back(), '\0');
     EXPECT_NE(text[text.size() - 2], '\0');
     EXPECT_TRUE(recording.calls_of({"glDetachShader", "glGetUniformLocation"}).empty());
-    EXPECT_EQ(recording.calls_of({"glDeleteShader"}).size(), 2u);
+    const std::string program = result_of(recording.calls_of({"glCreateProgram"}).at(0));
+    const auto ends =
+        recording.calls_of({"glGetProgramInfoLog", "glDeleteProgram", "glDeleteShader"});
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_EQ(ends[0].rfind("glGetProgramInfoLog", 0), 0u);
+    EXPECT_EQ(ends[1], "glDeleteProgram(" + program + ")") << "the failed program is released";
+    EXPECT_EQ(ends[2].rfind("glDeleteShader", 0), 0u);
+    EXPECT_EQ(ends[3].rfind("glDeleteShader", 0), 0u);
+    EXPECT_FALSE(offscreen_api.glIsProgram(static_cast<GLuint>(std::stoul(program))));
 }
 
 TEST_F(ShaderProgramTest, EmptyLogsGiveABlankForAShaderAndNothingForAProgram) {

@@ -174,7 +174,8 @@ TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLast
     EXPECT_TRUE(eventually([&] { return window_picture() == green; }, 2s));
     EXPECT_TRUE(eventually(
         [&] {
-            return preview_->output().find("reloaded tav-fractals.frag in ") != std::string::npos;
+            return preview_->output().find("reloaded tav-fractals.frag: built in ") !=
+                   std::string::npos;
         },
         2s))
         << preview_->output();
@@ -222,6 +223,19 @@ TEST_F(PreviewProgramTest, TheWindowsCloseRequestEndsItWithStatusZero) {
     EXPECT_FALSE(row_is_black(60) || row_is_black(240) || row_is_black(419));
     ASSERT_EQ(x_->run("wmctrl -i -c " + window_).status, 0);
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST(PreviewWithoutDisplay, SaysSoAtOnceAndFails) {
+    // Without a display SDL falls back to a driver with no screen, where the preview would play
+    // unseen at full speed.
+    testing::ScratchDirectory scratch;
+    ChildProcess preview({BRELVIK_PREVIEW},
+                         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+                         scratch.path().string());
+    EXPECT_EQ(preview.wait_for_exit(20s), 1) << preview.output();
+    EXPECT_NE(preview.output().find("brelvik-preview: cannot start the window system: no display"),
+              std::string::npos)
+        << preview.output();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "preview_session.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -43,17 +45,11 @@ bool all_pixels(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8
 
 class PreviewSessionTest : public testing::GlTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        std::filesystem::current_path(directory_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(BRELVIK_SOURCE_DIR); }
-
     // The still that the capture program gives for the time, at the preview's picture size.
-    static std::vector<std::uint8_t> capture_still(float at_ms) {
+    std::vector<std::uint8_t> capture_still(float at_ms) const {
         offscreen::RenderTarget target(frame_width, frame_height,
                                        offscreen::largest_sample_count());
-        const DemoScenes scenes = start_drawing(frame_width, frame_height);
+        const DemoScenes scenes = start_drawing(frame_width, frame_height, folder_);
         for (const auto& frame : capture::schedule_still(at_ms, 60.0)) {
             draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals);
         }
@@ -78,6 +74,7 @@ protected:
     }
 
     testing::ScratchDirectory directory_;
+    const tavolune::ShaderFolder folder_{directory_.path() / "src/tavolune/shaders"};
     std::ostringstream out_;
     std::ostringstream errors_;
 };
@@ -85,7 +82,7 @@ protected:
 TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndFrameStepsStayExact) {
     const auto at_20000 = capture_still(20000.0f);
     const auto at_20017 = capture_still(20017.0f);
-    PreviewSession session(20000.0, out_, errors_);
+    PreviewSession session(folder_, 20000.0, out_, errors_);
     EXPECT_TRUE(session.update(Clock::now()));
     EXPECT_EQ(read_picture(session.picture()), at_20000);
     EXPECT_FALSE(session.update(Clock::now() + 1s)) << "paused, nothing is drawn again";
@@ -105,7 +102,7 @@ TEST_F(PreviewSessionTest, JumpsToEachScenesFirstFrameShowItAsTheCaptureDoes) {
     const auto at_0 = capture_still(0.0f);
     const auto at_12000 = capture_still(12000.0f);
     const auto at_12017 = capture_still(12017.0f);
-    PreviewSession session(20000.0, out_, errors_);
+    PreviewSession session(folder_, 20000.0, out_, errors_);
     session.update(Clock::now());
     // The first frame of a scene shows its program's own initial parameters, whatever the scene
     // wrote before the jump.
@@ -125,7 +122,7 @@ TEST_F(PreviewSessionTest, JumpsToEachScenesFirstFrameShowItAsTheCaptureDoes) {
 
 TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOriginalComesBack) {
     const auto original = capture_still(20000.0f);
-    PreviewSession session(20000.0, out_, errors_);
+    PreviewSession session(folder_, 20000.0, out_, errors_);
     session.update(Clock::now());
     const auto fractals = directory_.shader("tav-fractals.frag");
     const std::string original_text = testing::read_file(fractals);
@@ -133,14 +130,15 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
     save_aside(fractals, one_colour_fragment);
     ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
-    EXPECT_TRUE(out_.str().starts_with("reloaded tav-fractals.frag in ")) << out_.str();
-    EXPECT_TRUE(out_.str().ends_with(" ms\n")) << out_.str();
+    EXPECT_TRUE(std::regex_match(
+        out_.str(),
+        std::regex("reloaded tav-fractals\\.frag: built in [0-9]+ ms, first frame [0-9.]+ m?s\n")))
+        << out_.str();
 
     testing::write_file(fractals, "#version 330\nvoid main() { broken\n");
     ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
-    EXPECT_TRUE(
-        errors_.str().starts_with("brelvik-preview: cannot build the program of "
-                                  "./src/tavolune/shaders/tav-fractals.frag: \"0:2("))
+    EXPECT_TRUE(errors_.str().starts_with("brelvik-preview: cannot build the program of " +
+                                          folder_.path_of("tav-fractals.frag") + ": \"0:2("))
         << errors_.str();
     EXPECT_NE(errors_.str().find("syntax error"), std::string::npos) << errors_.str();
     EXPECT_NE(session.title().find("— tav-fractals.frag does not build"), std::string::npos)
@@ -173,7 +171,7 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
 }
 
 TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuildsNothing) {
-    PreviewSession session(6000.0, out_, errors_);
+    PreviewSession session(folder_, 6000.0, out_, errors_);
     session.update(Clock::now());
     const auto vertex = directory_.shader("triangle.vert");
     const std::string text = testing::read_file(vertex);
@@ -186,7 +184,7 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
     testing::write_file(vertex, text + "// touched\n");
     ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
     const std::string out = out_.str();
-    EXPECT_TRUE(out.starts_with("reloaded triangle.vert in ")) << out;
+    EXPECT_TRUE(out.starts_with("reloaded triangle.vert: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
     testing::write_file(vertex, "#version 330\nvoid main() { gl_Position = vec4(0.0) }\n");
@@ -202,9 +200,9 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
     const auto balls = directory_.shader("tav-balls.frag");
     const std::string text = testing::read_file(balls);
     testing::write_file(balls, "#version 330\nout vec4 colour;\n");  // no main: fails to link
-    PreviewSession session(6000.0, out_, errors_);
-    EXPECT_TRUE(errors_.str().starts_with(
-        "brelvik-preview: cannot build the program of ./src/tavolune/shaders/tav-balls.frag: "))
+    PreviewSession session(folder_, 6000.0, out_, errors_);
+    EXPECT_TRUE(errors_.str().starts_with("brelvik-preview: cannot build the program of " +
+                                          folder_.path_of("tav-balls.frag") + ": "))
         << errors_.str();
     session.update(Clock::now());
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 0, 0, 0));
@@ -219,6 +217,78 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
     testing::write_file(balls, text);
     ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), capture_still(0.0f));
+}
+
+TEST_F(PreviewSessionTest, TheTitleNamesTheFileThatDoesNotBuildAndEachGoodRebuildIsReported) {
+    PreviewSession session(folder_, 6000.0, out_, errors_);
+    session.update(Clock::now());
+    testing::write_file(directory_.shader("tav-fractals.frag"), "#version 330\nvoid main() { x\n");
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    errors_.str("");
+
+    // A good vertex shader saved while the fractals are broken: the balls rebuild, the fractals
+    // still fail on their own file.
+    const auto vertex = directory_.shader("triangle.vert");
+    testing::write_file(vertex, testing::read_file(vertex) + "// touched\n");
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    EXPECT_NE(out_.str().find("reloaded triangle.vert (balls): built in "), std::string::npos)
+        << out_.str();
+    EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
+    EXPECT_NE(session.title().find("— tav-fractals.frag does not build"), std::string::npos)
+        << session.title();
+    EXPECT_EQ(session.title().find("triangle.vert"), std::string::npos) << session.title();
+}
+
+TEST_F(PreviewSessionTest, AFifoInPlaceOfAShaderIsReportedWithoutBlocking) {
+    PreviewSession session(folder_, 6000.0, out_, errors_);
+    session.update(Clock::now());
+    const auto before = read_picture(session.picture());
+    const auto balls = directory_.shader("tav-balls.frag");
+    const auto aside = balls.parent_path() / ".fifo";
+    ASSERT_EQ(::mkfifo(aside.c_str(), 0644), 0);
+    std::filesystem::rename(aside, balls);
+    // Blocking in open() would hang here, and the test's time limit would fail it.
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    EXPECT_NE(errors_.str().find("not a regular file"), std::string::npos) << errors_.str();
+    EXPECT_NE(session.title().find("— tav-balls.frag does not build"), std::string::npos);
+    session.apply(PreviewCommand::forward_frame);
+    session.apply(PreviewCommand::back_frame);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), before) << "the last good program keeps drawing";
+}
+
+TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
+    PreviewSession session(folder_, 6000.0, out_, errors_);
+    session.update(Clock::now());
+    const std::filesystem::path folder = folder_.path();
+    const auto saved = directory_.path() / "saved-shaders";
+    std::filesystem::copy(folder, saved);
+    // As a checkout does it: the folder goes, and a new one with the same files takes its place.
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    EXPECT_NE(session.title().find("not build"), std::string::npos) << session.title();
+    std::filesystem::copy(saved, folder);
+    ASSERT_TRUE(updates_until(session, [&] {
+        return session.title().find("not build") == std::string::npos;
+    })) << session.title();
+    const auto reloads = session.reloads();
+
+    // Later saves into the new folder are seen.
+    testing::write_file(directory_.shader("tav-balls.frag"), one_colour_fragment);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == reloads + 1; }))
+        << errors_.str();
+    EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
+}
+
+TEST_F(PreviewSessionTest, NothingIsDrawnWhileTheWindowIsHidden) {
+    PreviewSession session(folder_, std::nullopt, out_, errors_);
+    const auto start = Clock::now();
+    EXPECT_TRUE(session.update(start));
+    session.apply(PreviewCommand::hidden);
+    EXPECT_FALSE(session.update(start + 20ms)) << "playing, but nobody sees it";
+    EXPECT_FALSE(session.update(start + 40ms));
+    session.apply(PreviewCommand::shown);
+    EXPECT_TRUE(session.update(start + 60ms));
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ struct Row {
     std::vector<Step> steps;
 };
 
+// A text as the folder gives it; nothing stands for a file that cannot be read.
+import_utils::LoadedText loaded(const std::optional<std::string>& text) {
+    if (text) return *text;
+    return import_utils::LoadError{"Error loading file: gone"};
+}
+
 TEST(ReloadPlanner, MakesOneRebuildPerChangedSave) {
     const std::vector<Row> rows = {
         {"a save in place is due once the quiet period has passed",
@@ -78,15 +84,21 @@ TEST(ReloadPlanner, MakesOneRebuildPerChangedSave) {
         std::map<std::string, std::optional<std::string>> texts = {
             {"triangle.vert", "V"}, {"tav-balls.frag", "B"}, {"tav-fractals.frag", "F"}};
         ReloadPlanner planner(quiet_period);
-        for (const auto& [name, text] : texts) planner.remember(name, text);
+        for (const auto& [name, text] : texts) planner.remember(name, loaded(text));
         const Clock::time_point start{};
         for (const Step& step : row.steps) {
             for (const auto& [name, text] : step.texts) texts[name] = text;
             const auto now = start + std::chrono::milliseconds(step.at_ms);
             for (const std::string& event : step.events) planner.noticed(event, now);
-            const auto due =
-                planner.due(now, [&](const std::string& name) { return texts.at(name); });
+            std::vector<std::string> due;
+            for (const std::string& name : planner.due(now)) {
+                if (planner.take_in(name, loaded(texts.at(name)))) due.push_back(name);
+            }
             EXPECT_EQ(due, step.due) << row.name << ", at " << step.at_ms << " ms";
+            for (const std::string& name : due) {
+                EXPECT_EQ(planner.text_of(name), loaded(texts.at(name)))
+                    << "the text to build from is the one compared";
+            }
         }
     }
 }
@@ -100,17 +112,6 @@ TEST(ReloadPlanner, SaysWhenTheNextFileIsDue) {
     EXPECT_EQ(planner.next_due(), start + 2ms + quiet_period);
     planner.noticed("tav-fractals.frag", start + 9ms);
     EXPECT_EQ(planner.next_due(), start + 5ms + quiet_period);
-}
-
-TEST(ReloadPlanner, TheVertexShaderRebuildsBothScenes) {
-    const auto both = scenes_using("triangle.vert");
-    EXPECT_TRUE(both.balls && both.fractals);
-    const auto balls = scenes_using("tav-balls.frag");
-    EXPECT_TRUE(balls.balls && !balls.fractals);
-    const auto fractals = scenes_using("tav-fractals.frag");
-    EXPECT_TRUE(!fractals.balls && fractals.fractals);
-    const auto none = scenes_using("tav-balls.frag.swp");
-    EXPECT_TRUE(!none.balls && !none.fractals);
 }
 
 }  // namespace

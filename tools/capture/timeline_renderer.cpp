@@ -6,9 +6,9 @@
 
 namespace brelvik::capture {
 
-TimelineRenderer::TimelineRenderer(int width, int height)
+TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::ShaderFolder& folder)
     : target_(width, height, offscreen::largest_sample_count()),
-      scenes_(start_drawing(width, height)) {}
+      scenes_(start_drawing(width, height, folder)) {}
 
 void TimelineRenderer::render(float elapsed_ms) {
     target_.bind_for_drawing();

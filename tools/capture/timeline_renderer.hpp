@@ -7,13 +7,15 @@
 #include "demo_scenes.hpp"
 #include "offscreen_context.hpp"
 #include "render_target.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {
 
 class TimelineRenderer {
 public:
-    // Must run where the demo runs, so the shader files are found at their relative paths.
-    TimelineRenderer(int width, int height);
+    // Draws the scenes of the shader folder; by default the demo's, found where the demo runs.
+    TimelineRenderer(int width, int height,
+                     const tavolune::ShaderFolder& folder = tavolune::ShaderFolder::of_demo());
 
     // Draws the frame that the demo shows at this elapsed time.
     void render(float elapsed_ms);
@@ -22,7 +24,7 @@ public:
 
 private:
     offscreen::CurrentOffscreenContext context_;
-    // Made before the scenes, so the quad's viewport is the picture size: another size scales the
+    // Binding it for each frame sets the viewport to the picture size, so another size scales the
     // picture, never crops it.
     offscreen::RenderTarget target_;
     DemoScenes scenes_;

@@ -37,12 +37,20 @@ int largest_sample_count() {
 
 RenderTarget::RenderTarget(int width, int height, int samples)
     : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
-    make_framebuffer(draw_framebuffer_, draw_colour_, width, height, samples_);
-    if (samples_ > 0) make_framebuffer(resolve_framebuffer_, resolve_colour_, width, height, 0);
+    try {
+        make_framebuffer(draw_framebuffer_, draw_colour_, width, height, samples_);
+        if (samples_ > 0) make_framebuffer(resolve_framebuffer_, resolve_colour_, width, height, 0);
+    } catch (...) {
+        // No destructor runs for an object whose constructor threw.
+        release();
+        throw;
+    }
     bind_for_drawing();
 }
 
-RenderTarget::~RenderTarget() {
+RenderTarget::~RenderTarget() { release(); }
+
+void RenderTarget::release() {
     offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (GLuint* framebuffer : {&draw_framebuffer_, &resolve_framebuffer_}) {
         if (*framebuffer != 0) offscreen_api.glDeleteFramebuffers(1, framebuffer);
@@ -50,10 +58,12 @@ RenderTarget::~RenderTarget() {
     for (GLuint* colour : {&draw_colour_, &resolve_colour_}) {
         if (*colour != 0) offscreen_api.glDeleteRenderbuffers(1, colour);
     }
+    draw_framebuffer_ = draw_colour_ = resolve_framebuffer_ = resolve_colour_ = 0;
 }
 
 void RenderTarget::bind_for_drawing() const {
     offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
+    gl::api.glViewport(0, 0, width_, height_);
 }
 
 GLuint RenderTarget::resolve() const {

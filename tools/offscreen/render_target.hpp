@@ -10,18 +10,19 @@ namespace brelvik::offscreen {
 
 class RenderTarget {
 public:
-    // samples of 0 or 1 make a single-sampled target. A new target is bound for drawing, so what is
-    // set up next (the quad's viewport, the scenes) is set up for it.
+    // samples of 0 or 1 make a single-sampled target. A new target is bound for drawing. Throws
+    // std::runtime_error, releasing what it made, when the driver cannot make it.
     RenderTarget(int width, int height, int samples);
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
+    // Binds the multisampled framebuffer with a viewport of the whole target.
     void bind_for_drawing() const;
     // Resolves and reads the picture as RGB bytes, top row first, the way image files store it.
     void read_rgb(std::vector<std::uint8_t>& pixels) const;
-    // Resolves and draws the picture scaled into the rectangle (x, y, width, height) of the window's
-    // own framebuffer, black around it; the window is window_width by window_height.
+    // Resolves and draws the picture scaled into the rectangle (x, y, width, height) of the
+    // window's own framebuffer, black around it; the window is window_width by window_height.
     void show_in_window(int x, int y, int width, int height, int window_width,
                         int window_height) const;
     int width() const { return width_; }
@@ -31,6 +32,7 @@ public:
 private:
     // The single-sampled framebuffer that holds the picture after the resolve.
     GLuint resolve() const;
+    void release();
 
     int width_;
     int height_;

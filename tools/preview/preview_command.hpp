@@ -15,6 +15,8 @@ enum class PreviewCommand {
     faster,
     slower,
     repaint,  // the window's picture was lost or resized: show the same frame again
+    hidden,   // minimised or hidden: nobody sees a frame, so none is drawn
+    shown,    // back on screen
     quit,
 };
 

@@ -18,6 +18,8 @@ void run_preview(Platform& platform, PreviewSession& session) {
             } else if (command == PreviewCommand::repaint) {
                 must_present = true;
             } else {
+                // A window back on screen shows its picture again, drawn or not.
+                if (command == PreviewCommand::shown) must_present = true;
                 session.apply(command);
             }
         });

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "event_loop.hpp"
 #include "offscreen_gl.hpp"
 #include "preview_loop.hpp"
 #include "preview_options.hpp"
@@ -28,10 +29,13 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
+        // Without a display SDL would fall back to a driver with no screen and play there unseen.
+        brelvik::EventLoop loop;
         // The window and its context outlive everything drawn with them.
-        PreviewWindow window(options.width, options.height);
+        PreviewWindow window(loop, options.width, options.height);
         brelvik::offscreen::load_all_entry_points(window.resolver());
-        PreviewSession session(options.at_ms, std::cout, std::cerr);
+        PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), options.at_ms, std::cout,
+                               std::cerr);
         run_preview(window, session);
     } catch (const std::exception& error) {
         std::cerr << "brelvik-preview: " << error.what() << '\n';

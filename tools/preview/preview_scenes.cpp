@@ -1,10 +1,12 @@
 // Building and rebuilding the preview's scenes.
 #include "preview_scenes.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
 #include "demo_scenes.hpp"
+#include "frame_size.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
@@ -12,43 +14,82 @@ namespace brelvik::preview {
 
 namespace {
 
-// Builds the scene's program from its fragment file; on failure keeps the scene as it was.
+using tavolune::SceneSet;
+
+// The file a failed build names: the source that failed, or for a link failure, which involves
+// both, the one whose change brought it about.
+std::string file_at_fault(tavolune::FailedSource source, std::string_view fragment_name,
+                          const std::string& changed_file) {
+    switch (source) {
+        case tavolune::FailedSource::fragment:
+            return std::string(fragment_name);
+        case tavolune::FailedSource::vertex:
+            return std::string(tavolune::vertex_shader_name);
+        case tavolune::FailedSource::link:
+            break;
+    }
+    return changed_file;
+}
+
+// Builds the scene's program from the texts; on failure keeps the scene as it was. Whether it
+// built.
 template <typename Scene>
-void try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failure>& failure,
-                 std::string_view fragment_path, const std::string& changed_file) {
-    auto built = tavolune::try_build_scene_program(fragment_path);
+bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failure>& failure,
+                 const tavolune::ShaderFolder& folder, std::string_view fragment_name,
+                 const import_utils::LoadedText& fragment, const import_utils::LoadedText& vertex,
+                 const std::string& changed_file) {
+    auto built = tavolune::try_build_scene_program(folder.path_of(fragment_name), fragment, vertex);
     if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
-        failure = PreviewScenes::Failure{changed_file, std::move(error->description)};
-        return;
+        failure = PreviewScenes::Failure{file_at_fault(error->source, fragment_name, changed_file),
+                                         std::move(error->description)};
+        return false;
     }
     auto& program = std::get<gl_toolkit::ShaderProgram>(built);
     InitialUniforms initial(program);
     // The old scene (and its program) goes before the new one takes its place.
-    slot.scene.reset();
-    slot.scene.emplace(std::move(program));
-    slot.initial.emplace(std::move(initial));
+    slot.built.reset();
+    slot.built.emplace(Scene(std::move(program)), std::move(initial));
     failure.reset();
+    return true;
+}
+
+void prime_program(GLuint program) {
+    gl::api.glUseProgram(program);
+    gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 }  // namespace
 
-PreviewScenes::PreviewScenes() {
+PreviewScenes::PreviewScenes(tavolune::ShaderFolder folder, const ShaderTexts& texts)
+    : folder_(std::move(folder)) {
     prepare_drawing(frame_width, frame_height);
-    rebuild({.fractals = true}, std::string(file_name_of(tavolune::fractals_shader_path)));
-    rebuild({.balls = true}, std::string(file_name_of(tavolune::balls_shader_path)));
+    rebuild({.fractals = true}, texts, std::string(tavolune::fractals_shader_name));
+    rebuild({.balls = true}, texts, std::string(tavolune::balls_shader_name));
 }
 
-std::vector<std::string> PreviewScenes::rebuild(SceneSet scenes, const std::string& changed_file) {
-    std::vector<std::string> failures;
+SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
+                                const std::string& changed_file) {
+    SceneSet built;
     if (scenes.fractals) {
-        try_rebuild(fractals_, fractals_failure_, tavolune::fractals_shader_path, changed_file);
-        if (fractals_failure_) failures.push_back(fractals_failure_->description);
+        built.fractals =
+            try_rebuild(fractals_, fractals_failure_, folder_, tavolune::fractals_shader_name,
+                        texts.fractals, texts.vertex, changed_file);
     }
     if (scenes.balls) {
-        try_rebuild(balls_, balls_failure_, tavolune::balls_shader_path, changed_file);
-        if (balls_failure_) failures.push_back(balls_failure_->description);
+        built.balls = try_rebuild(balls_, balls_failure_, folder_, tavolune::balls_shader_name,
+                                  texts.balls, texts.vertex, changed_file);
     }
-    return failures;
+    return built;
+}
+
+void PreviewScenes::prime(SceneSet scenes) const {
+    // One pixel: the code is generated for the whole draw state, which a small viewport leaves as
+    // it is, while the raster work is next to nothing. The caller binds its target again after.
+    gl::api.glViewport(0, 0, 1, 1);
+    if (scenes.fractals && fractals_.built)
+        prime_program(fractals_.built->scene.shader().program());
+    if (scenes.balls && balls_.built) prime_program(balls_.built->scene.shader().program());
+    gl::api.glViewport(0, 0, frame_width, frame_height);
 }
 
 void PreviewScenes::draw(float elapsed_ms) const {
@@ -73,18 +114,18 @@ void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {
 std::vector<std::string> PreviewScenes::failing_files() const {
     std::vector<std::string> files;
     for (const auto* failure : {&fractals_failure_, &balls_failure_}) {
-        if (*failure && (files.empty() || files.back() != (*failure)->changed_file)) {
-            files.push_back((*failure)->changed_file);
+        if (*failure && std::find(files.begin(), files.end(), (*failure)->file) == files.end()) {
+            files.push_back((*failure)->file);
         }
     }
     return files;
 }
 
-std::vector<std::string> PreviewScenes::failure_descriptions() const {
+std::vector<std::string> PreviewScenes::failure_descriptions(SceneSet scenes) const {
     std::vector<std::string> descriptions;
-    for (const auto* failure : {&fractals_failure_, &balls_failure_}) {
-        if (*failure) descriptions.push_back((*failure)->description);
-    }
+    if (scenes.fractals && fractals_failure_)
+        descriptions.push_back(fractals_failure_->description);
+    if (scenes.balls && balls_failure_) descriptions.push_back(balls_failure_->description);
     return descriptions;
 }
 

@@ -5,33 +5,44 @@
 #include <string>
 #include <vector>
 
+#include "import_utils/file_loader.hpp"
 #include "initial_uniforms.hpp"
-#include "reload_planner.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {
 
-// A scene, or black where it has never built.
+// The texts the scenes are built from, each as read once from its file.
+struct ShaderTexts {
+    import_utils::LoadedText fractals;
+    import_utils::LoadedText balls;
+    import_utils::LoadedText vertex;
+};
+
+// A scene with its program's initial parameters, or black where it has never built.
 template <typename Scene>
 struct OptionalScene {
-    std::optional<Scene> scene;
-    std::optional<InitialUniforms> initial;
+    struct Built {
+        Scene scene;
+        InitialUniforms initial;
+    };
+    std::optional<Built> built;
 
     void draw(float ms, float width, float height) const {
-        if (scene) {
-            scene->draw(ms, width, height);
+        if (built) {
+            built->scene.draw(ms, width, height);
         } else {
             gl::api.glClear(GL_COLOR_BUFFER_BIT);
         }
     }
     // The parameters as after a frame at scene time before_ms, or as before the first frame.
     void prepare_still(std::optional<float> before_ms) const {
-        if (!scene) return;
+        if (!built) return;
         if (before_ms) {
-            scene->write_parameters_after(*before_ms);
+            built->scene.write_parameters_after(*before_ms);
         } else {
-            initial->restore(scene->shader());
+            built->initial.restore(built->scene.shader());
         }
     }
 };
@@ -39,14 +50,18 @@ struct OptionalScene {
 class PreviewScenes {
 public:
     // Prepares drawing at the frame size as the demo does, then builds the fractals scene and the
-    // balls scene, in the demo's order. A scene that does not build is left out; the reasons are in
-    // errors().
-    PreviewScenes();
+    // balls scene from the texts, in the demo's order. A scene that does not build is left out; the
+    // reasons are in failure_descriptions(). The folder names the files in the messages.
+    PreviewScenes(tavolune::ShaderFolder folder, const ShaderTexts& texts);
 
-    // Rebuilds the scenes in the set from their files after a change to changed_file. A scene that
-    // builds replaces the old one; one that does not keeps the old one. The demo's descriptions of
-    // the failures, in the order built.
-    std::vector<std::string> rebuild(SceneSet scenes, const std::string& changed_file);
+    // Rebuilds the scenes in the set from exactly these texts after a change to changed_file. A
+    // scene that builds replaces the old one; one that does not keeps the old one. The scenes that
+    // now draw with a new program.
+    tavolune::SceneSet rebuild(tavolune::SceneSet scenes, const ShaderTexts& texts,
+                               const std::string& changed_file);
+    // Draws once with each of the scenes' programs into a single pixel of the bound framebuffer:
+    // the driver generates a program's code at its first draw, which this makes happen now.
+    void prime(tavolune::SceneSet scenes) const;
 
     // Draws the frame that the demo shows at this elapsed time into the bound framebuffer.
     void draw(float elapsed_ms) const;
@@ -56,20 +71,21 @@ public:
     // its first frame in the demo.
     void draw_still(float elapsed_ms, double refresh_hz) const;
 
-    // The files whose change made the last attempt at a scene fail, fractals first, each once: at
-    // start, a scene's own fragment file.
+    // The files that do not build, fractals first, each once.
     std::vector<std::string> failing_files() const;
+    // The demo's descriptions of the last attempts that failed, fractals first, of the scenes in
+    // the set.
+    std::vector<std::string> failure_descriptions(tavolune::SceneSet scenes = {
+                                                      .fractals = true, .balls = true}) const;
 
-    // The demo's descriptions of the last attempts that failed, fractals first.
-    std::vector<std::string> failure_descriptions() const;
-
-    // A scene's last failed attempt.
+    // A scene's last failed attempt: the file at fault and the demo's description.
     struct Failure {
-        std::string changed_file;
+        std::string file;
         std::string description;
     };
 
 private:
+    tavolune::ShaderFolder folder_;
     OptionalScene<tavolune::FractalsScene> fractals_;
     OptionalScene<tavolune::BallsScene> balls_;
     std::optional<Failure> fractals_failure_;

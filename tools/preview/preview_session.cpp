@@ -2,48 +2,59 @@
 #include "preview_session.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "frame_size.hpp"
+#include "offscreen_gl.hpp"
 #include "preview_title.hpp"
-#include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
 
 namespace {
 
+using tavolune::ShaderFolder;
+
 // While paused, input and file changes are looked at this often.
 constexpr std::chrono::milliseconds idle_poll{10};
 
-std::filesystem::path shader_folder() {
-    return std::filesystem::path(std::string(tavolune::vertex_shader_path)).parent_path();
-}
-
-std::optional<std::string> read_shader_text(const std::string& file_name) {
-    std::ifstream file(shader_folder() / file_name, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return std::move(text).str();
-}
-
-ReloadPlanner planner_with_current_texts(const std::vector<std::string>& shader_files) {
+ReloadPlanner planner_with_current_texts(const ShaderFolder& folder) {
     ReloadPlanner planner;
-    for (const std::string& name : shader_files) planner.remember(name, read_shader_text(name));
+    for (const std::string& name : ShaderFolder::file_names())
+        planner.remember(name, folder.read(name));
     return planner;
+}
+
+ShaderTexts texts_of(const ReloadPlanner& planner) {
+    return {planner.text_of(std::string(tavolune::fractals_shader_name)),
+            planner.text_of(std::string(tavolune::balls_shader_name)),
+            planner.text_of(std::string(tavolune::vertex_shader_name))};
+}
+
+// Milliseconds up to a second, then seconds: the first frame of a heavy shader on a software
+// rasteriser takes seconds.
+std::string duration_text(std::chrono::steady_clock::duration duration) {
+    const double ms = std::chrono::duration<double, std::milli>(duration).count();
+    char text[32];
+    if (ms < 1000.0) {
+        std::snprintf(text, sizeof text, "%.0f ms", ms);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
+    }
+    return text;
 }
 
 }  // namespace
 
-PreviewSession::PreviewSession(std::optional<double> at_ms, std::ostream& out, std::ostream& errors)
+PreviewSession::PreviewSession(ShaderFolder folder, std::optional<double> at_ms, std::ostream& out,
+                               std::ostream& errors)
     : out_(out),
       errors_(errors),
+      folder_(std::move(folder)),
       target_(frame_width, frame_height, offscreen::largest_sample_count()),
-      watcher_(shader_folder()),
-      planner_(planner_with_current_texts(shader_files_)),
+      watcher_(folder_.path()),
+      planner_(planner_with_current_texts(folder_)),
+      scenes_(folder_, texts_of(planner_)),
       clock_(at_ms.value_or(0.0), !at_ms.has_value()) {
     report_failures(scenes_.failure_descriptions());
 }
@@ -64,6 +75,12 @@ void PreviewSession::apply(PreviewCommand command) {
             return;
         case PreviewCommand::slower:
             clock_.slower();
+            return;
+        case PreviewCommand::hidden:
+            visible_ = false;
+            return;
+        case PreviewCommand::shown:
+            visible_ = true;
             return;
         case PreviewCommand::back_second:
             clock_.seek_by(-1000.0);
@@ -88,26 +105,43 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::quit:
             return;
     }
-    seeked_ = true;
+    still_due_ = true;
+}
+
+void PreviewSession::rebuild_after_change(const std::string& file_name) {
+    const tavolune::SceneSet scenes = ShaderFolder::scenes_using(file_name);
+    const auto started = Clock::now();
+    const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), file_name);
+    const auto build_time = Clock::now() - started;
+    report_failures(scenes_.failure_descriptions(
+        {.fractals = scenes.fractals && !built.fractals, .balls = scenes.balls && !built.balls}));
+    if (!built.fractals && !built.balls) return;
+
+    // The driver generates a program's code at its first draw, which can take far longer than the
+    // build: it is timed apart, so that neither figure hides the other.
+    target_.bind_for_drawing();
+    const auto priming = Clock::now();
+    scenes_.prime(built);
+    offscreen::offscreen_api.glFinish();
+    const auto first_frame_time = Clock::now() - priming;
+
+    std::string what = file_name;
+    if (built != scenes) what += built.balls ? " (balls)" : " (fractals)";
+    out_ << "reloaded " << what << ": built in " << duration_text(build_time) << ", first frame "
+         << duration_text(first_frame_time) << std::endl;
+    ++reloads_;
+    // The paused time is shown again as a still would show it.
+    still_due_ = true;
 }
 
 void PreviewSession::take_in_changes(Clock::time_point now) {
-    for (const std::string& name : watcher_.changed_names(shader_files_)) {
+    for (const std::string& name : watcher_.changed_names(
+             {ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()})) {
         planner_.noticed(name, now);
     }
-    for (const std::string& name : planner_.due(now, read_shader_text)) {
-        const auto started = Clock::now();
-        const std::vector<std::string> failures = scenes_.rebuild(scenes_using(name), name);
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        report_failures(failures);
-        if (failures.empty()) {
-            out_ << "reloaded " << name << " in " << took.count() << " ms" << std::endl;
-            ++reloads_;
-        }
-        // A failed rebuild changes nothing on screen, but the title must say so; a good one shows
-        // the paused time again as a still would.
-        seeked_ = seeked_ || failures.empty();
+    for (const std::string& name : planner_.due(now)) {
+        // Read once: the text compared is the text built.
+        if (planner_.take_in(name, folder_.read(name))) rebuild_after_change(name);
     }
 }
 
@@ -117,11 +151,12 @@ bool PreviewSession::update(Clock::time_point now) {
     }
     last_update_ = now;
     take_in_changes(now);
-    if (!clock_.playing() && !seeked_) return false;
+    if (!visible_) return false;
+    if (!clock_.playing() && !still_due_) return false;
     target_.bind_for_drawing();
-    if (seeked_) {
+    if (still_due_) {
         scenes_.draw_still(clock_.shown_ms(), preview_refresh_hz);
-        seeked_ = false;
+        still_due_ = false;
     } else {
         scenes_.draw(clock_.shown_ms());
     }

@@ -13,6 +13,7 @@
 #include "reload_planner.hpp"
 #include "render_target.hpp"
 #include "shader_folder_watcher.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {
 
@@ -20,42 +21,46 @@ class PreviewSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Needs a current context with both entry-point tables loaded, and the shader folder at its
-    // path relative to the working directory. Starts paused at at_ms when given, else playing
-    // from 0. Reloads are reported on out, failures on errors.
-    PreviewSession(std::optional<double> at_ms, std::ostream& out, std::ostream& errors);
+    // Needs a current context with both entry-point tables loaded. Builds the scenes from the
+    // shader folder and watches it. Starts paused at at_ms when given, else playing from 0.
+    // Reloads are reported on out, failures on errors.
+    PreviewSession(tavolune::ShaderFolder folder, std::optional<double> at_ms, std::ostream& out,
+                   std::ostream& errors);
 
     // Any command but quit and repaint, which are the window's business.
     void apply(PreviewCommand command);
-    // Moves the clock on to now, takes in changed files, and draws a frame when playing or when a
-    // seek or a reload changed the paused picture; whether a new picture was drawn.
+    // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
+    // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);
 
     std::string title() const;
     // How long the caller may wait for input before the next update is due.
     Clock::duration idle_wait(Clock::time_point now) const;
+    // Readable when the shader folder has news: a loop may wait on it beside its input.
+    int change_descriptor() const { return watcher_.descriptor(); }
     const offscreen::RenderTarget& picture() const { return target_; }
     // Rebuilds that made a new program, since start.
     std::uint64_t reloads() const { return reloads_; }
 
 private:
     void take_in_changes(Clock::time_point now);
+    void rebuild_after_change(const std::string& file_name);
     void report_failures(const std::vector<std::string>& failures);
 
     std::ostream& out_;
     std::ostream& errors_;
-    // Made before the scenes, so the quad's viewport is the frame size it was made for.
+    tavolune::ShaderFolder folder_;
     offscreen::RenderTarget target_;
-    const std::vector<std::string> shader_files_ = shader_file_names();
-    // The folder is watched, and the texts taken in, before the scenes read the files: a save
+    // The folder is watched, and the texts taken in, before the scenes are built from them: a save
     // during start-up is then seen as a change, never missed.
     ShaderFolderWatcher watcher_;
     ReloadPlanner planner_;
     PreviewScenes scenes_;
     PreviewClock clock_;
     std::optional<Clock::time_point> last_update_;
-    // A seek or reload: the next frame is drawn as the capture draws a still.
-    bool seeked_ = true;
+    // After a seek or a reload the next picture is drawn as the capture draws a still.
+    bool still_due_ = true;
+    bool visible_ = true;
     std::uint64_t reloads_ = 0;
 };
 

@@ -9,17 +9,14 @@ namespace brelvik::preview {
 
 namespace {
 
-// Where SDL fails, it owns the cleanup of what it made so far; here, only the subsystem.
+// Where SDL fails, it owns the cleanup of what it made so far.
 [[noreturn]] void fail(const std::string& what) {
-    const std::string cause = SDL_GetError();
-    SDL_Quit();
-    throw std::runtime_error(what + ": " + cause);
+    throw std::runtime_error(what + ": " + SDL_GetError());
 }
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(int width, int height) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot start SDL's video");
+PreviewWindow::PreviewWindow(EventLoop&, int width, int height) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -49,7 +46,6 @@ PreviewWindow::PreviewWindow(int width, int height) {
 PreviewWindow::~PreviewWindow() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    SDL_Quit();
 }
 
 gl::Resolver PreviewWindow::resolver() const {
@@ -57,7 +53,7 @@ gl::Resolver PreviewWindow::resolver() const {
 }
 
 void PreviewWindow::wait(std::chrono::steady_clock::duration limit) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
     if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
@@ -85,11 +81,20 @@ std::optional<PreviewCommand> PreviewWindow::command_for(const SDL_Event& event)
             return command_for_key(event.key.keysym.sym, event.key.keysym.mod);
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return PreviewCommand::quit;
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                return PreviewCommand::repaint;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    return PreviewCommand::repaint;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    return PreviewCommand::hidden;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    return PreviewCommand::shown;
+                default:
+                    return std::nullopt;
             }
-            return std::nullopt;
         default:
             return std::nullopt;
     }

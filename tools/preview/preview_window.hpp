@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "event_loop.hpp"
 #include "gl_functions.hpp"
 #include "preview_command.hpp"
 #include "preview_keys.hpp"
@@ -15,9 +16,9 @@ namespace brelvik::preview {
 
 class PreviewWindow {
 public:
-    // A client area of width by height. Throws std::runtime_error with SDL's reason on failure,
-    // leaving nothing behind.
-    PreviewWindow(int width, int height);
+    // A client area of width by height, on the loop's display. Throws std::runtime_error with
+    // SDL's reason on failure, leaving nothing behind.
+    PreviewWindow(EventLoop& loop, int width, int height);
     ~PreviewWindow();
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
@@ -34,7 +35,8 @@ public:
             if (const auto command = command_for(event)) handler(*command);
         }
     }
-    // Waits at most this long for an event to arrive, leaving it for pump.
+    // Waits at most this long for an event to arrive, leaving it for pump; a part of a
+    // millisecond counts as a whole one, so a short wait is never a busy loop.
     void wait(std::chrono::steady_clock::duration limit);
     void set_title(const std::string& title);
     // The picture scaled into the window with its shape kept, then shown.

@@ -4,53 +4,43 @@
 #include <algorithm>
 #include <utility>
 
-#include "tavolune/scene_program.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {
 
-std::string_view file_name_of(std::string_view path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
-std::vector<std::string> shader_file_names() {
-    return {std::string(file_name_of(tavolune::vertex_shader_path)),
-            std::string(file_name_of(tavolune::balls_shader_path)),
-            std::string(file_name_of(tavolune::fractals_shader_path))};
-}
-
-SceneSet scenes_using(std::string_view file_name) {
-    if (file_name == file_name_of(tavolune::vertex_shader_path)) return {true, true};
-    if (file_name == file_name_of(tavolune::balls_shader_path)) return {true, false};
-    if (file_name == file_name_of(tavolune::fractals_shader_path)) return {false, true};
-    return {};
-}
-
-void ReloadPlanner::remember(const std::string& file_name, std::optional<std::string> text) {
+void ReloadPlanner::remember(const std::string& file_name, import_utils::LoadedText text) {
     texts_[file_name] = std::move(text);
 }
 
 void ReloadPlanner::noticed(std::string_view file_name, Clock::time_point when) {
-    const SceneSet scenes = scenes_using(file_name);
-    if (!scenes.balls && !scenes.fractals) return;
+    if (tavolune::ShaderFolder::scenes_using(file_name) == tavolune::SceneSet{}) return;
     last_event_[std::string(file_name)] = when;
 }
 
-std::vector<std::string> ReloadPlanner::due(Clock::time_point now, const ReadText& read_text) {
-    std::vector<std::string> changed;
+std::vector<std::string> ReloadPlanner::due(Clock::time_point now) {
+    std::vector<std::string> quiet;
     for (auto pending = last_event_.begin(); pending != last_event_.end();) {
         if (now - pending->second < quiet_period_) {
             ++pending;
             continue;
         }
-        std::optional<std::string> text = read_text(pending->first);
-        auto known = texts_.find(pending->first);
-        if (known == texts_.end() || known->second != text) {
-            texts_[pending->first] = std::move(text);
-            changed.push_back(pending->first);
-        }
+        quiet.push_back(pending->first);
         pending = last_event_.erase(pending);
     }
-    return changed;
+    return quiet;
+}
+
+bool ReloadPlanner::take_in(const std::string& file_name, import_utils::LoadedText text) {
+    const auto known = texts_.find(file_name);
+    if (known != texts_.end() && known->second == text) return false;
+    texts_[file_name] = std::move(text);
+    return true;
+}
+
+const import_utils::LoadedText& ReloadPlanner::text_of(const std::string& file_name) const {
+    static const import_utils::LoadedText unknown = import_utils::LoadError{"never read"};
+    const auto known = texts_.find(file_name);
+    return known == texts_.end() ? unknown : known->second;
 }
 
 std::optional<ReloadPlanner::Clock::time_point> ReloadPlanner::next_due() const {

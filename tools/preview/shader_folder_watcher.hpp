@@ -8,7 +8,9 @@
 namespace brelvik::preview {
 
 // Watching the folder sees a file written in place as well as one written aside and renamed over
-// the old one, whose inode a watch on the file itself would lose.
+// the old one, whose inode a watch on the file itself would lose. The folder's parent is watched
+// too: a checkout or a stash may remove the whole folder and make it anew, and a watch on the old
+// folder sees nothing of the new one.
 class ShaderFolderWatcher {
 public:
     // Throws std::runtime_error when the folder cannot be watched.
@@ -18,12 +20,20 @@ public:
     ShaderFolderWatcher& operator=(const ShaderFolderWatcher&) = delete;
 
     // The names of the files written, renamed to or away, or removed since the last call, one entry
-    // per event; never waits. After the kernel's queue overflowed, every file may have changed and
-    // all_files is returned.
+    // per event; never waits. After the kernel's queue overflowed, and when the folder went or came
+    // back, every file may have changed and all_files is returned.
     std::vector<std::string> changed_names(const std::vector<std::string>& all_files);
+    // Readable when there are events: for a loop that waits on it.
+    int descriptor() const { return descriptor_; }
 
 private:
+    // Watches the folder if it is there; whether it is.
+    bool watch_folder();
+
+    std::filesystem::path folder_;
     int descriptor_ = -1;
+    int folder_watch_ = -1;
+    int parent_watch_ = -1;
 };
 
 }  // namespace brelvik::preview
