@@ -280,6 +280,33 @@ TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
 }
 
+// The shader and program objects alive among the first names, where a context hands them out.
+int live_gl_objects() {
+    int live = 0;
+    for (GLuint name = 1; name < 2000; ++name) {
+        live += offscreen::offscreen_api.glIsShader(name) ? 1 : 0;
+        live += offscreen::offscreen_api.glIsProgram(name) ? 1 : 0;
+    }
+    return live;
+}
+
+TEST_F(PreviewSessionTest, BrokenSavesLeaveNoShaderOrProgramBehind) {
+    PreviewSession session(folder_, 20000.0, out_, errors_);
+    session.update(Clock::now());
+    const int before = live_gl_objects();
+    const auto fractals = directory_.shader("tav-fractals.frag");
+    // Alternately a compile failure and a link failure, each a new text.
+    for (int save = 0; save < 12; ++save) {
+        errors_.str("");
+        testing::write_file(fractals, save % 2 == 0
+                                          ? "#version 330\nvoid main() { x" + std::to_string(save)
+                                          : "#version 330\nout vec4 c" + std::to_string(save) +
+                                                ";\n");
+        ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); })) << save;
+    }
+    EXPECT_EQ(live_gl_objects(), before);
+}
+
 TEST_F(PreviewSessionTest, NothingIsDrawnWhileTheWindowIsHidden) {
     PreviewSession session(folder_, std::nullopt, out_, errors_);
     const auto start = Clock::now();
