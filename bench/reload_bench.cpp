@@ -60,7 +60,7 @@ struct MeasuringPlatform {
     void wait(Clock::duration limit) { std::this_thread::sleep_for(limit); }
     void set_title(const std::string&) {}
     void present(const brelvik::offscreen::RenderTarget&) {
-        brelvik::offscreen::offscreen_api.glFinish();
+        brelvik::offscreen::tool_api.glFinish();
         if (session.reloads() > reloads_before) {
             presented = Clock::now();
             done = true;
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
             const auto draw_still = [&](const auto& scene) {
                 scene.write_parameters_after(scene_ms - 17.0f);
                 scene.draw(scene_ms, width, height);
-                brelvik::offscreen::offscreen_api.glFinish();
+                brelvik::offscreen::tool_api.glFinish();
             };
             if (test.fragment_path == brelvik::tavolune::balls_shader_path) {
                 draw_still(brelvik::tavolune::BallsScene(std::move(*program)));

@@ -41,7 +41,7 @@ Stage& stage() {
 
 void draw_flat() {
     tavolune::draw_scene_frame(stage().flat, 0.0f, frame_width, frame_height);
-    offscreen::offscreen_api.glFinish();
+    offscreen::tool_api.glFinish();
 }
 
 // The flat frame's median time, the yardstick of every other figure.
@@ -84,7 +84,7 @@ void balls_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
         stage().scenes.balls.draw(ms, frame_width, frame_height);
-        offscreen::offscreen_api.glFinish();
+        offscreen::tool_api.glFinish();
     });
 }
 
@@ -92,11 +92,11 @@ void fractals_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
         stage().scenes.fractals.draw(ms, frame_width, frame_height);
-        offscreen::offscreen_api.glFinish();
+        offscreen::tool_api.glFinish();
     });
 }
 
-// Frames per second of a capture at 1920 x 1080: draw, resolve and read back, per scene.
+// Frames per second of a capture at 1920 x 1080: draw, downsample and read back, per scene.
 void capture_throughput(benchmark::State& state) {
     const float elapsed = static_cast<float>(state.range(0));
     std::vector<std::uint8_t> rgb;

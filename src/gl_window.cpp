@@ -73,54 +73,52 @@ bool means_no_swap_control(std::string_view error) {
            error == "Setting the swap interval is not supported";
 }
 
-GlWindow::GlWindow(EventLoop&) {
+namespace {
+
+// The demo's words for what the holder could not make; the pixel format is asked for first.
+WindowContext create_window_context() {
     request_pixel_format(window_samples);
-    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               frame_width, frame_height, window_flags);
-    if (window_ == nullptr) {
-        throw FatalError(describe_window_failure(SDL_GetError()));
-    }
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) {
-        const std::string cause = SDL_GetError();
-        SDL_DestroyWindow(window_);
-        throw FatalError("cannot create the OpenGL context: " + cause);
-    }
-    if (SDL_GL_SetSwapInterval(1) != 0) {
-        const std::string cause = SDL_GetError();
-        if (!means_no_swap_control(cause)) {
-            SDL_GL_DeleteContext(context_);
-            SDL_DestroyWindow(window_);
-            throw FatalError("cannot set the swap interval to 1: " + cause);
-        }
+    try {
+        return WindowContext(window_title, frame_width, frame_height, window_flags);
+    } catch (const WindowContextError& error) {
+        if (error.step == WindowContextError::Step::window)
+            throw FatalError(describe_window_failure(error.what()));
+        throw FatalError(std::string("cannot create the OpenGL context: ") + error.what());
     }
 }
 
-GlWindow::~GlWindow() {
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
+}  // namespace
+
+GlWindow::GlWindow(EventLoop&) : surface_(create_window_context()) {
+    if (SDL_GL_SetSwapInterval(1) != 0) {
+        const std::string cause = SDL_GetError();
+        // Thrown from the body, so the holder releases the context, then the window.
+        if (!means_no_swap_control(cause)) {
+            throw FatalError("cannot set the swap interval to 1: " + cause);
+        }
+    }
 }
 
 void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
     // SDL fullscreens a window on the display it is on, so one elsewhere is moved to the monitor
     // first. Only then: SDL waits up to 100 ms for the window manager to confirm a move, and none
     // comes for a window that is already where it is asked to be.
-    if (SDL_GetWindowDisplayIndex(window_) != monitor.display) {
-        SDL_SetWindowPosition(window_, monitor.x, monitor.y);
+    SDL_Window* window = surface_.window();
+    if (SDL_GetWindowDisplayIndex(window) != monitor.display) {
+        SDL_SetWindowPosition(window, monitor.x, monitor.y);
     }
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void GlWindow::make_current() {
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-        throw FatalError(std::string("cannot make the OpenGL context current: ") + SDL_GetError());
+    std::string error;
+    if (!surface_.make_current(error)) {
+        throw FatalError("cannot make the OpenGL context current: " + error);
     }
 }
 
-gl::Resolver GlWindow::resolver() const {
-    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
-}
+gl::Resolver GlWindow::resolver() const { return WindowContext::resolver(); }
 
-void GlWindow::present() { SDL_GL_SwapWindow(window_); }
+void GlWindow::present() { surface_.present(); }
 
 }  // namespace brelvik

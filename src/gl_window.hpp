@@ -8,6 +8,7 @@
 #include "event_loop.hpp"
 #include "frame_size.hpp"
 #include "gl_functions.hpp"
+#include "window_context.hpp"
 
 namespace brelvik {
 
@@ -25,7 +26,6 @@ public:
     // a FatalError that says which requirement the display could not meet. Nothing is left behind
     // on failure.
     explicit GlWindow(EventLoop& loop);
-    ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
@@ -36,8 +36,7 @@ public:
     void present();
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    WindowContext surface_;
 };
 
 }  // namespace brelvik

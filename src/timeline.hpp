@@ -10,6 +10,8 @@
 namespace brelvik {
 
 inline constexpr float demo_end_ms = 30000.0f;
+// The last whole millisecond that the demo shows.
+inline constexpr float demo_last_ms = demo_end_ms - 1.0f;
 inline constexpr float scene_switch_ms = 12000.0f;
 inline constexpr float close_request_ms = 100000.0f;
 

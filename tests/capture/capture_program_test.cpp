@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "png_file.hpp"
 #include "support/child_process.hpp"
 #include "support/image_compare.hpp"
+#include "support/png_reading.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace brelvik::capture {
@@ -40,7 +40,7 @@ protected:
     }
 
     std::vector<std::uint8_t> picture(const std::filesystem::path& path, int& width, int& height) {
-        return read_png(path.string(), width, height);
+        return testing::read_png(path.string(), width, height);
     }
 
     testing::TemporaryDirectory scratch_{"capture"};

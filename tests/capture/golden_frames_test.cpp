@@ -7,6 +7,7 @@
 #include "frame_schedule.hpp"
 #include "png_file.hpp"
 #include "support/image_compare.hpp"
+#include "support/png_reading.hpp"
 #include "timeline_renderer.hpp"
 
 // A changed shader, timeline or toolkit that alters what is drawn shows up here.
@@ -43,7 +44,8 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
         const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
         int height = 0;
-        const auto reference = read_png((source / "tests/golden" / name).string(), width, height);
+        const auto reference =
+            testing::read_png((source / "tests/golden" / name).string(), width, height);
         ASSERT_EQ(width, golden_width);
         ASSERT_EQ(height, golden_height);
         const testing::ImageDifference difference =
@@ -67,10 +69,10 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
     int width = 0;
     int height = 0;
-    const auto balls =
-        read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
-    const auto fractals =
-        read_png(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
+    const auto balls = testing::read_png(
+        std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
+    const auto fractals = testing::read_png(
+        std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
     const auto difference = testing::compare_rgb(balls, fractals, channel_threshold);
     EXPECT_GT(difference.share_differing, allowed_share_differing);
     EXPECT_LT(difference.psnr, minimum_psnr);

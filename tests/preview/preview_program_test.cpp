@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "png_file.hpp"
 #include "support/demo_harness.hpp"
 #include "support/image_compare.hpp"
+#include "support/png_reading.hpp"
 
 namespace brelvik::preview {
 namespace {
@@ -95,7 +95,7 @@ protected:
         EXPECT_EQ(result.status, 0) << result.output;
         int width = 0;
         int height = 0;
-        return capture::read_png(path.string(), width, height);
+        return testing::read_png(path.string(), width, height);
     }
 
     bool shows(const std::vector<std::uint8_t>& still) const {

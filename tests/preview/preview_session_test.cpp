@@ -284,8 +284,8 @@ TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
 int live_gl_objects() {
     int live = 0;
     for (GLuint name = 1; name < 2000; ++name) {
-        live += offscreen::offscreen_api.glIsShader(name) ? 1 : 0;
-        live += offscreen::offscreen_api.glIsProgram(name) ? 1 : 0;
+        live += offscreen::tool_api.glIsShader(name) ? 1 : 0;
+        live += offscreen::tool_api.glIsProgram(name) ? 1 : 0;
     }
     return live;
 }
@@ -298,10 +298,9 @@ TEST_F(PreviewSessionTest, BrokenSavesLeaveNoShaderOrProgramBehind) {
     // Alternately a compile failure and a link failure, each a new text.
     for (int save = 0; save < 12; ++save) {
         errors_.str("");
-        testing::write_file(fractals, save % 2 == 0
-                                          ? "#version 330\nvoid main() { x" + std::to_string(save)
-                                          : "#version 330\nout vec4 c" + std::to_string(save) +
-                                                ";\n");
+        testing::write_file(
+            fractals, save % 2 == 0 ? "#version 330\nvoid main() { x" + std::to_string(save)
+                                    : "#version 330\nout vec4 c" + std::to_string(save) + ";\n");
         ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); })) << save;
     }
     EXPECT_EQ(live_gl_objects(), before);

@@ -17,7 +17,7 @@
 namespace brelvik::tavolune {
 namespace {
 
-using offscreen::offscreen_api;
+using offscreen::tool_api;
 
 class SceneProgramTest : public testing::GlTest {
 protected:
@@ -64,7 +64,7 @@ std::vector<std::pair<std::string, std::vector<float>>> parameter_values(
         if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height")
             continue;
         std::vector<float> value(4, -1.0f);
-        offscreen_api.glGetUniformfv(shader.program(), row.location, value.data());
+        tool_api.glGetUniformfv(shader.program(), row.location, value.data());
         values.emplace_back(row.name, value);
     }
     return values;

@@ -14,6 +14,7 @@
 #include "png_file.hpp"
 #include "progress.hpp"
 #include "stop_request.hpp"
+#include "timeline.hpp"
 #include "timeline_renderer.hpp"
 
 namespace {
@@ -22,6 +23,8 @@ using namespace brelvik::capture;
 
 constexpr int sheet_columns = 6;
 constexpr int sheet_rows = 5;
+static_assert(sheet_columns * sheet_rows == static_cast<int>(brelvik::demo_end_ms / 1000.0f),
+              "a tile for each second of the demo");
 
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);

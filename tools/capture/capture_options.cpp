@@ -7,16 +7,18 @@
 #include <set>
 #include <thread>
 
-#include "size_option.hpp"
+#include "option_values.hpp"
 
 namespace brelvik::capture {
 
-const char* const capture_usage =
+const std::string capture_usage =
     "usage: brelvik-capture [--at MS | --from MS --to MS | --sheet] [--fps F] [--size WxH]\n"
     "                       [--out PATH] [--raw] [--quality standard|high] [--threads N]\n"
     "Renders the demo's timeline offline, frame-exact, without a display.\n"
     "  --at MS        one still at MS milliseconds (a PNG file)\n"
-    "  --from, --to   the range to capture, in milliseconds (default 0 to 30000, at most an hour)\n"
+    "  --from, --to   the range to capture, in milliseconds (default 0 to " +
+    std::to_string(std::lround(demo_end_ms)) +
+    ", at most an hour)\n"
     "  --fps F        frames per second, 1 to 1000 (default 60); frame i shows round(i * 1000 / "
     "F)\n"
     "                 ms; a capture holds at most a million frames\n"
@@ -34,7 +36,7 @@ const char* const capture_usage =
 
 namespace {
 
-using offscreen::parse_number;
+using command_line::parse_number;
 
 // The extension of the path's last part, in lower case; empty for none, and for a path that ends
 // in a slash, which names a folder.
@@ -89,8 +91,8 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
                 return OptionsError{"--quality wants standard or high, not " + value};
             quality = value;
         } else if (argument == "--size") {
-            const auto size = offscreen::parse_picture_size(value);
-            if (!size) return OptionsError{offscreen::picture_size_refusal(value)};
+            const auto size = command_line::parse_picture_size(value);
+            if (!size) return OptionsError{command_line::picture_size_refusal(value)};
             options.width = size->width;
             options.height = size->height;
         } else {

@@ -43,6 +43,6 @@ using ParsedOptions = std::variant<CaptureOptions, OptionsError, HelpRequested>;
 
 ParsedOptions parse_capture_options(const std::vector<std::string>& arguments);
 
-extern const char* const capture_usage;
+extern const std::string capture_usage;
 
 }  // namespace brelvik::capture

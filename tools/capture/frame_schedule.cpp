@@ -35,7 +35,7 @@ std::vector<ScheduledFrame> schedule_still(float at_ms, double fps) {
 
 std::vector<float> contact_sheet_times() {
     std::vector<float> times;
-    for (int second = 0; second < 30; ++second)
+    for (int second = 0; second < static_cast<int>(demo_end_ms / 1000.0f); ++second)
         times.push_back(static_cast<float>(second) * 1000.0f + 500.0f);
     return times;
 }

@@ -1,9 +1,8 @@
-// PNG writing with a fixed filter and libdeflate; reading through libpng's simplified interface.
+// PNG writing with a fixed filter and libdeflate.
 #include "png_file.hpp"
 
 #include <fcntl.h>
 #include <libdeflate.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,22 +91,6 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& rgb) {
     write_file_atomically(path, encode_png(width, height, rgb));
-}
-
-std::vector<std::uint8_t> read_png(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        throw std::runtime_error("cannot read " + path + ": " + image.message);
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        throw std::runtime_error("cannot read " + path + ": " + image.message);
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgb;
 }
 
 }  // namespace brelvik::capture

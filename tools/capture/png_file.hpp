@@ -17,8 +17,4 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& rgb);
 
-// Reads an 8-bit RGB or RGBA PNG back as RGB, with libpng (a decoder other than the writer's);
-// throws std::runtime_error when it cannot.
-std::vector<std::uint8_t> read_png(const std::string& path, int& width, int& height);
-
 }  // namespace brelvik::capture

@@ -13,7 +13,7 @@ TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::Shader
 void TimelineRenderer::render(float elapsed_ms) {
     target_.bind_for_drawing();
     draw_timeline_frame(elapsed_ms, scenes_.balls, scenes_.fractals);
-    offscreen::offscreen_api.glFinish();
+    offscreen::tool_api.glFinish();
 }
 
 }  // namespace brelvik::capture

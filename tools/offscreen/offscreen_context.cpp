@@ -18,38 +18,30 @@ OffscreenContext::OffscreenContext() {
                                  SDL_GetError());
     }
     SDL_GL_ResetAttributes();
-    window_ =
-        SDL_CreateWindow("brelvik-offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr) {
-        const std::string cause = SDL_GetError();
+    try {
+        surface_.emplace("brelvik-offscreen", 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    } catch (const WindowContextError& error) {
         SDL_Quit();
-        throw std::runtime_error("cannot create an offscreen GL surface: " + cause);
-    }
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) {
-        const std::string cause = SDL_GetError();
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
-        throw std::runtime_error("cannot create an offscreen GL context: " + cause);
+        throw std::runtime_error(std::string(error.step == WindowContextError::Step::window
+                                                 ? "cannot create an offscreen GL surface: "
+                                                 : "cannot create an offscreen GL context: ") +
+                                 error.what());
     }
 }
 
 OffscreenContext::~OffscreenContext() {
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
+    surface_.reset();
     SDL_Quit();
 }
 
 void OffscreenContext::make_current() {
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-        throw std::runtime_error(std::string("cannot make the offscreen context current: ") +
-                                 SDL_GetError());
+    std::string error;
+    if (!surface_->make_current(error)) {
+        throw std::runtime_error("cannot make the offscreen context current: " + error);
     }
 }
 
-gl::Resolver OffscreenContext::resolver() {
-    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
-}
+gl::Resolver OffscreenContext::resolver() { return WindowContext::resolver(); }
 
 CurrentOffscreenContext::CurrentOffscreenContext() {
     context_.make_current();

@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "gl_functions.hpp"
+#include "window_context.hpp"
 
 namespace brelvik::offscreen {
 
@@ -19,8 +22,8 @@ public:
     static gl::Resolver resolver();
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    // Made after SDL's start and released before its end.
+    std::optional<WindowContext> surface_;
 };
 
 // An offscreen context made current, with both entry-point tables resolved for it before anything

@@ -3,18 +3,18 @@
 
 namespace brelvik::offscreen {
 
-OffscreenEntryPoints offscreen_api;
+ToolEntryPoints tool_api;
 
-void load_offscreen_entry_points(OffscreenEntryPoints& table, gl::Resolver resolve) {
+void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve) {
 #define BRELVIK_GL_ENTRY_POINT(name, ...) \
-    BRELVIK_GL_RESOLVE_INTO(table, offscreen_entry_point_names, resolve, name, __VA_ARGS__)
-#include "offscreen_entry_point_list.hpp"
+    BRELVIK_GL_RESOLVE_INTO(table, tool_entry_point_names, resolve, name, __VA_ARGS__)
+#include "tool_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 }
 
 void load_all_entry_points(gl::Resolver resolve) {
     gl::load_entry_points(gl::api, resolve);
-    load_offscreen_entry_points(offscreen_api, resolve);
+    load_tool_entry_points(tool_api, resolve);
 }
 
 }  // namespace brelvik::offscreen

@@ -12,15 +12,14 @@ namespace brelvik::offscreen {
 namespace {
 
 void make_framebuffer(GLuint& framebuffer, GLuint& colour, int width, int height, int samples) {
-    offscreen_api.glGenFramebuffers(1, &framebuffer);
-    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    offscreen_api.glGenRenderbuffers(1, &colour);
-    offscreen_api.glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    offscreen_api.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width,
-                                                   height);
-    offscreen_api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                            colour);
-    if (offscreen_api.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    tool_api.glGenFramebuffers(1, &framebuffer);
+    tool_api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    tool_api.glGenRenderbuffers(1, &colour);
+    tool_api.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    tool_api.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    tool_api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       colour);
+    if (tool_api.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         throw std::runtime_error("the GL driver cannot make a " + std::to_string(width) + "x" +
                                  std::to_string(height) + " framebuffer with " +
                                  std::to_string(samples) + " samples");
@@ -31,7 +30,7 @@ void make_framebuffer(GLuint& framebuffer, GLuint& colour, int width, int height
 
 int largest_sample_count() {
     GLint samples = 0;
-    offscreen_api.glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    tool_api.glGetIntegerv(GL_MAX_SAMPLES, &samples);
     return std::clamp(samples, 0, 16);
 }
 
@@ -39,7 +38,7 @@ RenderTarget::RenderTarget(int width, int height, int samples)
     : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {
     try {
         make_framebuffer(draw_framebuffer_, draw_colour_, width, height, samples_);
-        if (samples_ > 0) make_framebuffer(resolve_framebuffer_, resolve_colour_, width, height, 0);
+        if (samples_ > 0) make_framebuffer(picture_framebuffer_, picture_colour_, width, height, 0);
     } catch (...) {
         // No destructor runs for an object whose constructor threw.
         release();
@@ -51,50 +50,50 @@ RenderTarget::RenderTarget(int width, int height, int samples)
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::release() {
-    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (GLuint* framebuffer : {&draw_framebuffer_, &resolve_framebuffer_}) {
-        if (*framebuffer != 0) offscreen_api.glDeleteFramebuffers(1, framebuffer);
+    tool_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLuint* framebuffer : {&draw_framebuffer_, &picture_framebuffer_}) {
+        if (*framebuffer != 0) tool_api.glDeleteFramebuffers(1, framebuffer);
     }
-    for (GLuint* colour : {&draw_colour_, &resolve_colour_}) {
-        if (*colour != 0) offscreen_api.glDeleteRenderbuffers(1, colour);
+    for (GLuint* colour : {&draw_colour_, &picture_colour_}) {
+        if (*colour != 0) tool_api.glDeleteRenderbuffers(1, colour);
     }
-    draw_framebuffer_ = draw_colour_ = resolve_framebuffer_ = resolve_colour_ = 0;
+    draw_framebuffer_ = draw_colour_ = picture_framebuffer_ = picture_colour_ = 0;
 }
 
 void RenderTarget::bind_for_drawing() const {
-    offscreen_api.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
+    tool_api.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
     gl::api.glViewport(0, 0, width_, height_);
 }
 
-GLuint RenderTarget::resolve() const {
-    if (resolve_framebuffer_ == 0) return draw_framebuffer_;
-    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
-    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_framebuffer_);
-    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
-                                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    return resolve_framebuffer_;
+GLuint RenderTarget::downsample() const {
+    if (picture_framebuffer_ == 0) return draw_framebuffer_;
+    tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
+    tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_framebuffer_);
+    tool_api.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+    return picture_framebuffer_;
 }
 
 void RenderTarget::show_in_window(int x, int y, int width, int height, int window_width,
                                   int window_height) const {
-    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve());
-    offscreen_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, downsample());
+    tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (x > 0 || y > 0 || width < window_width || height < window_height) {
         gl::api.glClear(GL_COLOR_BUFFER_BIT);
     }
-    // A multisampled source can only be blitted at its own size, hence the resolve first; the
+    // A multisampled source can only be blitted at its own size, hence the downsample first; the
     // scaling itself filters.
-    offscreen_api.glBlitFramebuffer(0, 0, width_, height_, x, y, x + width, y + height,
-                                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    tool_api.glBlitFramebuffer(0, 0, width_, height_, x, y, x + width, y + height,
+                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
     bind_for_drawing();
 }
 
 void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
-    offscreen_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve());
-    offscreen_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, downsample());
+    tool_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const std::size_t row = static_cast<std::size_t>(width_) * 3;
     pixels.resize(row * static_cast<std::size_t>(height_));
-    offscreen_api.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    tool_api.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     // GL's rows run bottom up.
     std::vector<std::uint8_t> swap(row);
     for (int y = 0; y < height_ / 2; ++y) {

@@ -1,4 +1,4 @@
-// A multisampled framebuffer of the capture size, resolved into a single-sampled one for read-back.
+// A multisampled framebuffer of the capture size, downsampled into a single-sampled one to be read.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,9 @@ public:
 
     // Binds the multisampled framebuffer with a viewport of the whole target.
     void bind_for_drawing() const;
-    // Resolves and reads the picture as RGB bytes, top row first, the way image files store it.
+    // Downsamples and reads the picture as RGB bytes, top row first, the way image files store it.
     void read_rgb(std::vector<std::uint8_t>& pixels) const;
-    // Resolves and draws the picture scaled into the rectangle (x, y, width, height) of the
+    // Downsamples and draws the picture scaled into the rectangle (x, y, width, height) of the
     // window's own framebuffer, black around it; the window is window_width by window_height.
     void show_in_window(int x, int y, int width, int height, int window_width,
                         int window_height) const;
@@ -30,8 +30,8 @@ public:
     int samples() const { return samples_; }
 
 private:
-    // The single-sampled framebuffer that holds the picture after the resolve.
-    GLuint resolve() const;
+    // Averages the samples into the single-sampled framebuffer that then holds the picture.
+    GLuint downsample() const;
     void release();
 
     int width_;
@@ -39,8 +39,8 @@ private:
     int samples_;
     GLuint draw_framebuffer_ = 0;
     GLuint draw_colour_ = 0;
-    GLuint resolve_framebuffer_ = 0;
-    GLuint resolve_colour_ = 0;
+    GLuint picture_framebuffer_ = 0;
+    GLuint picture_colour_ = 0;
 };
 
 // The largest sample count the driver offers, up to 16.

@@ -11,7 +11,7 @@ InitialUniforms::InitialUniforms(const gl_toolkit::ShaderProgram& program) {
         if (row.location < 0 || (!vector && row.type_name != "float")) continue;
         // Room for the largest type GL could write here, should the table's type be off.
         std::array<float, 16> values{};
-        offscreen::offscreen_api.glGetUniformfv(program.program(), row.location, values.data());
+        offscreen::tool_api.glGetUniformfv(program.program(), row.location, values.data());
         initial_.push_back({row.location, vector, {values[0], values[1], values[2]}});
     }
 }

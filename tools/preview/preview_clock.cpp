@@ -11,7 +11,7 @@ namespace brelvik::preview {
 namespace {
 
 // The last position whose shown millisecond still lies before the end.
-constexpr double last_position_ms = static_cast<double>(demo_end_ms) - 1.0;
+constexpr double last_position_ms = static_cast<double>(demo_last_ms);
 
 }  // namespace
 

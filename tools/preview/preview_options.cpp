@@ -1,17 +1,21 @@
 // Parsing of the preview's options.
 #include "preview_options.hpp"
 
-#include "size_option.hpp"
+#include <cmath>
+
+#include "option_values.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
 
-const char* const preview_usage =
+const std::string preview_usage =
     "usage: brelvik-preview [--size WxH] [--at MS]\n"
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
     "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders.\n"
     "  --size WxH   the window's drawing area (default 1280x720); the picture keeps its shape\n"
-    "  --at MS      start paused at MS milliseconds (0 to 29999) instead of playing from 0\n"
+    "  --at MS      start paused at MS milliseconds (0 to " +
+    std::to_string(std::lround(demo_last_ms)) +
+    ") instead of playing from 0\n"
     "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
     "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), Escape or Q quit.\n";
 
@@ -26,14 +30,16 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         if (i + 1 >= arguments.size()) return PreviewOptionsError{argument + " needs a value"};
         const std::string& value = arguments[++i];
         if (argument == "--size") {
-            const auto size = offscreen::parse_picture_size(value);
-            if (!size) return PreviewOptionsError{offscreen::picture_size_refusal(value)};
+            const auto size = command_line::parse_picture_size(value);
+            if (!size) return PreviewOptionsError{command_line::picture_size_refusal(value)};
             options.width = size->width;
             options.height = size->height;
         } else {
-            const auto at = offscreen::parse_number(value);
+            const auto at = command_line::parse_number(value);
             if (!at || *at < 0.0 || *at >= static_cast<double>(demo_end_ms)) {
-                return PreviewOptionsError{"--at wants a time from 0 to 29999 ms, not " + value};
+                return PreviewOptionsError{"--at wants a time from 0 to " +
+                                           std::to_string(std::lround(demo_last_ms)) + " ms, not " +
+                                           value};
             }
             options.at_ms = *at;
         }

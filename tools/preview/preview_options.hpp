@@ -25,6 +25,6 @@ using ParsedPreviewOptions =
 
 ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& arguments);
 
-extern const char* const preview_usage;
+extern const std::string preview_usage;
 
 }  // namespace brelvik::preview

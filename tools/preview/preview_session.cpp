@@ -122,7 +122,7 @@ void PreviewSession::rebuild_after_change(const std::string& file_name) {
     target_.bind_for_drawing();
     const auto priming = Clock::now();
     scenes_.prime(built);
-    offscreen::offscreen_api.glFinish();
+    offscreen::tool_api.glFinish();
     const auto first_frame_time = Clock::now() - priming;
 
     std::string what = file_name;

@@ -9,14 +9,10 @@ namespace brelvik::preview {
 
 namespace {
 
-// Where SDL fails, it owns the cleanup of what it made so far.
-[[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + SDL_GetError());
-}
+constexpr Uint32 window_flags =
+    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
 
-}  // namespace
-
-PreviewWindow::PreviewWindow(EventLoop&, int width, int height) {
+WindowContext create_window_context(int width, int height) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -25,32 +21,29 @@ PreviewWindow::PreviewWindow(EventLoop&, int width, int height) {
     // The offscreen picture carries the samples; the window only shows it, on any display.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    window_ = SDL_CreateWindow(
-        "Brelvik preview", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr) fail("cannot create the preview window");
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) {
-        SDL_DestroyWindow(window_);
-        fail("cannot create the OpenGL context");
+    try {
+        return WindowContext("Brelvik preview", width, height, window_flags);
+    } catch (const WindowContextError& error) {
+        throw std::runtime_error(std::string(error.step == WindowContextError::Step::window
+                                                 ? "cannot create the preview window: "
+                                                 : "cannot create the OpenGL context: ") +
+                                 error.what());
     }
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-        SDL_GL_DeleteContext(context_);
-        SDL_DestroyWindow(window_);
-        fail("cannot make the OpenGL context current");
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(EventLoop&, int width, int height)
+    : surface_(create_window_context(width, height)) {
+    std::string error;
+    if (!surface_.make_current(error)) {
+        throw std::runtime_error("cannot make the OpenGL context current: " + error);
     }
     // Paced by the display where it can be; a display without swap control runs unpaced.
     SDL_GL_SetSwapInterval(1);
 }
 
-PreviewWindow::~PreviewWindow() {
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
-}
-
-gl::Resolver PreviewWindow::resolver() const {
-    return {[](void*, const char* name) { return SDL_GL_GetProcAddress(name); }, nullptr};
-}
+gl::Resolver PreviewWindow::resolver() const { return WindowContext::resolver(); }
 
 void PreviewWindow::wait(std::chrono::steady_clock::duration limit) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
@@ -60,17 +53,17 @@ void PreviewWindow::wait(std::chrono::steady_clock::duration limit) {
 void PreviewWindow::set_title(const std::string& title) {
     if (title == title_) return;
     title_ = title;
-    SDL_SetWindowTitle(window_, title_.c_str());
+    SDL_SetWindowTitle(surface_.window(), title_.c_str());
 }
 
 void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    SDL_GL_GetDrawableSize(surface_.window(), &width, &height);
     const PixelRectangle fitted =
         fit_keeping_aspect(picture.width(), picture.height(), width, height);
     picture.show_in_window(fitted.x, fitted.y, fitted.width, fitted.height, width, height);
-    SDL_GL_SwapWindow(window_);
+    surface_.present();
 }
 
 std::optional<PreviewCommand> PreviewWindow::command_for(const SDL_Event& event) {

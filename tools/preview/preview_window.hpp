@@ -11,6 +11,7 @@
 #include "preview_command.hpp"
 #include "preview_keys.hpp"
 #include "render_target.hpp"
+#include "window_context.hpp"
 
 namespace brelvik::preview {
 
@@ -19,7 +20,6 @@ public:
     // A client area of width by height, on the loop's display. Throws std::runtime_error with
     // SDL's reason on failure, leaving nothing behind.
     PreviewWindow(EventLoop& loop, int width, int height);
-    ~PreviewWindow();
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
@@ -45,8 +45,7 @@ public:
     static std::optional<PreviewCommand> command_for(const SDL_Event& event);
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    WindowContext surface_;
     std::string title_;
 };
 

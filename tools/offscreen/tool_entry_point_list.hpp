@@ -1,5 +1,5 @@
-// The one list of the GL entry points beyond the demo's: offscreen framebuffers, read-back and the
-// state queries with which the tests look at what the program left behind.
+// The one list of the GL entry points the tools need beyond the demo's: framebuffers, read-back and
+// the state queries with which the tests look at what the program left behind.
 
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
 BRELVIK_GL_ENTRY_POINT(glGenFramebuffers, "glGenFramebuffersEXT")

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace brelvik::offscreen {
+namespace brelvik::command_line {
 
 struct PictureSize {
     int width;
@@ -21,4 +21,4 @@ std::optional<PictureSize> parse_picture_size(std::string_view text);
 // What a --size option that parse_picture_size refused is told.
 std::string picture_size_refusal(std::string_view text);
 
-}  // namespace brelvik::offscreen
+}  // namespace brelvik::command_line

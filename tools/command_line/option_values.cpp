@@ -1,10 +1,10 @@
 // Parsing of the tools' shared option values.
-#include "size_option.hpp"
+#include "option_values.hpp"
 
 #include <charconv>
 #include <cmath>
 
-namespace brelvik::offscreen {
+namespace brelvik::command_line {
 
 std::optional<double> parse_number(std::string_view text) {
     double value = 0.0;
@@ -32,4 +32,4 @@ std::string picture_size_refusal(std::string_view text) {
            std::string(text);
 }
 
-}  // namespace brelvik::offscreen
+}  // namespace brelvik::command_line
