@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "demo_scenes.hpp"
 #include "frame_size.hpp"
 #include "offscreen_context.hpp"
 #include "offscreen_gl.hpp"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     fs::current_path(scratch);
 
     brelvik::offscreen::CurrentOffscreenContext context;
+    brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
     struct Case {
         const char* file;
         std::string_view fragment_path;  // the program drawn on screen after the change

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "demo_display.hpp"
 #include "demo_scenes.hpp"
-#include "event_loop.hpp"
 #include "fatal_error.hpp"
-#include "gl_window.hpp"
 #include "tavolune/scene_program.hpp"
 
 // It compiles and links the same shader files the same way and presents frames until a close
@@ -17,23 +16,19 @@ int main(int argc, char** argv) {
     const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
     using namespace brelvik;
     try {
-        EventLoop loop;
-        GlWindow window(loop);
-        window.request_borderless_fullscreen(loop.primary_monitor());
-        window.make_current();
-        gl::load_entry_points(gl::api, window.resolver());
+        DemoDisplay display;
         prepare_drawing(frame_width, frame_height);
         const auto fractals = tavolune::build_scene_program(tavolune::fractals_shader_path);
         const auto balls = tavolune::build_scene_program(tavolune::balls_shader_path);
         for (bool open = true; open;) {
-            loop.pump(
+            display.loop().pump(
                 [&open](WindowEvent event) { open = open && event != WindowEvent::close_request; });
             gl::api.glClear(GL_COLOR_BUFFER_BIT);
             if (draw) {
                 gl::api.glUseProgram(balls.program());
                 gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
             }
-            window.present();
+            display.window().present();
         }
     } catch (const std::exception& error) {
         report_fatal_error(std::cerr, error);

@@ -18,9 +18,7 @@ DemoScenes start_drawing(int viewport_width, int viewport_height) {
     return DemoScenes{tavolune::FractalsScene(), tavolune::BallsScene()};
 }
 
-DemoScenes start_drawing(int viewport_width, int viewport_height,
-                         const tavolune::ShaderFolder& folder) {
-    prepare_drawing(viewport_width, viewport_height);
+DemoScenes build_demo_scenes(const tavolune::ShaderFolder& folder) {
     return DemoScenes{
         tavolune::FractalsScene(
             tavolune::build_scene_program(folder, tavolune::fractals_shader_name)),

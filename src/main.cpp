@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "demo_display.hpp"
 #include "demo_scenes.hpp"
 #include "event_loop.hpp"
 #include "fatal_error.hpp"
@@ -29,13 +30,9 @@ void run_demo() {
     using namespace brelvik;
     // Declared in the order of creation, so leaving this scope (at the end or by a fatal error)
     // releases the balls scene, the fractals scene, the context and window, then the event loop.
-    EventLoop loop;
-    GlWindow window(loop);
-    window.request_borderless_fullscreen(loop.primary_monitor());
-    window.make_current();
-    gl::load_entry_points(gl::api, window.resolver());
+    DemoDisplay display;
     const DemoScenes scenes = start_drawing(frame_width, frame_height);
-    DemoPlatform platform{loop, window};
+    DemoPlatform platform{display.loop(), display.window()};
     play_timeline(platform, scenes.balls, scenes.fractals);
 }
 

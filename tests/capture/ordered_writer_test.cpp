@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -79,6 +80,46 @@ TEST(OrderedWriter, TheFirstErrorIsThrownAndNoLaterFrameLands) {
     for (int number = 2; number < 8; ++number) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / std::to_string(number))) << number;
     }
+    EXPECT_TRUE(leftovers(folder.path()).empty());
+}
+
+TEST(OrderedWriter, KeepsTheEarliestFramesErrorAndRemovesWhatLaterFramesWroteAside) {
+    using namespace std::chrono_literals;
+    const testing::TemporaryDirectory folder("ordered");
+    std::atomic<bool> third_failed{false};
+    const auto later_frame_aside = folder.path() / "4.partial";
+    // Frame 2 fails last in time, after frame 3 has failed and frame 4 lies written aside,
+    // waiting for its turn: the error kept is frame 2's, and frame 4's file must go.
+    OrderedWriter writer(
+        [&](const std::vector<std::uint8_t>& rgb) {
+            if (rgb[0] == 3) {
+                third_failed = true;
+                throw std::runtime_error("frame 3 cannot be encoded");
+            }
+            if (rgb[0] == 2) {
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while ((!third_failed || !std::filesystem::exists(later_frame_aside)) &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                EXPECT_TRUE(std::filesystem::exists(later_frame_aside));
+                throw std::runtime_error("frame 2 cannot be encoded");
+            }
+            return rgb;
+        },
+        3, 8);
+    for (std::uint8_t number = 0; number < 6; ++number) {
+        writer.write((folder.path() / std::to_string(number)).string(), frame(number));
+    }
+    try {
+        writer.finish();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "frame 2 cannot be encoded");
+    }
+    writer.abandon();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "1"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "4"));
     EXPECT_TRUE(leftovers(folder.path()).empty());
 }
 

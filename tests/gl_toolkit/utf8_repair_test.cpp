@@ -25,6 +25,9 @@ TEST(Utf8Repair, EachMaximalSubpartBecomesOneReplacementCharacter) {
          "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x88"},
         // An overlong lead byte starts no sequence: it and its continuation are one each.
         {"\xC0\x80", replacements(2)},
+        // Overlong forms of three and four bytes: E0 allows only A0..BF next, F0 only 90..BF.
+        {"\xE0\x80\x80", replacements(3)},
+        {"\xF0\x80\x80\x80", replacements(4)},
         // A surrogate: ED allows only 80..9F next, so each of the three bytes stands alone.
         {"\xED\xA0\x80", replacements(3)},
         // Above U+10FFFF: F4 allows only 80..8F next.

@@ -93,6 +93,8 @@ TEST(Letterbox, KeepsThePictureShapeWithBarsWhereTheWindowDiffers) {
         {1920, 1080, {0, 0, 1920, 1080}},   // its own size
         {1000, 1000, {0, 218, 1000, 563}},  // taller: bars above and below
         {2000, 720, {360, 0, 1280, 720}},   // wider: bars to the sides
+        {1000, 500, {55, 0, 889, 500}},     // wider, 888.9 columns: rounded, not cut
+        {1000, 1001, {0, 219, 1000, 563}},  // taller, 562.5 rows: rounded up
         {1281, 720, {0, 0, 1280, 720}},     // one column wider: the odd column is a bar
         {1, 1, {0, 0, 1, 1}},
         {0, 720, {0, 0, 0, 0}},

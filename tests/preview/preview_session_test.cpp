@@ -45,11 +45,13 @@ bool all_pixels(const std::vector<std::uint8_t>& rgb, std::uint8_t r, std::uint8
 
 class PreviewSessionTest : public testing::GlTest {
 protected:
+    void SetUp() override { testing::use_prepared_drawing(); }
+
     // The still that the capture program gives for the time, at the preview's picture size.
     std::vector<std::uint8_t> capture_still(float at_ms) const {
         offscreen::RenderTarget target(frame_width, frame_height,
                                        offscreen::largest_sample_count());
-        const DemoScenes scenes = start_drawing(frame_width, frame_height, folder_);
+        const DemoScenes scenes = build_demo_scenes(folder_);
         for (const auto& frame : capture::schedule_still(at_ms, 60.0)) {
             draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals);
         }

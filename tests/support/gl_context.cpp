@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "demo_scenes.hpp"
+#include "frame_size.hpp"
 #include "offscreen_context.hpp"
 
 namespace brelvik::testing {
@@ -16,6 +18,12 @@ void use_gl_context() {
         std::make_unique<offscreen::OffscreenContext>();
     context->make_current();
     offscreen::load_all_entry_points(context_resolver());
+}
+
+void use_prepared_drawing() {
+    use_gl_context();
+    static const bool prepared = (prepare_drawing(frame_width, frame_height), true);
+    (void)prepared;
 }
 
 }  // namespace brelvik::testing

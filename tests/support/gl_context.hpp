@@ -31,6 +31,10 @@ private:
     gl::EntryPoints saved_;
 };
 
+// use_gl_context, and the drawing prepared at the frame size as the demo prepares it: once, since
+// the quad belongs to the context.
+void use_prepared_drawing();
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override { use_gl_context(); }

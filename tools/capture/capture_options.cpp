@@ -52,15 +52,64 @@ std::string extension_of(const std::string& path) {
 
 std::string whole_text(double value) { return std::to_string(std::llround(value)); }
 
-}  // namespace
-
-ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
+// What the command line says, each value checked on its own; the output is chosen from it after.
+struct GivenOptions {
     CaptureOptions options;
     std::optional<double> at, from, to;
     std::optional<std::string> quality;
     bool sheet = false;
     bool raw = false;
-    std::set<std::string> given;
+};
+
+// One option's value into the given options; an error text, or nothing.
+std::optional<std::string> take_value(GivenOptions& given, const std::string& option,
+                                      const std::string& value) {
+    CaptureOptions& options = given.options;
+    if (option == "--out") {
+        if (value.empty()) return "--out needs a path";
+        options.out_path = value;
+        return std::nullopt;
+    }
+    if (option == "--quality") {
+        if (value != "standard" && value != "high")
+            return "--quality wants standard or high, not " + value;
+        given.quality = value;
+        return std::nullopt;
+    }
+    if (option == "--size") {
+        const auto size = command_line::parse_picture_size(value);
+        if (!size) return command_line::picture_size_refusal(value);
+        options.width = size->width;
+        options.height = size->height;
+        return std::nullopt;
+    }
+    const auto number = parse_number(value);
+    if (!number) return option + " wants a number, not " + value;
+    if (option == "--threads") {
+        if (*number < 1 || *number > 256 || *number != std::floor(*number))
+            return "--threads wants a whole number from 1 to 256, not " + value;
+        options.threads = static_cast<int>(*number);
+    } else if (option == "--fps") {
+        if (*number < lowest_fps || *number > highest_fps)
+            return "--fps wants a rate from 1 to 1000, not " + value;
+        options.fps = *number;
+    } else if (*number < 0.0 || *number > longest_time_ms) {
+        return option + " wants a time from 0 to " + whole_text(longest_time_ms) +
+               " ms (an hour), not " + value;
+    } else if (option == "--at") {
+        given.at = number;
+    } else if (option == "--from") {
+        given.from = number;
+    } else {
+        given.to = number;
+    }
+    return std::nullopt;
+}
+
+std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
+    const std::vector<std::string>& arguments) {
+    GivenOptions given;
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return HelpRequested{};
@@ -70,55 +119,27 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
                                  argument == "--out" || argument == "--threads" ||
                                  argument == "--quality";
         if (!is_flag && !takes_value) return OptionsError{"unknown option " + argument};
-        if (!given.insert(argument).second) {
+        if (!seen.insert(argument).second) {
             return OptionsError{argument + " is given twice; give it once"};
         }
         if (argument == "--sheet") {
-            sheet = true;
-            continue;
-        }
-        if (argument == "--raw") {
-            raw = true;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) return OptionsError{argument + " needs a value"};
-        const std::string& value = arguments[++i];
-        if (argument == "--out") {
-            if (value.empty()) return OptionsError{"--out needs a path"};
-            options.out_path = value;
-        } else if (argument == "--quality") {
-            if (value != "standard" && value != "high")
-                return OptionsError{"--quality wants standard or high, not " + value};
-            quality = value;
-        } else if (argument == "--size") {
-            const auto size = command_line::parse_picture_size(value);
-            if (!size) return OptionsError{command_line::picture_size_refusal(value)};
-            options.width = size->width;
-            options.height = size->height;
-        } else {
-            const auto number = parse_number(value);
-            if (!number) return OptionsError{argument + " wants a number, not " + value};
-            if (argument == "--threads") {
-                if (*number < 1 || *number > 256 || *number != std::floor(*number))
-                    return OptionsError{"--threads wants a whole number from 1 to 256, not " +
-                                        value};
-                options.threads = static_cast<int>(*number);
-            } else if (argument == "--fps") {
-                if (*number < lowest_fps || *number > highest_fps)
-                    return OptionsError{"--fps wants a rate from 1 to 1000, not " + value};
-                options.fps = *number;
-            } else if (*number < 0.0 || *number > longest_time_ms) {
-                return OptionsError{argument + " wants a time from 0 to " +
-                                    whole_text(longest_time_ms) + " ms (an hour), not " + value};
-            } else if (argument == "--at") {
-                at = number;
-            } else if (argument == "--from") {
-                from = number;
-            } else {
-                to = number;
-            }
+            given.sheet = true;
+        } else if (argument == "--raw") {
+            given.raw = true;
+        } else if (i + 1 >= arguments.size()) {
+            return OptionsError{argument + " needs a value"};
+        } else if (const auto error = take_value(given, argument, arguments[++i])) {
+            return OptionsError{*error};
         }
     }
+    return given;
+}
+
+// The request the options make together: the range, the kind of output and its path.
+ParsedOptions choose_output(GivenOptions given) {
+    CaptureOptions& options = given.options;
+    const auto& [at, from, to, quality, sheet, raw] =
+        std::tie(given.at, given.from, given.to, given.quality, given.sheet, given.raw);
     if (at && (from || to || sheet)) return OptionsError{"--at takes no --from, --to or --sheet"};
     if (sheet && (from || to || raw)) return OptionsError{"--sheet takes no --from, --to or --raw"};
     if (from) options.from_ms = *from;
@@ -178,6 +199,15 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
         options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     return options;
+}
+
+}  // namespace
+
+ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
+    auto read = read_options(arguments);
+    if (auto* help = std::get_if<HelpRequested>(&read)) return *help;
+    if (auto* error = std::get_if<OptionsError>(&read)) return *error;
+    return choose_output(std::get<GivenOptions>(std::move(read)));
 }
 
 }  // namespace brelvik::capture

@@ -8,7 +8,7 @@ namespace brelvik::capture {
 
 TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::ShaderFolder& folder)
     : target_(width, height, offscreen::largest_sample_count()),
-      scenes_(start_drawing(width, height, folder)) {}
+      scenes_((prepare_drawing(width, height), build_demo_scenes(folder))) {}
 
 void TimelineRenderer::render(float elapsed_ms) {
     target_.bind_for_drawing();

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "demo_scenes.hpp"
 #include "event_loop.hpp"
+#include "frame_size.hpp"
 #include "offscreen_gl.hpp"
 #include "preview_loop.hpp"
 #include "preview_options.hpp"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         // The window and its context outlive everything drawn with them.
         PreviewWindow window(loop, options.width, options.height);
         brelvik::offscreen::load_all_entry_points(window.resolver());
+        brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), options.at_ms, std::cout,
                                std::cerr);
         run_preview(window, session);

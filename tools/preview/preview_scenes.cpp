@@ -62,7 +62,6 @@ void prime_program(GLuint program) {
 
 PreviewScenes::PreviewScenes(tavolune::ShaderFolder folder, const ShaderTexts& texts)
     : folder_(std::move(folder)) {
-    prepare_drawing(frame_width, frame_height);
     rebuild({.fractals = true}, texts, std::string(tavolune::fractals_shader_name));
     rebuild({.balls = true}, texts, std::string(tavolune::balls_shader_name));
 }

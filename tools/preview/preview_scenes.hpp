@@ -49,9 +49,9 @@ struct OptionalScene {
 
 class PreviewScenes {
 public:
-    // Prepares drawing at the frame size as the demo does, then builds the fractals scene and the
-    // balls scene from the texts, in the demo's order. A scene that does not build is left out; the
-    // reasons are in failure_descriptions(). The folder names the files in the messages.
+    // Builds the fractals scene and the balls scene from the texts, in the demo's order, on a
+    // context whose drawing was prepared at the frame size. A scene that does not build is left
+    // out; the reasons are in failure_descriptions(). The folder names the files in the messages.
     PreviewScenes(tavolune::ShaderFolder folder, const ShaderTexts& texts);
 
     // Rebuilds the scenes in the set from exactly these texts after a change to changed_file. A

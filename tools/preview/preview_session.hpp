@@ -21,7 +21,8 @@ class PreviewSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Needs a current context with both entry-point tables loaded. Builds the scenes from the
+    // Needs a current context with both entry-point tables loaded and its drawing prepared at the
+    // frame size (prepare_drawing). Builds the scenes from the
     // shader folder and watches it. Starts paused at at_ms when given, else playing from 0.
     // Reloads are reported on out, failures on errors.
     PreviewSession(tavolune::ShaderFolder folder, std::optional<double> at_ms, std::ostream& out,
