@@ -20,7 +20,7 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 # Says in one line, before installing or building anything, that there is nothing to show it on.
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
-.PHONY: all deps deps-capture deps-video build capture preview video run test test-plain test-checked \
+.PHONY: all deps deps-capture deps-video build capture preview watch video run test test-plain test-checked \
 	test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
@@ -60,6 +60,14 @@ preview:
 	$(CONFIGURE_TOOLS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-preview
 	./$(BUILD_DIR)/brelvik-preview $(PREVIEW_OPTIONS)
+
+# The demo live for a viewer whose display cannot give it 16 samples: fullscreen, once, then exit.
+watch:
+	$(call need_display,the demo)
+	@bash scripts/install-deps.sh capture
+	$(CONFIGURE_TOOLS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-preview
+	./$(BUILD_DIR)/brelvik-preview --watch
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
 video: deps-video capture

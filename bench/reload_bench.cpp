@@ -1,5 +1,7 @@
 // Live reload latency of the preview: from the close of a changed shader file to the first frame
 // drawn with the new program, beside what the driver itself takes to build and first draw it.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,8 +60,14 @@ struct MeasuringPlatform {
     void pump(Handler&& handler) {
         if (done) handler(PreviewCommand::quit);
     }
-    void wait(Clock::duration limit) { std::this_thread::sleep_for(limit); }
+    // As the window waits: until the limit, or until the shader folder has news.
+    void wait(Clock::duration limit, int descriptor) {
+        pollfd watched{descriptor, POLLIN, 0};
+        ::poll(&watched, 1,
+               static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(limit).count()));
+    }
     void set_title(const std::string&) {}
+    void toggle_fullscreen() {}
     void present(const brelvik::offscreen::RenderTarget&) {
         brelvik::offscreen::tool_api.glFinish();
         if (session.reloads() > reloads_before) {
@@ -70,6 +78,7 @@ struct MeasuringPlatform {
 };
 
 struct Figures {
+    std::vector<double> start;       // close to the start of the rebuild
     std::vector<double> reload;      // close to the first frame with the new program
     std::vector<double> build;       // compile and link of the same file alone
     std::vector<double> first_draw;  // the scene's first frame with the program built alone
@@ -106,7 +115,8 @@ int main(int argc, char** argv) {
     std::printf("%d rounds per file, medians in ms, %dx%d with %d samples\n", rounds,
                 brelvik::frame_width, brelvik::frame_height,
                 brelvik::offscreen::largest_sample_count());
-    std::printf("%-18s %10s %10s %12s %10s\n", "file", "reload", "build", "first draw", "added");
+    std::printf("%-18s %10s %10s %10s %12s %10s %8s\n", "file", "to start", "reload", "build",
+                "first draw", "added", "ratio");
     int counter = 0;
     for (const Case& test : cases) {
         const fs::path path = fs::path("src/tavolune/shaders") / test.file;
@@ -114,7 +124,8 @@ int main(int argc, char** argv) {
         Figures figures;
         std::ostringstream out;
         std::ostringstream errors;
-        PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), test.at_ms, out, errors);
+        PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), {.at_ms = test.at_ms},
+                               out, errors);
         for (int round = 0; round < rounds; ++round) {
             // A new comment each time, so the text is new to the program objects. Mesa's disk cache
             // still finds it (run with MESA_SHADER_CACHE_DISABLE=true for a cold compile).
@@ -123,6 +134,7 @@ int main(int argc, char** argv) {
             MeasuringPlatform platform{session, session.reloads()};
             brelvik::preview::run_preview(platform, session);
             figures.reload.push_back(ms_between(closed, platform.presented));
+            figures.start.push_back(ms_between(closed, session.last_rebuild_start()));
 
             // The same scene's still at the same time, into a target like the preview's, made
             // before the clock starts.
@@ -162,11 +174,15 @@ int main(int argc, char** argv) {
         }
         // What the preview adds, round by round: the rounds share the machine's state.
         std::vector<double> added;
+        std::vector<double> ratio;
         for (std::size_t i = 0; i < figures.reload.size(); ++i) {
-            added.push_back(figures.reload[i] - figures.build[i] - figures.first_draw[i]);
+            const double alone = figures.build[i] + figures.first_draw[i];
+            added.push_back(figures.reload[i] - alone);
+            ratio.push_back(figures.reload[i] / alone);
         }
-        std::printf("%-18s %10.1f %10.1f %12.1f %10.1f\n", test.file, median(figures.reload),
-                    median(figures.build), median(figures.first_draw), median(added));
+        std::printf("%-18s %10.2f %10.1f %10.1f %12.1f %10.1f %8.2f\n", test.file,
+                    median(figures.start), median(figures.reload), median(figures.build),
+                    median(figures.first_draw), median(added), median(ratio));
         if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
     }
     fs::current_path(fs::temp_directory_path());

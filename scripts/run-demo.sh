@@ -12,7 +12,8 @@ wait
 
 if [ "$status" -ne 0 ] && grep -q -e 'samples per pixel' -e 'no multisampled pixel format' "$diagnostics"; then
   cat >&2 <<'HINT'
-This display cannot show the demo live, but it can be rendered here to a 1080p60 video to watch:
+This display cannot show the demo live with 16 samples, but it can be watched here all the same:
+    make watch      # the same picture live, fullscreen, at the sample count the display offers
     make video      # ./build/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
 HINT
 fi

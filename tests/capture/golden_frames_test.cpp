@@ -59,9 +59,10 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
                              << failures;
         if (!matches) {
             std::filesystem::create_directories(failures);
-            write_png((failures / ("rendered-" + name)).string(), width, height, rendered);
-            write_png((failures / ("difference-" + name)).string(), width, height,
-                      testing::difference_image(rendered, reference));
+            picture_files::write_png((failures / ("rendered-" + name)).string(), width, height,
+                                     rendered);
+            picture_files::write_png((failures / ("difference-" + name)).string(), width, height,
+                                     testing::difference_image(rendered, reference));
         }
     }
 }

@@ -65,26 +65,110 @@ TEST(PreviewClock, LandsOnTheExpectedMillisecond) {
          },
          5000},
         {"a start past the end is clamped", 40000, false, [](PreviewClock&) {}, 29999},
+        {"a loop region keeps playing within it", 14000, true,
+         [](PreviewClock& c) {
+             c.seek_to(12000);
+             c.set_loop_start();
+             c.seek_to(14500);
+             c.set_loop_end();
+             c.advance(600);
+         },
+         12599},
+        {"an end set before the start swaps the two", 20000, true,
+         [](PreviewClock& c) {
+             c.set_loop_start();
+             c.seek_to(18000);
+             c.set_loop_end();
+             c.seek_to(19900);
+             c.advance(200);
+         },
+         18099},
+        {"a start alone loops from it to the end of the demo", 20000, true,
+         [](PreviewClock& c) {
+             c.set_loop_start();
+             c.seek_to(29900);
+             c.advance(300);
+         },
+         20200},
+        {"played from outside the region, it jumps to the start at the region's end", 5000, true,
+         [](PreviewClock& c) {
+             c.seek_to(12000);
+             c.set_loop_start();
+             c.seek_to(13000);
+             c.set_loop_end();
+             c.seek_to(20000);
+             c.advance(100);
+         },
+         12000},
+        {"a cleared region plays through", 12000, true,
+         [](PreviewClock& c) {
+             c.set_loop_start();
+             c.seek_to(12500);
+             c.set_loop_end();
+             c.clear_loop();
+             c.advance(1000);
+         },
+         13500},
+        {"played once, it stops at the end", 29900, true,
+         [](PreviewClock& c) {
+             c.play_once();
+             c.advance(300);
+         },
+         29999},
     };
     for (const ClockCase& test : cases) {
         PreviewClock clock(test.start_ms, test.playing);
         test.steps(clock);
         EXPECT_EQ(clock.shown_ms(), test.shown_ms) << test.name;
     }
+    PreviewClock once(29000, true);
+    once.play_once();
+    once.advance(900);
+    EXPECT_FALSE(once.finished());
+    once.advance(200);
+    EXPECT_TRUE(once.finished());
 }
 
-TEST(PreviewTitle, TellsTimeSceneStateSpeedAndFailingFiles) {
+TEST(FrameMeter, CountsTheFramesOfTheLastSecondAndTheirMeanTime) {
+    using namespace std::chrono_literals;
+    FrameMeter meter;
+    const FrameMeter::Clock::time_point start{};
+    EXPECT_FALSE(meter.rate(start));
+    for (int frame = 0; frame < 20; ++frame) {
+        const auto begun = start + frame * 100ms;
+        meter.frame(begun, begun + (frame < 10 ? 40ms : 60ms));
+    }
+    // The frames that ended within the second before the last one: the ten of 60 ms.
+    const auto rate = meter.rate(start + 1960ms);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->frames, 10);
+    EXPECT_DOUBLE_EQ(rate->mean_ms, 60.0);
+    EXPECT_FALSE(meter.rate(start + 10s)) << "nothing drawn for a while";
+}
+
+TEST(PreviewTitle, TellsTimeSceneStateSpeedLoopRateAndFailingFiles) {
     PreviewClock clock(20000, false);
-    EXPECT_EQ(preview_title(clock, {}), "Brelvik preview — 20.000 s — fractals — paused");
+    const FrameRate rate{14, 68.4};
+    EXPECT_EQ(preview_title(clock, rate, {}), "Brelvik preview — 20.000 s — fractals — paused")
+        << "the rate only while playing";
     clock.seek_to(1234.4);
     clock.toggle_playing();
     clock.slower();
-    EXPECT_EQ(preview_title(clock, {}), "Brelvik preview — 1.234 s — balls — playing — 0.5×");
+    EXPECT_EQ(preview_title(clock, std::nullopt, {}),
+              "Brelvik preview — 1.234 s — balls — playing — 0.5×");
     clock.faster();
     clock.faster();
-    EXPECT_EQ(preview_title(clock, {"tav-balls.frag"}),
-              "Brelvik preview — 1.234 s — balls — playing — 2× — tav-balls.frag does not build");
-    EXPECT_EQ(preview_title(PreviewClock(11999, false), {"triangle.vert", "tav-balls.frag"}),
+    EXPECT_EQ(preview_title(clock, rate, {"tav-balls.frag"}),
+              "Brelvik preview — 1.234 s — balls — playing — 2× — 14 fps, 68 ms — tav-balls.frag "
+              "does not build");
+    PreviewClock looping(12000, false);
+    looping.set_loop_start();
+    looping.seek_to(14500);
+    looping.set_loop_end();
+    EXPECT_EQ(preview_title(looping, rate, {}),
+              "Brelvik preview — 14.500 s — fractals — paused — loop 12.000–14.500 s");
+    EXPECT_EQ(preview_title(PreviewClock(11999, false), std::nullopt,
+                            {"triangle.vert", "tav-balls.frag"}),
               "Brelvik preview — 11.999 s — balls — paused — triangle.vert, tav-balls.frag do not "
               "build");
 }

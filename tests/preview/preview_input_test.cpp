@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "input_translator.hpp"
 #include "letterbox.hpp"
 #include "preview_keys.hpp"
 #include "preview_options.hpp"
-#include "preview_window.hpp"
 
 namespace brelvik::preview {
 namespace {
@@ -23,13 +23,29 @@ TEST(PreviewOptions, TakesSizeAndStartTime) {
     EXPECT_EQ(given.height, 360);
     EXPECT_EQ(given.at_ms, 20000.0);
     EXPECT_TRUE(std::holds_alternative<PreviewHelpRequested>(parse_preview_options({"--help"})));
+    const auto watching = std::get<PreviewOptions>(parse_preview_options({"--watch"}));
+    EXPECT_TRUE(watching.watch);
+    const auto stills =
+        std::get<PreviewOptions>(parse_preview_options({"--stills", "shots", "--fullscreen"}));
+    EXPECT_EQ(stills.stills, "shots");
+    EXPECT_TRUE(stills.fullscreen);
 }
 
 TEST(PreviewOptions, RefusesWhatItCannotDo) {
-    const std::vector<std::vector<std::string>> refused = {
-        {"--at"},          {"--at", "-1"},         {"--at", "30000"},   {"--at", "soon"},
-        {"--size", "640"}, {"--size", "0x360"},    {"--size", "1.5x2"}, {"--fps", "60"},
-        {"--size", "x"},   {"--size", "640x360x2"}};
+    const std::vector<std::vector<std::string>> refused = {{"--at"},
+                                                           {"--at", "-1"},
+                                                           {"--at", "30000"},
+                                                           {"--at", "soon"},
+                                                           {"--size", "640"},
+                                                           {"--size", "0x360"},
+                                                           {"--size", "1.5x2"},
+                                                           {"--fps", "60"},
+                                                           {"--size", "x"},
+                                                           {"--size", "640x360x2"},
+                                                           {"--watch", "--at", "5"},
+                                                           {"--watch", "--watch"},
+                                                           {"--watch", "--fullscreen"},
+                                                           {"--stills", ""}};
     for (const auto& arguments : refused) {
         EXPECT_TRUE(std::holds_alternative<PreviewOptionsError>(parse_preview_options(arguments)))
             << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
@@ -54,6 +70,12 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
         {SDLK_2, KMOD_NONE, PreviewCommand::to_fractals},
         {SDLK_UP, KMOD_NONE, PreviewCommand::faster},
         {SDLK_DOWN, KMOD_NONE, PreviewCommand::slower},
+        {SDLK_s, KMOD_NONE, PreviewCommand::save_still},
+        {SDLK_LEFTBRACKET, KMOD_NONE, PreviewCommand::loop_start},
+        {SDLK_RIGHTBRACKET, KMOD_NONE, PreviewCommand::loop_end},
+        {SDLK_BACKSLASH, KMOD_NONE, PreviewCommand::clear_loop},
+        {SDLK_f, KMOD_NONE, PreviewCommand::toggle_fullscreen},
+        {SDLK_F11, KMOD_NONE, PreviewCommand::toggle_fullscreen},
         {SDLK_ESCAPE, KMOD_NONE, PreviewCommand::quit},
         {SDLK_q, KMOD_NONE, PreviewCommand::quit},
         {SDLK_a, KMOD_NONE, std::nullopt},
@@ -64,22 +86,71 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
     }
 }
 
-TEST(PreviewKeys, TheWindowsCloseRequestQuitsAndALostPictureIsShownAgain) {
-    const auto event = [](Uint32 type, Uint8 window_event = 0) {
-        SDL_Event made{};
-        made.type = type;
-        made.window.event = window_event;
-        return made;
+SDL_Event window_event(Uint8 which) {
+    SDL_Event made{};
+    made.type = SDL_WINDOWEVENT;
+    made.window.event = which;
+    return made;
+}
+
+TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
+    const PixelRectangle picture{0, 0, 1280, 720};
+    struct Row {
+        SDL_Event event;
+        std::optional<PreviewCommand> command;
     };
-    EXPECT_EQ(PreviewWindow::command_for(event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE)),
-              PreviewCommand::quit);
-    EXPECT_EQ(PreviewWindow::command_for(event(SDL_QUIT)), PreviewCommand::quit);
-    EXPECT_EQ(PreviewWindow::command_for(event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED)),
-              PreviewCommand::repaint);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
     SDL_Event released{};
     released.type = SDL_KEYUP;
     released.key.keysym.sym = SDLK_ESCAPE;
-    EXPECT_EQ(PreviewWindow::command_for(released), std::nullopt) << "only a press acts";
+    const Row rows[] = {
+        {window_event(SDL_WINDOWEVENT_CLOSE), PreviewCommand::quit},
+        {quit, PreviewCommand::quit},
+        {window_event(SDL_WINDOWEVENT_SIZE_CHANGED), PreviewCommand::repaint},
+        {window_event(SDL_WINDOWEVENT_EXPOSED), PreviewCommand::repaint},
+        {window_event(SDL_WINDOWEVENT_MINIMIZED), PreviewCommand::hidden},
+        {window_event(SDL_WINDOWEVENT_HIDDEN), PreviewCommand::hidden},
+        {window_event(SDL_WINDOWEVENT_RESTORED), PreviewCommand::shown},
+        {window_event(SDL_WINDOWEVENT_MOVED), std::nullopt},
+        {released, std::nullopt},  // only a press acts
+    };
+    for (const Row& row : rows) {
+        InputTranslator translator;
+        const auto input = translator.translate(row.event, picture);
+        if (!row.command) {
+            EXPECT_FALSE(input) << row.event.window.event;
+        } else {
+            ASSERT_TRUE(input) << row.event.window.event;
+            EXPECT_EQ(std::get<PreviewCommand>(*input), *row.command) << row.event.window.event;
+        }
+    }
+}
+
+TEST(InputTranslator, AViewerCanOnlyQuit) {
+    InputTranslator viewer(true);
+    const PixelRectangle picture{0, 0, 1280, 720};
+    for (const SDL_Keycode key : {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET}) {
+        SDL_Event press{};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = key;
+        EXPECT_FALSE(viewer.translate(press, picture)) << SDL_GetKeyName(key);
+    }
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    EXPECT_FALSE(viewer.translate(wheel, picture));
+    for (const SDL_Keycode key : {SDLK_ESCAPE, SDLK_q}) {
+        SDL_Event press{};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = key;
+        const auto input = viewer.translate(press, picture);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(std::get<PreviewCommand>(*input), PreviewCommand::quit);
+    }
+    const auto close = viewer.translate(window_event(SDL_WINDOWEVENT_CLOSE), picture);
+    ASSERT_TRUE(close);
+    EXPECT_EQ(std::get<PreviewCommand>(*close), PreviewCommand::quit);
 }
 
 TEST(Letterbox, KeepsThePictureShapeWithBarsWhereTheWindowDiffers) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -223,6 +224,79 @@ TEST_F(PreviewProgramTest, TheWindowsCloseRequestEndsItWithStatusZero) {
     EXPECT_FALSE(row_is_black(60) || row_is_black(240) || row_is_black(419));
     ASSERT_EQ(x_->run("wmctrl -i -c " + window_).status, 0);
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, SWhilePausedWritesTheCapturesStill) {
+    const auto stills = scratch_.path() / "stills";
+    std::filesystem::create_directories(stills);
+    start({"--at", "20000", "--stills", stills.string()});
+    keys("s");
+    const auto written = stills / "brelvik-20000.png";
+    ASSERT_TRUE(eventually(
+        [&] { return preview_->output().find(written.string()) != std::string::npos; }, 20s))
+        << preview_->output();
+    const auto captured = scratch_.path() / "captured.png";
+    const auto result =
+        testing::run_command("cd " + scratch_.path().string() + " && " + BRELVIK_CAPTURE +
+                             " --at 20000 --out " + captured.string() + " 2>&1");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(testing::read_file(written) == testing::read_file(captured))
+        << "the file is the capture's, byte for byte";
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, FTogglesFullscreenAndBackToTheWindowsSize) {
+    start({"--at", "6000"});
+    const auto size_is = [&](int width, int height) {
+        return eventually(
+            [&] {
+                const auto info = x_->run("xwininfo -id " + window_).output;
+                return info.find("Width: " + std::to_string(width) + "\n") != std::string::npos &&
+                       info.find("Height: " + std::to_string(height) + "\n") != std::string::npos;
+            },
+            10s);
+    };
+    ASSERT_TRUE(size_is(window_width, window_height));
+    keys("f");
+    EXPECT_TRUE(size_is(testing::screen_width, testing::screen_height))
+        << x_->run("xwininfo -id " + window_).output;
+    keys("f");
+    EXPECT_TRUE(size_is(window_width, window_height)) << x_->run("xwininfo -id " + window_).output;
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, TheTitleShowsTheFrameTimeWhilePlayingAndTheLoopRegion) {
+    start({});
+    EXPECT_TRUE(eventually(
+        [&] {
+            return std::regex_search(title(), std::regex(" — playing — [0-9]+ fps, [0-9]+ ms$"));
+        },
+        20s))
+        << title();
+    keys("bracketleft");
+    EXPECT_TRUE(eventually([&] { return title().find(" — loop ") != std::string::npos; }, 10s))
+        << title();
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+TEST_F(PreviewProgramTest, WatchCoversTheScreenPlaysOnceAndEndsWithZero) {
+    start({"--watch"});
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto info = x_->run("xwininfo -id " + window_).output;
+            return info.find("Width: " + std::to_string(testing::screen_width) + "\n") !=
+                       std::string::npos &&
+                   info.find("Height: " + std::to_string(testing::screen_height) + "\n") !=
+                       std::string::npos;
+        },
+        10s))
+        << x_->run("xwininfo -id " + window_).output;
+    keys("space Right");
+    EXPECT_TRUE(title().find(" — playing") != std::string::npos) << "no other key does anything";
+    EXPECT_EQ(preview_->wait_for_exit(90s), 0) << preview_->output();
 }
 
 TEST(PreviewWithoutDisplay, SaysSoAtOnceAndFails) {

@@ -12,7 +12,9 @@
 
 #include "demo_scenes.hpp"
 #include "frame_schedule.hpp"
+#include "input_translator.hpp"
 #include "offscreen_gl.hpp"
+#include "png_file.hpp"
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
 #include "support/image_compare.hpp"
@@ -84,7 +86,7 @@ protected:
 TEST_F(PreviewSessionTest, APausedPictureIsTheCapturesStillAndFrameStepsStayExact) {
     const auto at_20000 = capture_still(20000.0f);
     const auto at_20017 = capture_still(20017.0f);
-    PreviewSession session(folder_, 20000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     EXPECT_TRUE(session.update(Clock::now()));
     EXPECT_EQ(read_picture(session.picture()), at_20000);
     EXPECT_FALSE(session.update(Clock::now() + 1s)) << "paused, nothing is drawn again";
@@ -104,7 +106,7 @@ TEST_F(PreviewSessionTest, JumpsToEachScenesFirstFrameShowItAsTheCaptureDoes) {
     const auto at_0 = capture_still(0.0f);
     const auto at_12000 = capture_still(12000.0f);
     const auto at_12017 = capture_still(12017.0f);
-    PreviewSession session(folder_, 20000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     session.update(Clock::now());
     // The first frame of a scene shows its program's own initial parameters, whatever the scene
     // wrote before the jump.
@@ -124,7 +126,7 @@ TEST_F(PreviewSessionTest, JumpsToEachScenesFirstFrameShowItAsTheCaptureDoes) {
 
 TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOriginalComesBack) {
     const auto original = capture_still(20000.0f);
-    PreviewSession session(folder_, 20000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     session.update(Clock::now());
     const auto fractals = directory_.shader("tav-fractals.frag");
     const std::string original_text = testing::read_file(fractals);
@@ -173,7 +175,7 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
 }
 
 TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuildsNothing) {
-    PreviewSession session(folder_, 6000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     const auto vertex = directory_.shader("triangle.vert");
     const std::string text = testing::read_file(vertex);
@@ -184,13 +186,19 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
     EXPECT_EQ(out_.str(), "");
 
     testing::write_file(vertex, text + "// touched\n");
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    // The scene on screen is rebuilt first, the other after the new picture; then the one line.
+    ASSERT_TRUE(updates_until(session, [&] { return out_.str().ends_with("\n"); }))
+        << errors_.str();
+    EXPECT_EQ(session.reloads(), 1u);
     const std::string out = out_.str();
     EXPECT_TRUE(out.starts_with("reloaded triangle.vert: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 
     testing::write_file(vertex, "#version 330\nvoid main() { gl_Position = vec4(0.0) }\n");
-    ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
+    ASSERT_TRUE(updates_until(session, [&] {
+        const std::string errors = errors_.str();
+        return std::count(errors.begin(), errors.end(), '\n') == 2;
+    }));
     const std::string errors = errors_.str();
     EXPECT_NE(errors.find("tav-fractals.frag"), std::string::npos) << errors;
     EXPECT_NE(errors.find("tav-balls.frag"), std::string::npos) << errors;
@@ -202,7 +210,7 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
     const auto balls = directory_.shader("tav-balls.frag");
     const std::string text = testing::read_file(balls);
     testing::write_file(balls, "#version 330\nout vec4 colour;\n");  // no main: fails to link
-    PreviewSession session(folder_, 6000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     EXPECT_TRUE(errors_.str().starts_with("brelvik-preview: cannot build the program of " +
                                           folder_.path_of("tav-balls.frag") + ": "))
         << errors_.str();
@@ -222,7 +230,7 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
 }
 
 TEST_F(PreviewSessionTest, TheTitleNamesTheFileThatDoesNotBuildAndEachGoodRebuildIsReported) {
-    PreviewSession session(folder_, 6000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     testing::write_file(directory_.shader("tav-fractals.frag"), "#version 330\nvoid main() { x\n");
     ASSERT_TRUE(updates_until(session, [&] { return !errors_.str().empty(); }));
@@ -232,7 +240,8 @@ TEST_F(PreviewSessionTest, TheTitleNamesTheFileThatDoesNotBuildAndEachGoodRebuil
     // still fail on their own file.
     const auto vertex = directory_.shader("triangle.vert");
     testing::write_file(vertex, testing::read_file(vertex) + "// touched\n");
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    ASSERT_TRUE(updates_until(session, [&] { return !out_.str().empty(); })) << errors_.str();
+    EXPECT_EQ(session.reloads(), 1u);
     EXPECT_NE(out_.str().find("reloaded triangle.vert (balls): built in "), std::string::npos)
         << out_.str();
     EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
@@ -242,7 +251,7 @@ TEST_F(PreviewSessionTest, TheTitleNamesTheFileThatDoesNotBuildAndEachGoodRebuil
 }
 
 TEST_F(PreviewSessionTest, AFifoInPlaceOfAShaderIsReportedWithoutBlocking) {
-    PreviewSession session(folder_, 6000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     const auto before = read_picture(session.picture());
     const auto balls = directory_.shader("tav-balls.frag");
@@ -260,7 +269,7 @@ TEST_F(PreviewSessionTest, AFifoInPlaceOfAShaderIsReportedWithoutBlocking) {
 }
 
 TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
-    PreviewSession session(folder_, 6000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     const std::filesystem::path folder = folder_.path();
     const auto saved = directory_.path() / "saved-shaders";
@@ -282,6 +291,161 @@ TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
 }
 
+SDL_Event key(SDL_Keycode which, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event made{};
+    made.type = SDL_KEYDOWN;
+    made.key.keysym.sym = which;
+    made.key.keysym.mod = modifiers;
+    return made;
+}
+
+SDL_Event button(Uint32 type, int x) {
+    SDL_Event made{};
+    made.type = type;
+    made.button.button = SDL_BUTTON_LEFT;
+    made.button.x = x;
+    return made;
+}
+
+SDL_Event motion(int x, bool held = true) {
+    SDL_Event made{};
+    made.type = SDL_MOUSEMOTION;
+    made.motion.x = x;
+    made.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    return made;
+}
+
+SDL_Event wheel(int steps) {
+    SDL_Event made{};
+    made.type = SDL_MOUSEWHEEL;
+    made.wheel.y = steps;
+    return made;
+}
+
+TEST_F(PreviewSessionTest, EachKeyAndGestureDoesWhatItSays) {
+    // A picture of 1001 columns from x = 0, so a pointer at x lies x / 1000 of the way across.
+    const PixelRectangle picture{0, 0, 1001, 563};
+    struct Row {
+        const char* name;
+        std::vector<SDL_Event> events;
+        const char* title;  // from 20.000 s, paused
+    };
+    const std::vector<Row> rows = {
+        {"Space plays", {key(SDLK_SPACE)}, "Brelvik preview — 20.000 s — fractals — playing"},
+        {"Right", {key(SDLK_RIGHT)}, "Brelvik preview — 21.000 s — fractals — paused"},
+        {"Left", {key(SDLK_LEFT)}, "Brelvik preview — 19.000 s — fractals — paused"},
+        {"Shift+Right",
+         {key(SDLK_RIGHT, KMOD_LSHIFT)},
+         "Brelvik preview — 20.017 s — fractals — paused"},
+        {"Shift+Left",
+         {key(SDLK_LEFT, KMOD_RSHIFT)},
+         "Brelvik preview — 19.983 s — fractals — paused"},
+        {"Home", {key(SDLK_HOME)}, "Brelvik preview — 0.000 s — balls — paused"},
+        {"1", {key(SDLK_1)}, "Brelvik preview — 0.000 s — balls — paused"},
+        {"2", {key(SDLK_2)}, "Brelvik preview — 12.000 s — fractals — paused"},
+        {"Up", {key(SDLK_UP)}, "Brelvik preview — 20.000 s — fractals — paused — 2×"},
+        {"Down", {key(SDLK_DOWN)}, "Brelvik preview — 20.000 s — fractals — paused — 0.5×"},
+        {"[ and ]",
+         {key(SDLK_LEFTBRACKET), key(SDLK_RIGHT), key(SDLK_RIGHTBRACKET)},
+         "Brelvik preview — 21.000 s — fractals — paused — loop 20.000–21.000 s"},
+        {"] before [ swaps",
+         {key(SDLK_LEFTBRACKET), key(SDLK_LEFT), key(SDLK_LEFT), key(SDLK_RIGHTBRACKET)},
+         "Brelvik preview — 18.000 s — fractals — paused — loop 18.000–20.000 s"},
+        {"\\ clears the loop",
+         {key(SDLK_LEFTBRACKET), key(SDLK_BACKSLASH)},
+         "Brelvik preview — 20.000 s — fractals — paused"},
+        {"the wheel up steps a frame on",
+         {wheel(1)},
+         "Brelvik preview — 20.017 s — fractals — paused"},
+        {"the wheel down steps a frame back",
+         {wheel(-1)},
+         "Brelvik preview — 19.983 s — fractals — paused"},
+        {"a drag sets the time across the picture",
+         {button(SDL_MOUSEBUTTONDOWN, 100), motion(300), motion(500),
+          button(SDL_MOUSEBUTTONUP, 500)},
+         "Brelvik preview — 15.000 s — fractals — paused"},
+        {"a drag to the right edge is the last millisecond",
+         {button(SDL_MOUSEBUTTONDOWN, 900), motion(1200), button(SDL_MOUSEBUTTONUP, 1200)},
+         "Brelvik preview — 29.999 s — fractals — paused"},
+        {"a drag to the left edge is 0",
+         {button(SDL_MOUSEBUTTONDOWN, 20), motion(0), button(SDL_MOUSEBUTTONUP, 0)},
+         "Brelvik preview — 0.000 s — balls — paused"},
+        {"a click without a drag does nothing",
+         {button(SDL_MOUSEBUTTONDOWN, 500), motion(501), button(SDL_MOUSEBUTTONUP, 501)},
+         "Brelvik preview — 20.000 s — fractals — paused"},
+        {"a move without the button does nothing",
+         {motion(700, false)},
+         "Brelvik preview — 20.000 s — fractals — paused"},
+    };
+    for (const Row& row : rows) {
+        PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+        InputTranslator translator;
+        for (const SDL_Event& event : row.events) {
+            if (const auto input = translator.translate(event, picture)) session.apply(*input);
+        }
+        EXPECT_EQ(session.title(), row.title) << row.name;
+    }
+}
+
+TEST_F(PreviewSessionTest, ADragShowsStillsAndHoldsTheClockUntilReleased) {
+    PreviewSession session(folder_, {}, out_, errors_);
+    const auto start = Clock::now();
+    session.update(start);
+    session.apply(Scrub{20000.0 / 29999.0});
+    EXPECT_TRUE(session.update(start + 10ms));
+    EXPECT_EQ(read_picture(session.picture()), capture_still(20000.0f));
+    session.update(start + 500ms);
+    EXPECT_NE(session.title().find("— 20.000 s —"), std::string::npos) << session.title();
+    session.apply(ScrubEnd{});
+    session.update(start + 600ms);
+    EXPECT_NE(session.title().find("— 20.100 s —"), std::string::npos) << session.title();
+}
+
+TEST_F(PreviewSessionTest, AStillIsTheCapturesPngAndNeverReplacesAFile) {
+    const auto stills = directory_.path() / "stills";
+    std::filesystem::create_directories(stills);
+    PreviewSession session(folder_, {.at_ms = 20000.0, .stills = stills.string()}, out_, errors_);
+    session.update(Clock::now());
+    session.apply(PreviewCommand::save_still);
+    session.apply(PreviewCommand::save_still);
+    const auto first = stills / "brelvik-20000.png";
+    const auto second = stills / "brelvik-20000-1.png";
+    EXPECT_EQ(out_.str(), first.string() + "\n" + second.string() + "\n");
+    const auto expected =
+        picture_files::encode_png(frame_width, frame_height, capture_still(20000.0f));
+    EXPECT_EQ(testing::read_file(first), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(testing::read_file(second), testing::read_file(first));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(stills))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "nothing written aside is left";
+}
+
+TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateWhilePlaying) {
+    PreviewSession session(folder_, {}, out_, errors_);
+    auto now = Clock::now();
+    for (int frame = 0; frame < 5; ++frame) {
+        now += 50ms;
+        ASSERT_TRUE(session.update(now));
+        session.frame_presented(now, now + 20ms);
+    }
+    EXPECT_TRUE(std::regex_search(session.title(), std::regex(" — 5 fps, 20 ms$")))
+        << session.title();
+    session.apply(PreviewCommand::toggle_playing);
+    EXPECT_EQ(session.title().find("fps"), std::string::npos) << session.title();
+}
+
+TEST_F(PreviewSessionTest, PlayedOnceItFinishesAtTheEnd) {
+    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = ".", .once = true}, out_,
+                           errors_);
+    const auto start = Clock::now();
+    session.update(start);
+    session.update(start + 29s);
+    EXPECT_FALSE(session.finished());
+    session.update(start + 31s);
+    EXPECT_TRUE(session.finished());
+}
+
 // The shader and program objects alive among the first names, where a context hands them out.
 int live_gl_objects() {
     int live = 0;
@@ -293,7 +457,7 @@ int live_gl_objects() {
 }
 
 TEST_F(PreviewSessionTest, BrokenSavesLeaveNoShaderOrProgramBehind) {
-    PreviewSession session(folder_, 20000.0, out_, errors_);
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     session.update(Clock::now());
     const int before = live_gl_objects();
     const auto fractals = directory_.shader("tav-fractals.frag");
@@ -309,7 +473,7 @@ TEST_F(PreviewSessionTest, BrokenSavesLeaveNoShaderOrProgramBehind) {
 }
 
 TEST_F(PreviewSessionTest, NothingIsDrawnWhileTheWindowIsHidden) {
-    PreviewSession session(folder_, std::nullopt, out_, errors_);
+    PreviewSession session(folder_, {}, out_, errors_);
     const auto start = Clock::now();
     EXPECT_TRUE(session.update(start));
     session.apply(PreviewCommand::hidden);

@@ -117,10 +117,13 @@ TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
     EXPECT_EQ(*status, 1) << "the demo's own status";
     const std::string output = run.output();
     const auto fatal = output.find("brelvik: fatal error: cannot create the window");
-    const auto hint = output.find("make video");
+    const auto hint = output.find("make watch");
+    const auto video = output.find("make video");
     ASSERT_NE(fatal, std::string::npos) << output;
     ASSERT_NE(hint, std::string::npos) << output;
+    ASSERT_NE(video, std::string::npos) << output;
     EXPECT_LT(fatal, hint) << "the hint comes after the demo's own line";
+    EXPECT_LT(hint, video) << "watching live comes first";
     EXPECT_NE(output.find("brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4"),
               std::string::npos)
         << output;

@@ -20,6 +20,8 @@
 namespace {
 
 using namespace brelvik::capture;
+using brelvik::picture_files::ensure_writable_file;
+using brelvik::picture_files::write_png;
 
 constexpr int sheet_columns = 6;
 constexpr int sheet_rows = 5;

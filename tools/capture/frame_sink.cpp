@@ -17,6 +17,11 @@
 
 namespace brelvik::capture {
 
+using picture_files::encode_png;
+using picture_files::ensure_writable_file;
+using picture_files::write_all;
+using picture_files::write_png;
+
 namespace {
 
 // A sequence's file names; a folder holding any of them holds another capture's frames.

@@ -13,6 +13,9 @@
 
 namespace brelvik::capture {
 
+using picture_files::ensure_writable_file;
+using picture_files::write_all;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -8,6 +8,8 @@
 
 namespace brelvik::capture {
 
+using picture_files::write_whole_file;
+
 OrderedWriter::OrderedWriter(Encode encode, std::size_t threads, std::size_t capacity)
     : encode_(std::move(encode)), capacity_(capacity < 1 ? 1 : capacity) {
     for (std::size_t i = 0; i < (threads < 1 ? 1 : threads); ++i)

@@ -1,6 +1,8 @@
 // The preview's position on the looping timeline: playing or paused, at a speed, moved by seeks.
 #pragma once
 
+#include <optional>
+
 namespace brelvik::preview {
 
 // The display rate a frame step assumes and whose refresh a seek's frame before is drawn at.
@@ -8,12 +10,20 @@ inline constexpr double preview_refresh_hz = 60.0;
 inline constexpr double slowest_speed = 0.25;
 inline constexpr double fastest_speed = 4.0;
 
+// The part of the timeline that playing keeps to, in whole milliseconds, start at most end.
+struct LoopRegion {
+    double start_ms;
+    double end_ms;
+    bool operator==(const LoopRegion&) const = default;
+};
+
 class PreviewClock {
 public:
     PreviewClock(double start_ms, bool playing);
 
-    // Moves on by the real time passed, times the speed, when playing; past the end of the demo it
-    // starts again at 0.
+    // Moves on by the real time passed, times the speed, when playing; past the end of the loop
+    // region (the whole demo without one) it starts again at its start. Once play_once() was
+    // called, it stops at the end instead and is finished.
     void advance(double real_ms);
     // Seeks stop at the ends of the timeline instead of wrapping, so a held key cannot jump across.
     void seek_to(double ms);
@@ -21,17 +31,29 @@ public:
     void toggle_playing() { playing_ = !playing_; }
     void faster();
     void slower();
+    // The region's start or end at the shown time; an end before the start swaps the two.
+    void set_loop_start();
+    void set_loop_end();
+    void clear_loop() { loop_.reset(); }
+    void play_once() { once_ = true; }
 
     bool playing() const { return playing_; }
     double speed() const { return speed_; }
+    const std::optional<LoopRegion>& loop() const { return loop_; }
+    bool finished() const { return finished_; }
     // The whole millisecond drawn and shown: the nearest to the position, so that n frame steps
     // from 0 land on the capture's frame n at 60 frames per second.
     float shown_ms() const;
 
 private:
+    void set_loop(double start_ms, double end_ms);
+
     double position_ms_;
     bool playing_;
     double speed_ = 1.0;
+    std::optional<LoopRegion> loop_;
+    bool once_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace brelvik::preview

@@ -1,6 +1,8 @@
 // What the person at the preview asks for: the keys' meanings, apart from the keys themselves.
 #pragma once
 
+#include <variant>
+
 namespace brelvik::preview {
 
 enum class PreviewCommand {
@@ -14,10 +16,24 @@ enum class PreviewCommand {
     to_fractals,
     faster,
     slower,
-    repaint,  // the window's picture was lost or resized: show the same frame again
-    hidden,   // minimised or hidden: nobody sees a frame, so none is drawn
-    shown,    // back on screen
+    save_still,
+    loop_start,
+    loop_end,
+    clear_loop,
+    toggle_fullscreen,  // the window's business, like repaint and quit
+    repaint,            // the window's picture was lost or resized: show the same frame again
+    hidden,             // minimised or hidden: nobody sees a frame, so none is drawn
+    shown,              // back on screen
     quit,
 };
+
+// The time chosen by dragging across the picture: 0 at its left edge, 1 at its right.
+struct Scrub {
+    double fraction;
+};
+// The drag is over; the clock goes on from where it left the time.
+struct ScrubEnd {};
+
+using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd>;
 
 }  // namespace brelvik::preview

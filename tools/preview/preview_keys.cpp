@@ -22,6 +22,17 @@ std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers)
             return PreviewCommand::faster;
         case SDLK_DOWN:
             return PreviewCommand::slower;
+        case SDLK_s:
+            return PreviewCommand::save_still;
+        case SDLK_LEFTBRACKET:
+            return PreviewCommand::loop_start;
+        case SDLK_RIGHTBRACKET:
+            return PreviewCommand::loop_end;
+        case SDLK_BACKSLASH:
+            return PreviewCommand::clear_loop;
+        case SDLK_f:
+        case SDLK_F11:
+            return PreviewCommand::toggle_fullscreen;
         case SDLK_ESCAPE:
         case SDLK_q:
             return PreviewCommand::quit;

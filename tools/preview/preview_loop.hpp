@@ -1,37 +1,47 @@
 // The preview's main loop, over any platform that gives input, a clock, waiting and presentation.
 #pragma once
 
+#include <variant>
+
 #include "preview_session.hpp"
 
 namespace brelvik::preview {
 
-// Platform gives now(), pump(handler of PreviewCommand), wait(duration), set_title(text) and
-// present(picture). Runs until a quit command.
+// Platform gives now(), pump(handler of PreviewInput), wait(duration, descriptor) that returns
+// early on input or when the descriptor turns readable, set_title(text), present(picture) and
+// toggle_fullscreen(). Runs until a quit command, or until a session started to play once has
+// shown its end.
 template <typename Platform>
 void run_preview(Platform& platform, PreviewSession& session) {
     bool must_present = true;
     for (;;) {
         bool quit = false;
-        platform.pump([&](PreviewCommand command) {
-            if (command == PreviewCommand::quit) {
+        platform.pump([&](const PreviewInput& input) {
+            const auto* command = std::get_if<PreviewCommand>(&input);
+            if (command != nullptr && *command == PreviewCommand::quit) {
                 quit = true;
-            } else if (command == PreviewCommand::repaint) {
+            } else if (command != nullptr && *command == PreviewCommand::repaint) {
                 must_present = true;
+            } else if (command != nullptr && *command == PreviewCommand::toggle_fullscreen) {
+                platform.toggle_fullscreen();
             } else {
                 // A window back on screen shows its picture again, drawn or not.
-                if (command == PreviewCommand::shown) must_present = true;
-                session.apply(command);
+                if (command != nullptr && *command == PreviewCommand::shown) must_present = true;
+                session.apply(input);
             }
         });
         if (quit) return;
         const auto now = platform.now();
-        if (session.update(now)) must_present = true;
+        const bool drawn = session.update(now);
+        if (drawn) must_present = true;
         platform.set_title(session.title());
         if (must_present) {
             platform.present(session.picture());
+            if (drawn) session.frame_presented(now, platform.now());
             must_present = false;
+            if (session.finished()) return;
         } else {
-            platform.wait(session.idle_wait(now));
+            platform.wait(session.idle_wait(now), session.change_descriptor());
         }
     }
 }

@@ -34,11 +34,14 @@ int main(int argc, char** argv) {
         // Without a display SDL would fall back to a driver with no screen and play there unseen.
         brelvik::EventLoop loop;
         // The window and its context outlive everything drawn with them.
-        PreviewWindow window(loop, options.width, options.height);
+        PreviewWindow window(loop, options.width, options.height, options.fullscreen,
+                             options.watch);
         brelvik::offscreen::load_all_entry_points(window.resolver());
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
-        PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), options.at_ms, std::cout,
-                               std::cerr);
+        PreviewSession session(
+            brelvik::tavolune::ShaderFolder::of_demo(),
+            {.at_ms = options.at_ms, .stills = options.stills, .once = options.watch}, std::cout,
+            std::cerr);
         run_preview(window, session);
     } catch (const std::exception& error) {
         std::cerr << "brelvik-preview: " << error.what() << '\n';

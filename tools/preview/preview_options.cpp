@@ -9,27 +9,42 @@
 namespace brelvik::preview {
 
 const std::string preview_usage =
-    "usage: brelvik-preview [--size WxH] [--at MS]\n"
+    "usage: brelvik-preview [--size WxH] [--at MS] [--stills DIR] [--fullscreen] | --watch\n"
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
     "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders.\n"
     "  --size WxH   the window's drawing area (default 1280x720); the picture keeps its shape\n"
     "  --at MS      start paused at MS milliseconds (0 to " +
     std::to_string(std::lround(demo_last_ms)) +
     ") instead of playing from 0\n"
+    "  --stills DIR  where S writes stills (default: the working directory)\n"
+    "  --fullscreen start in borderless fullscreen (F or F11 toggles it)\n"
+    "  --watch      for viewers: fullscreen, plays the demo once at the display's pace, exits;\n"
+    "               Escape or Q ends it early\n"
     "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
-    "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), Escape or Q quit.\n";
+    "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), S still, [ ] loop start/end,\n"
+    "      \\ no loop, F fullscreen, Escape or Q quit; drag across the picture to scrub, the\n"
+    "      wheel steps frames.\n";
 
 ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& arguments) {
     PreviewOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return PreviewHelpRequested{};
-        if (argument != "--size" && argument != "--at") {
+        if (argument == "--fullscreen" || argument == "--watch") {
+            if ((argument == "--watch" ? options.watch : options.fullscreen))
+                return PreviewOptionsError{argument + " is given twice; give it once"};
+            (argument == "--watch" ? options.watch : options.fullscreen) = true;
+            continue;
+        }
+        if (argument != "--size" && argument != "--at" && argument != "--stills") {
             return PreviewOptionsError{"unknown option " + argument};
         }
         if (i + 1 >= arguments.size()) return PreviewOptionsError{argument + " needs a value"};
         const std::string& value = arguments[++i];
-        if (argument == "--size") {
+        if (argument == "--stills") {
+            if (value.empty()) return PreviewOptionsError{"--stills needs a folder"};
+            options.stills = value;
+        } else if (argument == "--size") {
             const auto size = command_line::parse_picture_size(value);
             if (!size) return PreviewOptionsError{command_line::picture_size_refusal(value)};
             options.width = size->width;
@@ -43,6 +58,11 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
             }
             options.at_ms = *at;
         }
+    }
+    if (options.watch && (options.at_ms || options.fullscreen)) {
+        return PreviewOptionsError{
+            "--watch plays the whole demo fullscreen: it takes no --at or "
+            "--fullscreen"};
     }
     return options;
 }

@@ -12,6 +12,9 @@ struct PreviewOptions {
     int width = 1280;  // the window's client area
     int height = 720;
     std::optional<double> at_ms;  // start paused here; without it, play from 0
+    std::string stills = ".";     // where S writes stills
+    bool fullscreen = false;
+    bool watch = false;  // a viewer's run: fullscreen, 0 to 30 s once, then exit
 };
 
 struct PreviewOptionsError {

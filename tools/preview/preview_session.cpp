@@ -2,10 +2,14 @@
 #include "preview_session.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "file_writing.hpp"
 #include "frame_size.hpp"
 #include "offscreen_gl.hpp"
+#include "png_file.hpp"
 #include "preview_title.hpp"
 #include "timeline.hpp"
 
@@ -15,8 +19,9 @@ namespace {
 
 using tavolune::ShaderFolder;
 
-// While paused, input and file changes are looked at this often.
-constexpr std::chrono::milliseconds idle_poll{10};
+// The longest wait for input: the window and the folder's changes wake the loop themselves, so
+// this only bounds a wait that nothing else would end.
+constexpr std::chrono::milliseconds longest_idle{250};
 
 ReloadPlanner planner_with_current_texts(const ShaderFolder& folder) {
     ReloadPlanner planner;
@@ -46,7 +51,7 @@ std::string duration_text(std::chrono::steady_clock::duration duration) {
 
 }  // namespace
 
-PreviewSession::PreviewSession(ShaderFolder folder, std::optional<double> at_ms, std::ostream& out,
+PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ostream& out,
                                std::ostream& errors)
     : out_(out),
       errors_(errors),
@@ -55,13 +60,46 @@ PreviewSession::PreviewSession(ShaderFolder folder, std::optional<double> at_ms,
       watcher_(folder_.path()),
       planner_(planner_with_current_texts(folder_)),
       scenes_(folder_, texts_of(planner_)),
-      clock_(at_ms.value_or(0.0), !at_ms.has_value()) {
+      clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
+      stills_(std::move(start.stills)) {
+    if (start.once) clock_.play_once();
     report_failures(scenes_.failure_descriptions());
 }
 
 void PreviewSession::report_failures(const std::vector<std::string>& failures) {
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
     errors_.flush();
+}
+
+void PreviewSession::apply(const PreviewInput& input) {
+    if (const auto* command = std::get_if<PreviewCommand>(&input)) {
+        apply(*command);
+    } else if (const auto* scrub = std::get_if<Scrub>(&input)) {
+        // The clock holds still while the pointer sets the time, and every move shows a still.
+        scrubbing_ = true;
+        clock_.seek_to(scrub->fraction * static_cast<double>(demo_last_ms));
+        still_due_ = true;
+    } else {
+        scrubbing_ = false;
+    }
+}
+
+void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point ended) {
+    meter_.frame(begun, ended);
+}
+
+void PreviewSession::save_still() {
+    if (!picture_ms_) return;
+    std::vector<std::uint8_t> rgb;
+    target_.read_rgb(rgb);
+    try {
+        const std::string path = picture_files::write_new_file(
+            stills_, "brelvik-" + std::to_string(std::lround(*picture_ms_)), ".png",
+            picture_files::encode_png(target_.width(), target_.height(), rgb));
+        out_ << path << std::endl;
+    } catch (const std::exception& error) {
+        errors_ << "brelvik-preview: " << error.what() << std::endl;
+    }
 }
 
 void PreviewSession::apply(PreviewCommand command) {
@@ -78,6 +116,18 @@ void PreviewSession::apply(PreviewCommand command) {
             return;
         case PreviewCommand::hidden:
             visible_ = false;
+            return;
+        case PreviewCommand::save_still:
+            save_still();
+            return;
+        case PreviewCommand::loop_start:
+            clock_.set_loop_start();
+            return;
+        case PreviewCommand::loop_end:
+            clock_.set_loop_end();
+            return;
+        case PreviewCommand::clear_loop:
+            clock_.clear_loop();
             return;
         case PreviewCommand::shown:
             visible_ = true;
@@ -103,19 +153,44 @@ void PreviewSession::apply(PreviewCommand command) {
             break;
         case PreviewCommand::repaint:
         case PreviewCommand::quit:
+        case PreviewCommand::toggle_fullscreen:
             return;
     }
     still_due_ = true;
 }
 
 void PreviewSession::rebuild_after_change(const std::string& file_name) {
+    if (pending_) {
+        rebuild_part(std::exchange(pending_->left, {}));
+        finish_rebuild();
+    }
     const tavolune::SceneSet scenes = ShaderFolder::scenes_using(file_name);
+    const bool balls_shown = scene_for(clock_.shown_ms()).scene == SceneKind::balls;
+    // The scene on screen first; the other one (for the shared vertex shader) only once the new
+    // picture has been presented, so that it adds nothing to the wait for it.
+    const tavolune::SceneSet now{.fractals = scenes.fractals && !balls_shown,
+                                 .balls = scenes.balls && balls_shown};
+    pending_ = PendingRebuild{
+        file_name,
+        {.fractals = scenes.fractals && !now.fractals, .balls = scenes.balls && !now.balls}};
+    last_rebuild_start_ = Clock::now();
+    if (now != tavolune::SceneSet{}) rebuild_part(now);
+    if (pending_->left == tavolune::SceneSet{}) finish_rebuild();
+}
+
+void PreviewSession::rebuild_part(tavolune::SceneSet scenes) {
+    PendingRebuild& rebuild = *pending_;
     const auto started = Clock::now();
-    const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), file_name);
-    const auto build_time = Clock::now() - started;
+    const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), rebuild.file);
+    rebuild.build_time += Clock::now() - started;
     report_failures(scenes_.failure_descriptions(
         {.fractals = scenes.fractals && !built.fractals, .balls = scenes.balls && !built.balls}));
-    if (!built.fractals && !built.balls) return;
+    rebuild.attempted.fractals = rebuild.attempted.fractals || scenes.fractals;
+    rebuild.attempted.balls = rebuild.attempted.balls || scenes.balls;
+    rebuild.built.fractals = rebuild.built.fractals || built.fractals;
+    rebuild.built.balls = rebuild.built.balls || built.balls;
+    if (built == tavolune::SceneSet{}) return;
+    if (!std::exchange(rebuild.counted, true)) ++reloads_;
 
     // The driver generates a program's code at its first draw, which can take far longer than the
     // build: it is timed apart, so that neither figure hides the other.
@@ -123,21 +198,25 @@ void PreviewSession::rebuild_after_change(const std::string& file_name) {
     const auto priming = Clock::now();
     scenes_.prime(built);
     offscreen::tool_api.glFinish();
-    const auto first_frame_time = Clock::now() - priming;
-
-    std::string what = file_name;
-    if (built != scenes) what += built.balls ? " (balls)" : " (fractals)";
-    out_ << "reloaded " << what << ": built in " << duration_text(build_time) << ", first frame "
-         << duration_text(first_frame_time) << std::endl;
-    ++reloads_;
+    rebuild.first_frame_time += Clock::now() - priming;
     // The paused time is shown again as a still would show it.
     still_due_ = true;
 }
 
+void PreviewSession::finish_rebuild() {
+    const PendingRebuild rebuild = *std::exchange(pending_, std::nullopt);
+    if (rebuild.built == tavolune::SceneSet{}) return;
+    std::string what = rebuild.file;
+    if (rebuild.built != rebuild.attempted)
+        what += rebuild.built.balls ? " (balls)" : " (fractals)";
+    out_ << "reloaded " << what << ": built in " << duration_text(rebuild.build_time)
+         << ", first frame " << duration_text(rebuild.first_frame_time) << std::endl;
+}
+
 void PreviewSession::take_in_changes(Clock::time_point now) {
-    for (const std::string& name : watcher_.changed_names(
-             {ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()})) {
-        planner_.noticed(name, now);
+    for (const FolderChange& change :
+         watcher_.changes({ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()})) {
+        planner_.noticed(change.name, now, change.complete);
     }
     for (const std::string& name : planner_.due(now)) {
         // Read once: the text compared is the text built.
@@ -146,10 +225,15 @@ void PreviewSession::take_in_changes(Clock::time_point now) {
 }
 
 bool PreviewSession::update(Clock::time_point now) {
-    if (last_update_) {
+    if (last_update_ && !scrubbing_) {
         clock_.advance(std::chrono::duration<double, std::milli>(now - *last_update_).count());
     }
     last_update_ = now;
+    // What a rebuild left for after the new picture: that picture has been drawn by now.
+    if (pending_ && !still_due_) {
+        rebuild_part(std::exchange(pending_->left, {}));
+        finish_rebuild();
+    }
     take_in_changes(now);
     if (!visible_) return false;
     if (!clock_.playing() && !still_due_) return false;
@@ -160,13 +244,18 @@ bool PreviewSession::update(Clock::time_point now) {
     } else {
         scenes_.draw(clock_.shown_ms());
     }
+    picture_ms_ = clock_.shown_ms();
     return true;
 }
 
-std::string PreviewSession::title() const { return preview_title(clock_, scenes_.failing_files()); }
+std::string PreviewSession::title() const {
+    return preview_title(clock_, last_update_ ? meter_.rate(*last_update_) : std::nullopt,
+                         scenes_.failing_files());
+}
 
 PreviewSession::Clock::duration PreviewSession::idle_wait(Clock::time_point now) const {
-    Clock::duration wait = idle_poll;
+    if (pending_) return Clock::duration::zero();
+    Clock::duration wait = longest_idle;
     if (const auto due = planner_.next_due())
         wait = std::clamp<Clock::duration>(*due - now, {}, wait);
     return wait;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "frame_meter.hpp"
 #include "preview_clock.hpp"
 #include "preview_command.hpp"
 #include "preview_scenes.hpp"
@@ -17,19 +18,30 @@
 
 namespace brelvik::preview {
 
+// How a session starts.
+struct PreviewStart {
+    std::optional<double> at_ms;  // paused there; without it, playing from 0
+    std::string stills = ".";     // the folder that S writes stills into
+    bool once = false;            // play to the end once and finish, as a viewer watches
+};
+
 class PreviewSession {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Needs a current context with both entry-point tables loaded and its drawing prepared at the
-    // frame size (prepare_drawing). Builds the scenes from the
-    // shader folder and watches it. Starts paused at at_ms when given, else playing from 0.
-    // Reloads are reported on out, failures on errors.
-    PreviewSession(tavolune::ShaderFolder folder, std::optional<double> at_ms, std::ostream& out,
+    // frame size (prepare_drawing). Builds the scenes from the shader folder and watches it.
+    // Reloads and stills are reported on out, failures on errors.
+    PreviewSession(tavolune::ShaderFolder folder, PreviewStart start, std::ostream& out,
                    std::ostream& errors);
 
-    // Any command but quit and repaint, which are the window's business.
+    // Any input but quit, repaint and toggle_fullscreen, which are the window's business.
+    void apply(const PreviewInput& input);
     void apply(PreviewCommand command);
+    // The picture drawn by the last update reached the screen: the frame's time, for the title.
+    void frame_presented(Clock::time_point begun, Clock::time_point ended);
+    // Played to the end once, when started so.
+    bool finished() const { return clock_.finished(); }
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
     // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);
@@ -42,10 +54,15 @@ public:
     const offscreen::RenderTarget& picture() const { return target_; }
     // Rebuilds that made a new program, since start.
     std::uint64_t reloads() const { return reloads_; }
+    // When the last rebuild began, for the reload benchmark.
+    Clock::time_point last_rebuild_start() const { return last_rebuild_start_; }
 
 private:
     void take_in_changes(Clock::time_point now);
+    void save_still();
     void rebuild_after_change(const std::string& file_name);
+    void rebuild_part(tavolune::SceneSet scenes);
+    void finish_rebuild();
     void report_failures(const std::vector<std::string>& failures);
 
     std::ostream& out_;
@@ -58,11 +75,28 @@ private:
     ReloadPlanner planner_;
     PreviewScenes scenes_;
     PreviewClock clock_;
+    std::string stills_;
+    FrameMeter meter_;
     std::optional<Clock::time_point> last_update_;
+    // The time of the picture in the target, once one is drawn.
+    std::optional<float> picture_ms_;
+    bool scrubbing_ = false;
     // After a seek or a reload the next picture is drawn as the capture draws a still.
     bool still_due_ = true;
     bool visible_ = true;
+    // A rebuild whose scene off screen waits for the new picture to be presented.
+    struct PendingRebuild {
+        std::string file;
+        tavolune::SceneSet left;
+        tavolune::SceneSet attempted{};
+        tavolune::SceneSet built{};
+        Clock::duration build_time{};
+        Clock::duration first_frame_time{};
+        bool counted = false;  // in reloads(), from its first new program on
+    };
+    std::optional<PendingRebuild> pending_;
     std::uint64_t reloads_ = 0;
+    Clock::time_point last_rebuild_start_{};
 };
 
 }  // namespace brelvik::preview

@@ -1,15 +1,19 @@
 // The window title that tells the state of the preview.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame_meter.hpp"
 #include "preview_clock.hpp"
 
 namespace brelvik::preview {
 
-// "Brelvik preview — 20.000 s — fractals — paused", then the speed when it is not 1 ("— 2×") and
+// "Brelvik preview — 20.000 s — fractals — paused", then the speed when it is not 1 ("— 2×"), the
+// loop region ("— loop 12.000–14.500 s"), while playing the drawing rate ("— 14 fps, 68 ms"), and
 // the files that do not build ("— tav-balls.frag does not build").
-std::string preview_title(const PreviewClock& clock, const std::vector<std::string>& failing_files);
+std::string preview_title(const PreviewClock& clock, const std::optional<FrameRate>& rate,
+                          const std::vector<std::string>& failing_files);
 
 }  // namespace brelvik::preview

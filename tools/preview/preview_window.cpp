@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "frame_size.hpp"
 #include "letterbox.hpp"
 
 namespace brelvik::preview {
@@ -33,19 +34,42 @@ WindowContext create_window_context(int width, int height) {
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(EventLoop&, int width, int height)
-    : surface_(create_window_context(width, height)) {
+PreviewWindow::PreviewWindow(EventLoop&, int width, int height, bool fullscreen, bool viewer)
+    : surface_(create_window_context(width, height)), translator_(viewer) {
     std::string error;
     if (!surface_.make_current(error)) {
         throw std::runtime_error("cannot make the OpenGL context current: " + error);
     }
     // Paced by the display where it can be; a display without swap control runs unpaced.
     SDL_GL_SetSwapInterval(1);
+    if (fullscreen || viewer) toggle_fullscreen();
+    if (viewer) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void PreviewWindow::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(surface_.window()) &
+                             SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // SDL keeps the windowed size and position and gives them back on the way out.
+    SDL_SetWindowFullscreen(surface_.window(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+PixelRectangle PreviewWindow::picture_in_window() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(surface_.window(), &width, &height);
+    return fit_keeping_aspect(picture_width_ > 0 ? picture_width_ : frame_width,
+                              picture_height_ > 0 ? picture_height_ : frame_height, width, height);
 }
 
 gl::Resolver PreviewWindow::resolver() const { return WindowContext::resolver(); }
 
-void PreviewWindow::wait(std::chrono::steady_clock::duration limit) {
+void PreviewWindow::wait(std::chrono::steady_clock::duration limit, int descriptor) {
+    if (!waker_ || waker_->descriptor() != descriptor) {
+        waker_.reset();
+        waker_ = std::make_unique<ChangeWaker>(descriptor);
+    } else {
+        waker_->rearm();
+    }
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
     if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
@@ -60,37 +84,12 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(surface_.window(), &width, &height);
+    picture_width_ = picture.width();
+    picture_height_ = picture.height();
     const PixelRectangle fitted =
         fit_keeping_aspect(picture.width(), picture.height(), width, height);
     picture.show_in_window(fitted.x, fitted.y, fitted.width, fitted.height, width, height);
     surface_.present();
-}
-
-std::optional<PreviewCommand> PreviewWindow::command_for(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            return PreviewCommand::quit;
-        case SDL_KEYDOWN:
-            return command_for_key(event.key.keysym.sym, event.key.keysym.mod);
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return PreviewCommand::quit;
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    return PreviewCommand::repaint;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    return PreviewCommand::hidden;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    return PreviewCommand::shown;
-                default:
-                    return std::nullopt;
-            }
-        default:
-            return std::nullopt;
-    }
 }
 
 }  // namespace brelvik::preview

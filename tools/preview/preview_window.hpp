@@ -4,12 +4,15 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "change_waker.hpp"
 #include "event_loop.hpp"
 #include "gl_functions.hpp"
+#include "input_translator.hpp"
 #include "preview_command.hpp"
-#include "preview_keys.hpp"
 #include "render_target.hpp"
 #include "window_context.hpp"
 
@@ -17,36 +20,46 @@ namespace brelvik::preview {
 
 class PreviewWindow {
 public:
-    // A client area of width by height, on the loop's display. Throws std::runtime_error with
-    // SDL's reason on failure, leaving nothing behind.
-    PreviewWindow(EventLoop& loop, int width, int height);
+    // A client area of width by height, on the loop's display; fullscreen from the start when
+    // asked. A viewer's window is fullscreen without the pointer, and only quitting acts in it.
+    // Throws std::runtime_error with SDL's reason on failure, leaving nothing behind.
+    PreviewWindow(EventLoop& loop, int width, int height, bool fullscreen = false,
+                  bool viewer = false);
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
     gl::Resolver resolver() const;
     std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
 
-    // Calls handler with the command of each pending key press and window event, in order; never
-    // waits.
+    // Calls handler with the input of each pending event, in order; never waits.
     template <typename Handler>
     void pump(Handler&& handler) {
         SDL_Event event;
+        const PixelRectangle picture = picture_in_window();
         while (SDL_PollEvent(&event)) {
-            if (const auto command = command_for(event)) handler(*command);
+            if (const auto input = translator_.translate(event, picture)) handler(*input);
         }
     }
-    // Waits at most this long for an event to arrive, leaving it for pump; a part of a
-    // millisecond counts as a whole one, so a short wait is never a busy loop.
-    void wait(std::chrono::steady_clock::duration limit);
+    // Waits at most this long for an event to arrive, or for the descriptor to turn readable,
+    // leaving both for their readers; a part of a millisecond counts as a whole one, so a short
+    // wait is never a busy loop.
+    void wait(std::chrono::steady_clock::duration limit, int descriptor);
+    // Borderless fullscreen on the window's display, or back to the window at its earlier size.
+    void toggle_fullscreen();
     void set_title(const std::string& title);
     // The picture scaled into the window with its shape kept, then shown.
     void present(const offscreen::RenderTarget& picture);
 
-    static std::optional<PreviewCommand> command_for(const SDL_Event& event);
-
 private:
+    // Where the picture lies, in the coordinates of the pointer's events.
+    PixelRectangle picture_in_window() const;
+
     WindowContext surface_;
     std::string title_;
+    int picture_width_ = 0;
+    int picture_height_ = 0;
+    InputTranslator translator_;
+    std::unique_ptr<ChangeWaker> waker_;
 };
 
 }  // namespace brelvik::preview

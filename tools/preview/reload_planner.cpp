@@ -12,15 +12,15 @@ void ReloadPlanner::remember(const std::string& file_name, import_utils::LoadedT
     texts_[file_name] = std::move(text);
 }
 
-void ReloadPlanner::noticed(std::string_view file_name, Clock::time_point when) {
+void ReloadPlanner::noticed(std::string_view file_name, Clock::time_point when, bool complete) {
     if (tavolune::ShaderFolder::scenes_using(file_name) == tavolune::SceneSet{}) return;
-    last_event_[std::string(file_name)] = when;
+    last_event_[std::string(file_name)] = {when, complete};
 }
 
 std::vector<std::string> ReloadPlanner::due(Clock::time_point now) {
     std::vector<std::string> quiet;
     for (auto pending = last_event_.begin(); pending != last_event_.end();) {
-        if (now - pending->second < quiet_period_) {
+        if (!pending->second.complete && now - pending->second.when < quiet_period_) {
             ++pending;
             continue;
         }
@@ -46,8 +46,10 @@ const import_utils::LoadedText& ReloadPlanner::text_of(const std::string& file_n
 std::optional<ReloadPlanner::Clock::time_point> ReloadPlanner::next_due() const {
     if (last_event_.empty()) return std::nullopt;
     Clock::time_point earliest = Clock::time_point::max();
-    for (const auto& [name, when] : last_event_) earliest = std::min(earliest, when);
-    return earliest + quiet_period_;
+    for (const auto& [name, event] : last_event_) {
+        earliest = std::min(earliest, event.complete ? event.when : event.when + quiet_period_);
+    }
+    return earliest;
 }
 
 }  // namespace brelvik::preview

@@ -13,9 +13,9 @@
 
 namespace brelvik::preview {
 
-// An editor's save can come as several events (a truncate and a write, a rename of the old file
-// and a write of the new one); a file is read only once it has been quiet this long.
-// Editors write one save within a millisecond or two; what is waited here is added to every reload.
+// A file whose last event leaves it possibly half saved (a removal, a rename away) is read only
+// once it has been quiet this long; one whose last event shows it whole is read at once. Editors
+// that write twice still get one rebuild per distinct text, through the comparison of texts.
 inline constexpr std::chrono::milliseconds reload_quiet_period{10};
 
 class ReloadPlanner {
@@ -27,10 +27,11 @@ public:
 
     // The text that the scenes were built from at start, so a save of the same text is no change.
     void remember(const std::string& file_name, import_utils::LoadedText text);
-    // An event for the file; names that no scene uses are ignored.
-    void noticed(std::string_view file_name, Clock::time_point when);
-    // The files quiet for the whole quiet period, in the order of their names; each is handed out
-    // once per burst of events, for the caller to read and take in.
+    // An event for the file, complete when it shows the file whole; names that no scene uses are
+    // ignored.
+    void noticed(std::string_view file_name, Clock::time_point when, bool complete = false);
+    // The files seen whole, and those quiet for the whole quiet period, in the order of their
+    // names; each is handed out once per burst of events, for the caller to read and take in.
     std::vector<std::string> due(Clock::time_point now);
     // The text now read from a due file; whether it differs from the last one taken in, and so
     // calls for a rebuild from it.
@@ -42,7 +43,11 @@ public:
 
 private:
     Clock::duration quiet_period_;
-    std::map<std::string, Clock::time_point> last_event_;
+    struct Event {
+        Clock::time_point when;
+        bool complete;
+    };
+    std::map<std::string, Event> last_event_;
     std::map<std::string, import_utils::LoadedText> texts_;
 };
 

@@ -43,9 +43,8 @@ bool ShaderFolderWatcher::watch_folder() {
     return folder_watch_ >= 0;
 }
 
-std::vector<std::string> ShaderFolderWatcher::changed_names(
-    const std::vector<std::string>& all_files) {
-    std::vector<std::string> names;
+std::vector<FolderChange> ShaderFolderWatcher::changes(const std::vector<std::string>& all_files) {
+    std::vector<FolderChange> names;
     const std::string folder_name = folder_.filename().string();
     bool everything = false;
     alignas(inotify_event) char buffer[4096];
@@ -68,12 +67,14 @@ std::vector<std::string> ShaderFolderWatcher::changed_names(
                     everything = true;
                 }
             } else if (event.wd == folder_watch_ && !name.empty()) {
-                names.push_back(name);
+                names.push_back({name, (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0});
             }
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
     }
-    if (everything) names.insert(names.end(), all_files.begin(), all_files.end());
+    if (everything) {
+        for (const std::string& file : all_files) names.push_back({file, false});
+    }
     return names;
 }
 

@@ -11,6 +11,13 @@ namespace brelvik::preview {
 // the old one, whose inode a watch on the file itself would lose. The folder's parent is watched
 // too: a checkout or a stash may remove the whole folder and make it anew, and a watch on the old
 // folder sees nothing of the new one.
+// A file's event: complete when the file is whole as seen (closed after writing, or renamed into
+// place), so that it can be read at once; a removal or a rename away may be half of a save.
+struct FolderChange {
+    std::string name;
+    bool complete;
+};
+
 class ShaderFolderWatcher {
 public:
     // Throws std::runtime_error when the folder cannot be watched.
@@ -19,10 +26,10 @@ public:
     ShaderFolderWatcher(const ShaderFolderWatcher&) = delete;
     ShaderFolderWatcher& operator=(const ShaderFolderWatcher&) = delete;
 
-    // The names of the files written, renamed to or away, or removed since the last call, one entry
-    // per event; never waits. After the kernel's queue overflowed, and when the folder went or came
-    // back, every file may have changed and all_files is returned.
-    std::vector<std::string> changed_names(const std::vector<std::string>& all_files);
+    // The files written, renamed to or away, or removed since the last call, one entry per event;
+    // never waits. After the kernel's queue overflowed, and when the folder went or came back,
+    // every file may have changed, and all_files are returned as not complete.
+    std::vector<FolderChange> changes(const std::vector<std::string>& all_files);
     // Readable when there are events: for a loop that waits on it.
     int descriptor() const { return descriptor_; }
 

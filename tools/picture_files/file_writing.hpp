@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace brelvik::capture {
+namespace brelvik::picture_files {
 
 // Writes all the bytes to the descriptor, resuming after signals; throws with what it names.
 void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, const char* what);
@@ -17,7 +17,13 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
 // Writes the bytes to a temporary name beside the path and renames it to the path.
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as
+// stem-1, stem-2 and so on: an existing file is never replaced. The path written; throws with the
+// reason.
+std::string write_new_file(const std::string& folder, const std::string& stem,
+                           const std::string& extension, const std::vector<std::uint8_t>& bytes);
+
 // Throws unless a file can be created at the path; says so when the path is a folder.
 void ensure_writable_file(const std::string& path);
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::picture_files

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace brelvik::capture {
+namespace brelvik::picture_files {
 
 // An 8-bit RGB PNG of the picture (RGB bytes, top row first), in memory. Every row is filtered with
 // the same filter (Up) and the stream compressed at a fast level: a 1080p frame takes tens of
@@ -17,4 +17,4 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& rgb);
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::picture_files

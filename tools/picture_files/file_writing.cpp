@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace brelvik::capture {
+namespace brelvik::picture_files {
 
 namespace {
 
@@ -60,6 +60,34 @@ void write_file_atomically(const std::string& path, const std::vector<std::uint8
     }
 }
 
+std::string write_new_file(const std::string& folder, const std::string& stem,
+                           const std::string& extension, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path base(folder);
+    const std::string partial =
+        (base / ("." + stem + "-" + std::to_string(::getpid()) + ".partial")).string();
+    write_whole_file(partial, bytes);
+    // A hard link takes a name only if it is free, so no other file is ever replaced, even one
+    // made between a look and a rename.
+    constexpr int tries = 10000;
+    for (int suffix = 0; suffix < tries; ++suffix) {
+        const std::string name =
+            stem + (suffix == 0 ? "" : "-" + std::to_string(suffix)) + extension;
+        const std::string path = (base / name).string();
+        if (::link(partial.c_str(), path.c_str()) == 0) {
+            std::remove(partial.c_str());
+            return path;
+        }
+        if (errno != EEXIST) {
+            const int failure = errno;
+            std::remove(partial.c_str());
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+        }
+    }
+    std::remove(partial.c_str());
+    throw std::runtime_error("cannot write " + (base / (stem + extension)).string() +
+                             ": every numbered name is taken");
+}
+
 void ensure_writable_file(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
@@ -74,4 +102,4 @@ void ensure_writable_file(const std::string& path) {
     std::remove(probe.c_str());
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::picture_files

@@ -13,7 +13,7 @@
 
 #include "file_writing.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::picture_files {
 
 namespace {
 
@@ -93,4 +93,4 @@ void write_png(const std::string& path, int width, int height,
     write_file_atomically(path, encode_png(width, height, rgb));
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::picture_files
