@@ -81,8 +81,8 @@ test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-checked: deps
-	$(CONFIGURE) -B $(CHECKED_DIR) -DBRELVIK_SANITIZE=ON -DBRELVIK_LIBSTDCXX_ASSERTIONS=ON \
-		-DBRELVIK_BENCHMARKS=OFF
+	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
+		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(CHECKED_DIR) -j $(JOBS)
 	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(JOBS)
 

@@ -22,7 +22,7 @@ constexpr double allowed_share_differing = 0.01;
 constexpr double minimum_psnr = 30.0;
 
 std::vector<float> golden_times() {
-    std::ifstream file(std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/times.txt");
+    std::ifstream file(std::filesystem::path(BRELVIK_SOURCE_DIR) / "tests/golden/times.txt");
     std::vector<float> times;
     for (float time; file >> time;) times.push_back(time);
     return times;
@@ -70,10 +70,9 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
     int width = 0;
     int height = 0;
-    const auto balls = testing::read_png(
-        std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-6000.png", width, height);
-    const auto fractals = testing::read_png(
-        std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/frame-20500.png", width, height);
+    const std::filesystem::path golden = std::filesystem::path(BRELVIK_SOURCE_DIR) / "tests/golden";
+    const auto balls = testing::read_png((golden / "frame-6000.png").string(), width, height);
+    const auto fractals = testing::read_png((golden / "frame-20500.png").string(), width, height);
     const auto difference = testing::compare_rgb(balls, fractals, channel_threshold);
     EXPECT_GT(difference.share_differing, allowed_share_differing);
     EXPECT_LT(difference.psnr, minimum_psnr);
