@@ -8,6 +8,7 @@
 #include "letterbox.hpp"
 #include "preview_keys.hpp"
 #include "preview_options.hpp"
+#include "support/sdl_events.hpp"
 
 namespace brelvik::preview {
 namespace {
@@ -86,12 +87,7 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
     }
 }
 
-SDL_Event window_event(Uint8 which) {
-    SDL_Event made{};
-    made.type = SDL_WINDOWEVENT;
-    made.window.event = which;
-    return made;
-}
+using testing::window_event;
 
 TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
     const PixelRectangle picture{0, 0, 1280, 720};
@@ -131,20 +127,13 @@ TEST(InputTranslator, AViewerCanOnlyQuit) {
     InputTranslator viewer(true);
     const PixelRectangle picture{0, 0, 1280, 720};
     for (const SDL_Keycode key : {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET}) {
-        SDL_Event press{};
-        press.type = SDL_KEYDOWN;
-        press.key.keysym.sym = key;
-        EXPECT_FALSE(viewer.translate(press, picture)) << SDL_GetKeyName(key);
+        EXPECT_FALSE(viewer.translate(testing::key_press(key), picture)) << SDL_GetKeyName(key);
     }
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = 1;
-    EXPECT_FALSE(viewer.translate(wheel, picture));
+    EXPECT_FALSE(viewer.translate(testing::wheel_turn(1), picture));
+    EXPECT_FALSE(viewer.translate(testing::left_button(SDL_MOUSEBUTTONDOWN, 5), picture));
+    EXPECT_FALSE(viewer.translate(testing::pointer_motion(500), picture)) << "no scrubbing";
     for (const SDL_Keycode key : {SDLK_ESCAPE, SDLK_q}) {
-        SDL_Event press{};
-        press.type = SDL_KEYDOWN;
-        press.key.keysym.sym = key;
-        const auto input = viewer.translate(press, picture);
+        const auto input = viewer.translate(testing::key_press(key), picture);
         ASSERT_TRUE(input);
         EXPECT_EQ(std::get<PreviewCommand>(*input), PreviewCommand::quit);
     }

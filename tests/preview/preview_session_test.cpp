@@ -18,6 +18,7 @@
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
 #include "support/image_compare.hpp"
+#include "support/sdl_events.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
@@ -291,38 +292,11 @@ TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
 }
 
-SDL_Event key(SDL_Keycode which, Uint16 modifiers = KMOD_NONE) {
-    SDL_Event made{};
-    made.type = SDL_KEYDOWN;
-    made.key.keysym.sym = which;
-    made.key.keysym.mod = modifiers;
-    return made;
-}
-
-SDL_Event button(Uint32 type, int x) {
-    SDL_Event made{};
-    made.type = type;
-    made.button.button = SDL_BUTTON_LEFT;
-    made.button.x = x;
-    return made;
-}
-
-SDL_Event motion(int x, bool held = true) {
-    SDL_Event made{};
-    made.type = SDL_MOUSEMOTION;
-    made.motion.x = x;
-    made.motion.state = held ? SDL_BUTTON_LMASK : 0;
-    return made;
-}
-
-SDL_Event wheel(int steps) {
-    SDL_Event made{};
-    made.type = SDL_MOUSEWHEEL;
-    made.wheel.y = steps;
-    return made;
-}
-
 TEST_F(PreviewSessionTest, EachKeyAndGestureDoesWhatItSays) {
+    using testing::key_press;
+    using testing::left_button;
+    using testing::pointer_motion;
+    using testing::wheel_turn;
     // A picture of 1001 columns from x = 0, so a pointer at x lies x / 1000 of the way across.
     const PixelRectangle picture{0, 0, 1001, 563};
     struct Row {
@@ -331,50 +305,54 @@ TEST_F(PreviewSessionTest, EachKeyAndGestureDoesWhatItSays) {
         const char* title;  // from 20.000 s, paused
     };
     const std::vector<Row> rows = {
-        {"Space plays", {key(SDLK_SPACE)}, "Brelvik preview — 20.000 s — fractals — playing"},
-        {"Right", {key(SDLK_RIGHT)}, "Brelvik preview — 21.000 s — fractals — paused"},
-        {"Left", {key(SDLK_LEFT)}, "Brelvik preview — 19.000 s — fractals — paused"},
+        {"Space plays", {key_press(SDLK_SPACE)}, "Brelvik preview — 20.000 s — fractals — playing"},
+        {"Right", {key_press(SDLK_RIGHT)}, "Brelvik preview — 21.000 s — fractals — paused"},
+        {"Left", {key_press(SDLK_LEFT)}, "Brelvik preview — 19.000 s — fractals — paused"},
         {"Shift+Right",
-         {key(SDLK_RIGHT, KMOD_LSHIFT)},
+         {key_press(SDLK_RIGHT, KMOD_LSHIFT)},
          "Brelvik preview — 20.017 s — fractals — paused"},
         {"Shift+Left",
-         {key(SDLK_LEFT, KMOD_RSHIFT)},
+         {key_press(SDLK_LEFT, KMOD_RSHIFT)},
          "Brelvik preview — 19.983 s — fractals — paused"},
-        {"Home", {key(SDLK_HOME)}, "Brelvik preview — 0.000 s — balls — paused"},
-        {"1", {key(SDLK_1)}, "Brelvik preview — 0.000 s — balls — paused"},
-        {"2", {key(SDLK_2)}, "Brelvik preview — 12.000 s — fractals — paused"},
-        {"Up", {key(SDLK_UP)}, "Brelvik preview — 20.000 s — fractals — paused — 2×"},
-        {"Down", {key(SDLK_DOWN)}, "Brelvik preview — 20.000 s — fractals — paused — 0.5×"},
+        {"Home", {key_press(SDLK_HOME)}, "Brelvik preview — 0.000 s — balls — paused"},
+        {"1", {key_press(SDLK_1)}, "Brelvik preview — 0.000 s — balls — paused"},
+        {"2", {key_press(SDLK_2)}, "Brelvik preview — 12.000 s — fractals — paused"},
+        {"Up", {key_press(SDLK_UP)}, "Brelvik preview — 20.000 s — fractals — paused — 2×"},
+        {"Down", {key_press(SDLK_DOWN)}, "Brelvik preview — 20.000 s — fractals — paused — 0.5×"},
         {"[ and ]",
-         {key(SDLK_LEFTBRACKET), key(SDLK_RIGHT), key(SDLK_RIGHTBRACKET)},
+         {key_press(SDLK_LEFTBRACKET), key_press(SDLK_RIGHT), key_press(SDLK_RIGHTBRACKET)},
          "Brelvik preview — 21.000 s — fractals — paused — loop 20.000–21.000 s"},
         {"] before [ swaps",
-         {key(SDLK_LEFTBRACKET), key(SDLK_LEFT), key(SDLK_LEFT), key(SDLK_RIGHTBRACKET)},
+         {key_press(SDLK_LEFTBRACKET), key_press(SDLK_LEFT), key_press(SDLK_LEFT),
+          key_press(SDLK_RIGHTBRACKET)},
          "Brelvik preview — 18.000 s — fractals — paused — loop 18.000–20.000 s"},
         {"\\ clears the loop",
-         {key(SDLK_LEFTBRACKET), key(SDLK_BACKSLASH)},
+         {key_press(SDLK_LEFTBRACKET), key_press(SDLK_BACKSLASH)},
          "Brelvik preview — 20.000 s — fractals — paused"},
         {"the wheel up steps a frame on",
-         {wheel(1)},
+         {wheel_turn(1)},
          "Brelvik preview — 20.017 s — fractals — paused"},
         {"the wheel down steps a frame back",
-         {wheel(-1)},
+         {wheel_turn(-1)},
          "Brelvik preview — 19.983 s — fractals — paused"},
         {"a drag sets the time across the picture",
-         {button(SDL_MOUSEBUTTONDOWN, 100), motion(300), motion(500),
-          button(SDL_MOUSEBUTTONUP, 500)},
+         {left_button(SDL_MOUSEBUTTONDOWN, 100), pointer_motion(300), pointer_motion(500),
+          left_button(SDL_MOUSEBUTTONUP, 500)},
          "Brelvik preview — 15.000 s — fractals — paused"},
         {"a drag to the right edge is the last millisecond",
-         {button(SDL_MOUSEBUTTONDOWN, 900), motion(1200), button(SDL_MOUSEBUTTONUP, 1200)},
+         {left_button(SDL_MOUSEBUTTONDOWN, 900), pointer_motion(1200),
+          left_button(SDL_MOUSEBUTTONUP, 1200)},
          "Brelvik preview — 29.999 s — fractals — paused"},
         {"a drag to the left edge is 0",
-         {button(SDL_MOUSEBUTTONDOWN, 20), motion(0), button(SDL_MOUSEBUTTONUP, 0)},
+         {left_button(SDL_MOUSEBUTTONDOWN, 20), pointer_motion(0),
+          left_button(SDL_MOUSEBUTTONUP, 0)},
          "Brelvik preview — 0.000 s — balls — paused"},
         {"a click without a drag does nothing",
-         {button(SDL_MOUSEBUTTONDOWN, 500), motion(501), button(SDL_MOUSEBUTTONUP, 501)},
+         {left_button(SDL_MOUSEBUTTONDOWN, 500), pointer_motion(501),
+          left_button(SDL_MOUSEBUTTONUP, 501)},
          "Brelvik preview — 20.000 s — fractals — paused"},
         {"a move without the button does nothing",
-         {motion(700, false)},
+         {pointer_motion(700, false)},
          "Brelvik preview — 20.000 s — fractals — paused"},
     };
     for (const Row& row : rows) {

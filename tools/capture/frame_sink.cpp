@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "file_writing.hpp"
 #include "mp4_video.hpp"
@@ -24,8 +24,17 @@ using picture_files::write_png;
 
 namespace {
 
-// A sequence's file names; a folder holding any of them holds another capture's frames.
-const std::regex sequence_file_name(R"(frame-\d{5,}\.png(\.partial)?)");
+// A sequence's file name, "frame-" and five digits or more, then ".png" or ".png.partial": a folder
+// holding any of them holds another capture's frames.
+bool is_sequence_file_name(std::string_view name) {
+    constexpr std::string_view prefix = "frame-";
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    name.remove_prefix(digits);
+    return digits >= 5 && (name == ".png" || name == ".png.partial");
+}
 
 // Frames from two captures in one folder look like one capture and are not: an interrupted run
 // would leave new frames before stale ones, numbered without a gap.
@@ -34,7 +43,7 @@ void refuse_folder_of_another_capture(const std::filesystem::path& folder) {
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (std::regex_match(name, sequence_file_name)) {
+        if (is_sequence_file_name(name)) {
             throw std::runtime_error("the folder " + folder.string() +
                                      " already holds frames of another capture (" + name +
                                      "); empty it or give another folder");
