@@ -2,17 +2,20 @@
 BUILD_DIR ?= build
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
+# Twice as many tests as processors: the whole-program tests spend most of their time waiting.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 CHECKED_DIR ?= build-checked
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
-# LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while the
-# software rasteriser's worker threads are alive; with LP_NUM_THREADS=0 it draws on the calling
-# thread (the same pictures, bit for bit).
+# LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while one of
+# the driver's threads is alive or ending: with LP_NUM_THREADS=0 the software rasteriser draws on
+# the calling thread (the same pictures, bit for bit), and without its shader cache Mesa starts no
+# thread to write it.
 SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LP_NUM_THREADS=0
+	LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 CONFIGURE = cmake -S . -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
 # The tools' build folder: a new one holds the tools without the tests; an existing one keeps them.
 CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
@@ -78,13 +81,13 @@ video: deps-video capture
 test: test-plain test-checked test-fuzz
 
 test-plain: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 test-checked: deps
 	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
 		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(CHECKED_DIR) -j $(JOBS)
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS)
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build
