@@ -103,6 +103,25 @@ TEST(ReloadPlanner, MakesOneRebuildPerChangedSave) {
     }
 }
 
+TEST(ReloadPlanner, AWholeSaveIsDueAtOnceAndHalfASaveWaits) {
+    ReloadPlanner planner(quiet_period);
+    const Clock::time_point start{};
+    planner.remember("tav-balls.frag", loaded("B"));
+    // Closed after writing, or renamed into place: the file is whole as seen.
+    planner.noticed("tav-balls.frag", start, true);
+    EXPECT_EQ(planner.next_due(), start);
+    EXPECT_EQ(planner.due(start), std::vector<std::string>{"tav-balls.frag"});
+    // Removed, as the first half of a save aside: it waits for the rest.
+    planner.noticed("tav-fractals.frag", start, false);
+    EXPECT_TRUE(planner.due(start + 5ms).empty());
+    // The rename that completes it makes it due at once, with the text then read.
+    planner.noticed("tav-fractals.frag", start + 6ms, true);
+    EXPECT_EQ(planner.due(start + 6ms), std::vector<std::string>{"tav-fractals.frag"});
+    // A save written twice gives one rebuild per distinct text.
+    EXPECT_TRUE(planner.take_in("tav-balls.frag", loaded("B2")));
+    EXPECT_FALSE(planner.take_in("tav-balls.frag", loaded("B2")));
+}
+
 TEST(ReloadPlanner, SaysWhenTheNextFileIsDue) {
     ReloadPlanner planner(quiet_period);
     const Clock::time_point start{};
