@@ -171,6 +171,13 @@ int main(int argc, char** argv) {
             write_whole(path, original);
             MeasuringPlatform settle{session, session.reloads()};
             brelvik::preview::run_preview(settle, session);
+            // Every save of this round taken in, and the scene off screen of a triangle.vert save
+            // rebuilt (after the picture), so that no round pays for the one before.
+            for (;;) {
+                session.update(Clock::now());
+                pollfd watched{session.change_descriptor(), POLLIN, 0};
+                if (!session.rebuilding() && ::poll(&watched, 1, 20) == 0) break;
+            }
         }
         // What the preview adds, round by round: the rounds share the machine's state.
         std::vector<double> added;
@@ -184,6 +191,7 @@ int main(int argc, char** argv) {
                     median(figures.start), median(figures.reload), median(figures.build),
                     median(figures.first_draw), median(added), median(ratio));
         if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
+        if (std::getenv("BRELVIK_BENCH_LOG")) std::fprintf(stderr, "%s", out.str().c_str());
     }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(scratch);

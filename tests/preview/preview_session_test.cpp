@@ -133,7 +133,9 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
     const std::string original_text = testing::read_file(fractals);
 
     save_aside(fractals, one_colour_fragment);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    // The line comes once the new picture, whose draw it times, has been drawn.
+    ASSERT_TRUE(updates_until(session, [&] { return !out_.str().empty(); })) << errors_.str();
+    EXPECT_EQ(session.reloads(), 1u);
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
     EXPECT_TRUE(std::regex_match(
         out_.str(),

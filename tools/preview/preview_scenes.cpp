@@ -7,6 +7,7 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
+#include "offscreen_gl.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 

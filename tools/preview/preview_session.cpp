@@ -161,7 +161,7 @@ void PreviewSession::apply(PreviewCommand command) {
 
 void PreviewSession::rebuild_after_change(const std::string& file_name) {
     if (pending_) {
-        rebuild_part(std::exchange(pending_->left, {}));
+        rebuild_part(std::exchange(pending_->left, {}), false);
         finish_rebuild();
     }
     const tavolune::SceneSet scenes = ShaderFolder::scenes_using(file_name);
@@ -174,11 +174,11 @@ void PreviewSession::rebuild_after_change(const std::string& file_name) {
         file_name,
         {.fractals = scenes.fractals && !now.fractals, .balls = scenes.balls && !now.balls}};
     last_rebuild_start_ = Clock::now();
-    if (now != tavolune::SceneSet{}) rebuild_part(now);
-    if (pending_->left == tavolune::SceneSet{}) finish_rebuild();
+    if (now != tavolune::SceneSet{}) rebuild_part(now, true);
+    // The line follows the new picture (whose draw is timed) at the next update.
 }
 
-void PreviewSession::rebuild_part(tavolune::SceneSet scenes) {
+void PreviewSession::rebuild_part(tavolune::SceneSet scenes, bool on_screen) {
     PendingRebuild& rebuild = *pending_;
     const auto started = Clock::now();
     const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), rebuild.file);
@@ -191,16 +191,19 @@ void PreviewSession::rebuild_part(tavolune::SceneSet scenes) {
     rebuild.built.balls = rebuild.built.balls || built.balls;
     if (built == tavolune::SceneSet{}) return;
     if (!std::exchange(rebuild.counted, true)) ++reloads_;
-
     // The driver generates a program's code at its first draw, which can take far longer than the
-    // build: it is timed apart, so that neither figure hides the other.
+    // build: it is timed apart, so that neither figure hides the other. A scene on screen is timed
+    // in the still that shows it, drawn next.
+    still_due_ = true;
+    if (on_screen) {
+        time_next_draw_ = true;
+        return;
+    }
     target_.bind_for_drawing();
     const auto priming = Clock::now();
     scenes_.prime(built);
     offscreen::tool_api.glFinish();
     rebuild.first_frame_time += Clock::now() - priming;
-    // The paused time is shown again as a still would show it.
-    still_due_ = true;
 }
 
 void PreviewSession::finish_rebuild() {
@@ -231,7 +234,7 @@ bool PreviewSession::update(Clock::time_point now) {
     last_update_ = now;
     // What a rebuild left for after the new picture: that picture has been drawn by now.
     if (pending_ && !still_due_) {
-        rebuild_part(std::exchange(pending_->left, {}));
+        rebuild_part(std::exchange(pending_->left, {}), false);
         finish_rebuild();
     }
     take_in_changes(now);
@@ -239,8 +242,13 @@ bool PreviewSession::update(Clock::time_point now) {
     if (!clock_.playing() && !still_due_) return false;
     target_.bind_for_drawing();
     if (still_due_) {
+        const auto drawing = Clock::now();
         scenes_.draw_still(clock_.shown_ms(), preview_refresh_hz);
         still_due_ = false;
+        if (std::exchange(time_next_draw_, false) && pending_) {
+            offscreen::tool_api.glFinish();
+            pending_->first_frame_time += Clock::now() - drawing;
+        }
     } else {
         scenes_.draw(clock_.shown_ms());
     }

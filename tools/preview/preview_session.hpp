@@ -54,6 +54,8 @@ public:
     const offscreen::RenderTarget& picture() const { return target_; }
     // Rebuilds that made a new program, since start.
     std::uint64_t reloads() const { return reloads_; }
+    // A rebuild still has a scene off screen to do, at the next update.
+    bool rebuilding() const { return pending_.has_value(); }
     // When the last rebuild began, for the reload benchmark.
     Clock::time_point last_rebuild_start() const { return last_rebuild_start_; }
 
@@ -61,7 +63,7 @@ private:
     void take_in_changes(Clock::time_point now);
     void save_still();
     void rebuild_after_change(const std::string& file_name);
-    void rebuild_part(tavolune::SceneSet scenes);
+    void rebuild_part(tavolune::SceneSet scenes, bool on_screen);
     void finish_rebuild();
     void report_failures(const std::vector<std::string>& failures);
 
@@ -95,6 +97,8 @@ private:
         bool counted = false;  // in reloads(), from its first new program on
     };
     std::optional<PendingRebuild> pending_;
+    // The next still shows a program never drawn before: its time is the rebuild's first frame.
+    bool time_next_draw_ = false;
     std::uint64_t reloads_ = 0;
     Clock::time_point last_rebuild_start_{};
 };
