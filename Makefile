@@ -80,6 +80,10 @@ video: deps-video capture
 # UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz.
 test: test-plain test-checked test-fuzz
 
+# The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
+# by the shorter whole-program tests, and twice they would take a third of the sanitized run.
+REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPlaysOnceAndEndsWithZero
+
 test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
@@ -87,7 +91,8 @@ test-checked: deps
 	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
 		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(CHECKED_DIR) -j $(JOBS)
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
+		-E "$(REAL_TIME_RUNS)"
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build
