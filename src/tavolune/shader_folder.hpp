@@ -24,6 +24,17 @@ struct SceneSet {
     bool fractals = false;
     bool balls = false;
     bool operator==(const SceneSet&) const = default;
+    bool empty() const { return !fractals && !balls; }
+    SceneSet operator|(SceneSet other) const {
+        return {fractals || other.fractals, balls || other.balls};
+    }
+    SceneSet operator&(SceneSet other) const {
+        return {fractals && other.fractals, balls && other.balls};
+    }
+    // The scenes of this set that are not in the other.
+    SceneSet operator-(SceneSet other) const {
+        return {fractals && !other.fractals, balls && !other.balls};
+    }
 };
 
 // The last part of a path: what a folder's watcher names a file of the folder by.

@@ -7,7 +7,6 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
-#include "offscreen_gl.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
@@ -84,7 +83,7 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
 
 void PreviewScenes::prime(SceneSet scenes) const {
     // One pixel: the code is generated for the whole draw state, which a small viewport leaves as
-    // it is, while the raster work is next to nothing. The caller binds its target again after.
+    // it is, while the raster work is next to nothing. The frame's viewport is put back after.
     gl::api.glViewport(0, 0, 1, 1);
     if (scenes.fractals && fractals_.built)
         prime_program(fractals_.built->scene.shader().program());

@@ -57,7 +57,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       errors_(errors),
       folder_(std::move(folder)),
       target_(frame_width, frame_height, offscreen::largest_sample_count()),
-      watcher_(folder_.path()),
+      watcher_(folder_.path(),
+               {ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()}),
       planner_(planner_with_current_texts(folder_)),
       scenes_(folder_, texts_of(planner_)),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
@@ -168,13 +169,11 @@ void PreviewSession::rebuild_after_change(const std::string& file_name) {
     const bool balls_shown = scene_for(clock_.shown_ms()).scene == SceneKind::balls;
     // The scene on screen first; the other one (for the shared vertex shader) only once the new
     // picture has been presented, so that it adds nothing to the wait for it.
-    const tavolune::SceneSet now{.fractals = scenes.fractals && !balls_shown,
-                                 .balls = scenes.balls && balls_shown};
-    pending_ = PendingRebuild{
-        file_name,
-        {.fractals = scenes.fractals && !now.fractals, .balls = scenes.balls && !now.balls}};
+    const tavolune::SceneSet now =
+        scenes & tavolune::SceneSet{.fractals = !balls_shown, .balls = balls_shown};
+    pending_ = PendingRebuild{file_name, scenes - now};
     last_rebuild_start_ = Clock::now();
-    if (now != tavolune::SceneSet{}) rebuild_part(now, true);
+    if (!now.empty()) rebuild_part(now, true);
     // The line follows the new picture (whose draw is timed) at the next update.
 }
 
@@ -183,13 +182,10 @@ void PreviewSession::rebuild_part(tavolune::SceneSet scenes, bool on_screen) {
     const auto started = Clock::now();
     const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), rebuild.file);
     rebuild.build_time += Clock::now() - started;
-    report_failures(scenes_.failure_descriptions(
-        {.fractals = scenes.fractals && !built.fractals, .balls = scenes.balls && !built.balls}));
-    rebuild.attempted.fractals = rebuild.attempted.fractals || scenes.fractals;
-    rebuild.attempted.balls = rebuild.attempted.balls || scenes.balls;
-    rebuild.built.fractals = rebuild.built.fractals || built.fractals;
-    rebuild.built.balls = rebuild.built.balls || built.balls;
-    if (built == tavolune::SceneSet{}) return;
+    report_failures(scenes_.failure_descriptions(scenes - built));
+    rebuild.attempted = rebuild.attempted | scenes;
+    rebuild.built = rebuild.built | built;
+    if (built.empty()) return;
     if (!std::exchange(rebuild.counted, true)) ++reloads_;
     // The driver generates a program's code at its first draw, which can take far longer than the
     // build: it is timed apart, so that neither figure hides the other. A scene on screen is timed
@@ -208,7 +204,7 @@ void PreviewSession::rebuild_part(tavolune::SceneSet scenes, bool on_screen) {
 
 void PreviewSession::finish_rebuild() {
     const PendingRebuild rebuild = *std::exchange(pending_, std::nullopt);
-    if (rebuild.built == tavolune::SceneSet{}) return;
+    if (rebuild.built.empty()) return;
     std::string what = rebuild.file;
     if (rebuild.built != rebuild.attempted)
         what += rebuild.built.balls ? " (balls)" : " (fractals)";
@@ -217,8 +213,7 @@ void PreviewSession::finish_rebuild() {
 }
 
 void PreviewSession::take_in_changes(Clock::time_point now) {
-    for (const FolderChange& change :
-         watcher_.changes({ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()})) {
+    for (const FolderChange& change : watcher_.changes()) {
         planner_.noticed(change.name, now, change.complete);
     }
     for (const std::string& name : planner_.due(now)) {

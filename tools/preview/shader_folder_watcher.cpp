@@ -21,7 +21,9 @@ constexpr std::uint32_t parent_events = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN
 
 }  // namespace
 
-ShaderFolderWatcher::ShaderFolderWatcher(const std::filesystem::path& folder) : folder_(folder) {
+ShaderFolderWatcher::ShaderFolderWatcher(const std::filesystem::path& folder,
+                                         std::vector<std::string> all_files)
+    : folder_(folder), all_files_(std::move(all_files)) {
     descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor_ < 0) {
         throw std::runtime_error(std::string("cannot start inotify: ") + std::strerror(errno));
@@ -43,7 +45,7 @@ bool ShaderFolderWatcher::watch_folder() {
     return folder_watch_ >= 0;
 }
 
-std::vector<FolderChange> ShaderFolderWatcher::changes(const std::vector<std::string>& all_files) {
+std::vector<FolderChange> ShaderFolderWatcher::changes() {
     std::vector<FolderChange> names;
     const std::string folder_name = folder_.filename().string();
     bool everything = false;
@@ -73,7 +75,7 @@ std::vector<FolderChange> ShaderFolderWatcher::changes(const std::vector<std::st
         }
     }
     if (everything) {
-        for (const std::string& file : all_files) names.push_back({file, false});
+        for (const std::string& file : all_files_) names.push_back({file, false});
     }
     return names;
 }

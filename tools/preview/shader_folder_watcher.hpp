@@ -20,8 +20,9 @@ struct FolderChange {
 
 class ShaderFolderWatcher {
 public:
-    // Throws std::runtime_error when the folder cannot be watched.
-    explicit ShaderFolderWatcher(const std::filesystem::path& folder);
+    // all_files are the folder's files that matter, returned when any may have changed. Throws
+    // std::runtime_error when the folder cannot be watched.
+    ShaderFolderWatcher(const std::filesystem::path& folder, std::vector<std::string> all_files);
     ~ShaderFolderWatcher();
     ShaderFolderWatcher(const ShaderFolderWatcher&) = delete;
     ShaderFolderWatcher& operator=(const ShaderFolderWatcher&) = delete;
@@ -29,7 +30,7 @@ public:
     // The files written, renamed to or away, or removed since the last call, one entry per event;
     // never waits. After the kernel's queue overflowed, and when the folder went or came back,
     // every file may have changed, and all_files are returned as not complete.
-    std::vector<FolderChange> changes(const std::vector<std::string>& all_files);
+    std::vector<FolderChange> changes();
     // Readable when there are events: for a loop that waits on it.
     int descriptor() const { return descriptor_; }
 
@@ -38,6 +39,7 @@ private:
     bool watch_folder();
 
     std::filesystem::path folder_;
+    std::vector<std::string> all_files_;
     int descriptor_ = -1;
     int folder_watch_ = -1;
     int parent_watch_ = -1;
