@@ -66,7 +66,13 @@ BuildResult<ShaderProgram> ShaderProgram::link(BuildResult<CompiledShader>& vert
     const GLint ms = uniform_location(program, "ms");
     const GLint width = uniform_location(program, "width");
     const GLint height = uniform_location(program, "height");
-    return ShaderProgram(list_active_uniforms(program), program, ms, width, height);
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 has no program-interface queries.
+    std::vector<UniformInfo> uniforms = list_active_uniforms_es(program);
+#else
+    std::vector<UniformInfo> uniforms = list_active_uniforms(program);
+#endif
+    return ShaderProgram(std::move(uniforms), program, ms, width, height);
 }
 
 ShaderProgram::ShaderProgram(std::vector<UniformInfo> uniforms, GLuint program, GLint ms_location,

@@ -1,24 +1,22 @@
-// Enumeration of active uniforms through the program-interface queries.
+// Enumeration of active uniforms: through the program-interface queries, or those WebGL 2 has.
 #include "uniform_info.hpp"
 
 #include <utf8/checked.h>
 
+#include <algorithm>
+
+#include "../es_functions.hpp"
 #include "../fatal_error.hpp"
 #include "../quoted_text.hpp"
 #include "glsl_type_name.hpp"
+#include "nul_terminated.hpp"
 
 namespace brelvik::gl_toolkit {
 
 namespace {
 
-std::string uniform_name(GLuint program, GLuint index, GLint name_length) {
-    const auto length = static_cast<std::size_t>(std::max(name_length, 0));
-    std::string buffer(length, ' ');
-    buffer.push_back('\0');
-    GLsizei written = 0;
-    gl::api.glGetActiveUniformName(program, index, static_cast<GLsizei>(length), &written,
-                                   buffer.data());
-    buffer.pop_back();
+// The name in a buffer of the length GL gave, as GL wrote it, checked and stripped of NULs.
+std::string name_from_buffer(std::string buffer) {
     if (!utf8::is_valid(buffer.begin(), buffer.end())) {
         throw FatalError("a uniform name is not valid UTF-8: " + quoted_text(buffer));
     }
@@ -28,6 +26,17 @@ std::string uniform_name(GLuint program, GLuint index, GLint name_length) {
     if (first == std::string::npos) return {};
     const std::size_t last = buffer.find_last_not_of('\0');
     return buffer.substr(first, last - first + 1);
+}
+
+std::string uniform_name(GLuint program, GLuint index, GLint name_length) {
+    const auto length = static_cast<std::size_t>(std::max(name_length, 0));
+    std::string buffer(length, ' ');
+    buffer.push_back('\0');
+    GLsizei written = 0;
+    gl::api.glGetActiveUniformName(program, index, static_cast<GLsizei>(length), &written,
+                                   buffer.data());
+    buffer.pop_back();
+    return name_from_buffer(std::move(buffer));
 }
 
 }  // namespace
@@ -46,6 +55,36 @@ std::vector<UniformInfo> list_active_uniforms(GLuint program) {
         row.name = uniform_name(program, static_cast<GLuint>(index), results[0]);
         row.type_name = std::string(glsl_type_name(static_cast<GLenum>(results[1])));
         row.location = results[2];
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::vector<UniformInfo> list_active_uniforms_es(GLuint program) {
+    GLint count = 0;
+    gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    GLint longest = 0;
+    gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<UniformInfo> table;
+    table.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (GLint index = 0; index < count; ++index) {
+        const auto length = static_cast<std::size_t>(std::max(longest, 0));
+        std::string buffer(length, ' ');
+        buffer.push_back('\0');
+        GLsizei written = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gl::es_api.glGetActiveUniform(program, static_cast<GLuint>(index),
+                                      static_cast<GLsizei>(length), &written, &size, &type,
+                                      buffer.data());
+        // What GL wrote, without the padding after it: the longest name sets the buffer's size.
+        buffer.resize(
+            std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0, length));
+        UniformInfo row;
+        row.name = name_from_buffer(std::move(buffer));
+        row.type_name = std::string(glsl_type_name(type));
+        const std::string terminated = to_nul_terminated(row.name);
+        row.location = gl::api.glGetUniformLocation(program, terminated.c_str());
         table.push_back(std::move(row));
     }
     return table;

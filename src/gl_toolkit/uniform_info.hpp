@@ -23,4 +23,9 @@ struct UniformInfo {
 // their preset 0; a name that is not valid UTF-8 is a fatal error.
 std::vector<UniformInfo> list_active_uniforms(GLuint program);
 
+// The same rows through the queries that GLSL ES and WebGL 2 have, which lack the program-interface
+// ones: the count and longest name from glGetProgramiv, each name and type from
+// glGetActiveUniform, its location from glGetUniformLocation.
+std::vector<UniformInfo> list_active_uniforms_es(GLuint program);
+
 }  // namespace brelvik::gl_toolkit

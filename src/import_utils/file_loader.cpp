@@ -13,10 +13,21 @@
 
 namespace brelvik::import_utils {
 
+LoadError load_error(std::string_view path, std::string_view reason) {
+    return LoadError{"Error loading file: " + std::string(path) +
+                     "\nError: " + std::string(reason)};
+}
+
 namespace {
 
 [[noreturn]] void fail(std::string_view path, const std::string& description) {
-    throw FatalError("Error loading file: " + std::string(path) + "\nError: " + description);
+    throw FatalError(load_error(path, description).description);
+}
+
+void require_utf8(std::string_view path, const std::string& content) {
+    if (!utf8::is_valid(content.begin(), content.end())) {
+        fail(path, "stream did not contain valid UTF-8");
+    }
 }
 
 std::string describe_os_error(int code) {
@@ -49,9 +60,7 @@ std::string read_open_file(std::string_view path, const OpenFile& file) {
         if (count == 0) break;
         content.append(chunk, static_cast<std::size_t>(count));
     }
-    if (!utf8::is_valid(content.begin(), content.end())) {
-        fail(path, "stream did not contain valid UTF-8");
-    }
+    require_utf8(path, content);
     return content;
 }
 
@@ -77,6 +86,15 @@ LoadedText read_shader_text(std::string_view path) {
         if (::fstat(descriptor, &status) != 0) fail(path, describe_os_error(errno));
         if (!S_ISREG(status.st_mode)) fail(path, "not a regular file");
         return read_open_file(path, file);
+    } catch (const FatalError& error) {
+        return LoadError{error.what()};
+    }
+}
+
+LoadedText take_shader_text(std::string_view path, std::string bytes) {
+    try {
+        require_utf8(path, bytes);
+        return bytes;
     } catch (const FatalError& error) {
         return LoadError{error.what()};
     }

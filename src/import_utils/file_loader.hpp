@@ -25,4 +25,11 @@ using LoadedText = std::variant<std::string, LoadError>;
 // and every failure comes back as a value.
 LoadedText read_shader_text(std::string_view path);
 
+// The loader's description of a file that could not be taken in, for a program that gets the
+// bytes by other means (the page fetches them): the path, and the reason on a line of its own.
+LoadError load_error(std::string_view path, std::string_view reason);
+
+// Bytes got by other means, under the loader's UTF-8 rule.
+LoadedText take_shader_text(std::string_view path, std::string bytes);
+
 }  // namespace brelvik::import_utils

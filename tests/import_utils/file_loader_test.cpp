@@ -80,5 +80,19 @@ TEST_F(FileLoaderTest, ShowsARelativePathExactlyAsPassed) {
               "error 2)");
 }
 
+// The page fetches its files: the bytes it got go under the same rule, and a failure to get them
+// reads as the loader's own.
+TEST_F(FileLoaderTest, BytesGotElsewhereMeetTheSameRuleAndWords) {
+    const std::string invalid = "void main() {}\xC3(";
+    const std::string path = write("invalid.frag", invalid);
+    EXPECT_EQ(std::get<LoadError>(take_shader_text(path, invalid)).description, failure_of(path));
+    EXPECT_EQ(std::get<std::string>(take_shader_text("x.frag", "\xEF\xBB\xBFok\r\n")),
+              "\xEF\xBB\xBFok\r\n");
+    const std::string missing = (directory_ / "missing.frag").string();
+    const std::string reason =
+        failure_of(missing).substr(failure_of(missing).find("\nError: ") + 8);
+    EXPECT_EQ(load_error(missing, reason).description, failure_of(missing));
+}
+
 }  // namespace
 }  // namespace brelvik::import_utils

@@ -70,7 +70,9 @@ TEST_F(InputStormTest, ACloseRequestDuringTheFirstFrameEndsIt) {
     ASSERT_TRUE(eventually(
         [&] { return session_->run("wmctrl -c Brelvik >/dev/null 2>&1").status == 0; }, 20s))
         << process->output();
-    expect_clean_exit(*process, 5s);
+    // The request waits in the queue until start-up is over and the first frame is drawn, which
+    // under the sanitizers on a loaded machine has taken more than five seconds.
+    expect_clean_exit(*process, 30s);
 }
 
 TEST_F(InputStormTest, ACloseRequestAtTheSceneSwitchEndsIt) {

@@ -1,6 +1,8 @@
 // Resolution of the offscreen entry points.
 #include "offscreen_gl.hpp"
 
+#include "es_functions.hpp"
+
 namespace brelvik::offscreen {
 
 ToolEntryPoints tool_api;
@@ -15,6 +17,7 @@ void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve) {
 void load_all_entry_points(gl::Resolver resolve) {
     gl::load_entry_points(gl::api, resolve);
     load_tool_entry_points(tool_api, resolve);
+    gl::load_es_entry_points(gl::es_api, resolve);
 }
 
 }  // namespace brelvik::offscreen

@@ -23,7 +23,7 @@ extern ToolEntryPoints tool_api;
 // call is the fatal error "gl function was not loaded".
 void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve);
 
-// Both tables, the demo's and this one, for the context current now.
+// Every table, the demo's, this one and the WebGL 2 path's, for the context current now.
 void load_all_entry_points(gl::Resolver resolve);
 
 }  // namespace brelvik::offscreen

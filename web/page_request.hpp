@@ -1,0 +1,31 @@
+// What the page's address asks for: the demo played from a time, or the still of one moment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace brelvik::web {
+
+// The longest time a still or a start may ask for, as for the capture: an hour.
+inline constexpr int longest_request_ms = 3600000;
+
+struct PageRequest {
+    enum class Kind { play, still };
+    Kind kind = Kind::play;
+    // The still's time, or where playing starts.
+    float ms = 0.0f;
+    bool operator==(const PageRequest&) const = default;
+};
+
+// Why the address cannot be shown: one line, for the page.
+struct PageRequestError {
+    std::string description;
+};
+
+// The query part of the address, with or without its "?": "at=MS" for the still of MS, paused;
+// "from=MS" to play from MS; neither to play from 0. MS is whole milliseconds. Other parameters,
+// which a host may add, are left alone; asking for both, or twice, is an error.
+std::variant<PageRequest, PageRequestError> read_page_request(std::string_view query);
+
+}  // namespace brelvik::web
