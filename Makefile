@@ -6,6 +6,12 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 CHECKED_DIR ?= build-checked
+# The browser edition: the static folder the page is served from, and emscripten's build folder.
+WEB_DIR ?= build-web
+WEB_OBJECTS_DIR ?= build-emscripten
+WEB_PORT ?= 8000
+# Debian's emscripten runs its JavaScript optimiser with a node that looks for its modules only here.
+EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 # LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while one of
@@ -23,8 +29,8 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 # Says in one line, before installing or building anything, that there is nothing to show it on.
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
-.PHONY: all deps deps-capture deps-video build capture preview watch video run test test-plain test-checked \
-	test-fuzz fuzz fuzz-build bench golden clean
+.PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run \
+	test test-plain test-checked test-fuzz fuzz fuzz-build bench golden clean
 
 all: build
 
@@ -76,6 +82,24 @@ watch:
 video: deps-video capture
 	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
 
+# The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host.
+web-build:
+	@bash scripts/install-deps.sh web
+	$(EMSCRIPTEN_ENVIRONMENT) emcmake cmake -S . -B $(WEB_OBJECTS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBRELVIK_WEB_FOLDER=$(CURDIR)/$(WEB_DIR) -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	$(EMSCRIPTEN_ENVIRONMENT) cmake --build $(WEB_OBJECTS_DIR) -j $(JOBS)
+
+# The browser edition, served on the loopback until Ctrl+C, with the python that emscripten brings.
+web: web-build
+	@echo "Brelvik in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@cd $(WEB_DIR) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
+web-test-deps: deps
+	@command -v npm >/dev/null || bash scripts/install-deps.sh npm
+	@test -f tests/web/node_modules/playwright-core/package.json || \
+		(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+
 # Every test twice: as built for use, and in one build under AddressSanitizer and
 # UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz.
 test: test-plain test-checked test-fuzz
@@ -83,8 +107,10 @@ test: test-plain test-checked test-fuzz
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
 REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPlaysOnceAndEndsWithZero
+# The page runs in the browser, where the sanitizers have nothing to look at.
+BROWSER_RUNS := ^web\.
 
-test-plain: build
+test-plain: build web-build web-test-deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 test-checked: deps
@@ -92,7 +118,7 @@ test-checked: deps
 		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(CHECKED_DIR) -j $(JOBS)
 	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
-		-E "$(REAL_TIME_RUNS)"
+		-E "$(REAL_TIME_RUNS)|$(BROWSER_RUNS)"
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build
@@ -130,4 +156,4 @@ test-fuzz: fuzz-build
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR)

@@ -4,31 +4,39 @@
 #   install-deps.sh run       building and watching the demo
 #   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview
 #   install-deps.sh video     the above, and ffmpeg for video capture
-#   install-deps.sh test      the above, and everything the tests run
+#   install-deps.sh web       the first, and emscripten for the browser edition
+#   install-deps.sh test      all of the above, and everything the tests run, a browser among it
+#   install-deps.sh npm       npm, where Node.js came without it
 #   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing
 #   install-deps.sh --missing SET...   prints those of them that are not installed, installs nothing
 set -euo pipefail
 
-# Each set names only what it adds to the one before it; a set includes all sets above it.
+# Each set names only what it adds to the sets it builds on.
 run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
 capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev)
 video_packages=(ffmpeg)
+# Emscripten brings its own clang, node and python; the page is served with that python.
+web_packages=(emscripten)
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind
   clang libclang-rt-14-dev
+  chromium nodejs
 )
-set_order=(run capture video test)
+# For a Node.js that came without npm (Debian's own), which the browser tests' driver comes through.
+npm_packages=(npm)
+set_names=(run capture video web test npm)
+declare -A builds_on=([run]="" [capture]="run" [video]="capture" [web]="run" [test]="video web" [npm]="")
 
 packages_of_set() {
-  local wanted="$1" set
-  for set in "${set_order[@]}"; do
-    local members="${set}_packages[@]"
-    printf '%s\n' "${!members}"
-    [ "$set" = "$wanted" ] && return 0
-  done
-  echo "install-deps.sh: unknown set '$wanted' (sets: ${set_order[*]})" >&2
-  return 2
+  local wanted="$1" base
+  if [ -z "${builds_on[$wanted]+known}" ]; then
+    echo "install-deps.sh: unknown set '$wanted' (sets: ${set_names[*]})" >&2
+    return 2
+  fi
+  for base in ${builds_on[$wanted]}; do packages_of_set "$base" || return 2; done
+  local members="${wanted}_packages[@]"
+  printf '%s\n' "${!members}"
 }
 
 packages_of_sets() {
@@ -53,7 +61,7 @@ case "${1:-}" in
   --missing) mode=missing; shift ;;
 esac
 if [ "$#" -eq 0 ]; then
-  echo "usage: install-deps.sh [--list | --missing] SET... (sets: ${set_order[*]})" >&2
+  echo "usage: install-deps.sh [--list | --missing] SET... (sets: ${set_names[*]})" >&2
   exit 2
 fi
 

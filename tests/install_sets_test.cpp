@@ -65,6 +65,22 @@ TEST(InstallSets, EachSetHoldsTheOneBeforeItAndVideoBringsFfmpeg) {
     EXPECT_NE(testing::run_command("bash '" + script + "' --list everything 2>&1").status, 0);
 }
 
+TEST(InstallSets, TheBrowserEditionBuildsOnTheDemosSetAloneAndTheTestsTakeBoth) {
+    const auto run = packages_of("run");
+    const auto web = packages_of("web");
+    const auto video = packages_of("video");
+    const auto test = packages_of("test");
+    EXPECT_TRUE(std::includes(web.begin(), web.end(), run.begin(), run.end()));
+    EXPECT_TRUE(contains(web, "emscripten"));
+    for (const char* not_needed : {"libpng-dev", "ffmpeg", "chromium", "xvfb", "libgtest-dev"}) {
+        EXPECT_FALSE(contains(web, not_needed)) << not_needed;
+    }
+    EXPECT_TRUE(std::includes(test.begin(), test.end(), web.begin(), web.end()));
+    EXPECT_TRUE(std::includes(test.begin(), test.end(), video.begin(), video.end()));
+    EXPECT_TRUE(contains(test, "chromium"));
+    EXPECT_FALSE(contains(video, "emscripten"));
+}
+
 // A folder of stand-ins for dpkg-query, apt-get and sudo: dpkg-query knows the installed packages,
 // and apt-get writes down how it was called.
 class PackageTools {

@@ -1,0 +1,262 @@
+// The browser edition in a real browser: Debian's chromium, headless, on its software WebGL 2.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+import { PNG } from "pngjs";
+
+const webFolder = process.env.BRELVIK_WEB_FOLDER;
+const capture = process.env.BRELVIK_CAPTURE;
+const sourceFolder = process.env.BRELVIK_SOURCE_DIR;
+if (!webFolder || !fs.existsSync(path.join(webFolder, "brelvik.wasm"))) {
+  throw new Error(`no page built in ${webFolder}: make web-build builds it`);
+}
+
+const browserArguments = [
+  "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brelvik-page-"));
+let browser;
+
+before(async () => {
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: browserArguments });
+});
+after(async () => {
+  await browser?.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// A static server of the folder on a free port of the loopback, as any web server would serve it.
+async function serve(root) {
+  const server = http.createServer((request, response) => {
+    const wanted = decodeURIComponent(new URL(request.url, "http://host").pathname);
+    const file = path.join(root, wanted === "/" ? "index.html" : wanted);
+    if (!file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { "content-type": types[path.extname(file)] || "text/plain" });
+      response.end(bytes);
+    });
+  });
+  await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A copy of the built folder with its shader files changed: a text to write, or null to remove.
+function changedFolder(name, changes) {
+  const root = path.join(scratch, name);
+  fs.cpSync(webFolder, root, { recursive: true });
+  for (const [file, content] of Object.entries(changes)) {
+    const target = path.join(root, "src/tavolune/shaders", file);
+    if (content === null) fs.rmSync(target);
+    else fs.writeFileSync(target, content);
+  }
+  return root;
+}
+
+// Opens the page and waits until it shows one of the states; what its console said is kept.
+async function open(url, states, within = 60000, context = browser) {
+  const page = await context.newPage({ viewport: { width: 1920, height: 1080 } });
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
+    { timeout: within });
+  return { page, errors };
+}
+
+async function pixels(page) {
+  return PNG.sync.read(await page.screenshot());
+}
+
+// Over the red, green and blue of every pixel.
+function psnr(a, b) {
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let sum = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    for (let c = 0; c < 3; ++c) sum += (a.data[i + c] - b.data[i + c]) ** 2;
+  }
+  const mean = sum / (a.width * a.height * 3);
+  return mean === 0 ? Infinity : 10 * Math.log10((255 * 255) / mean);
+}
+
+function captureStill(ms) {
+  const file = path.join(scratch, `capture-${ms}.png`);
+  execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
+    { cwd: sourceFolder, stdio: ["ignore", "ignore", "inherit"] });
+  return PNG.sync.read(fs.readFileSync(file));
+}
+
+test("a still is the capture's picture of the same moment, and no other", { timeout: 180000 },
+  async () => {
+    const site = await serve(webFolder);
+    try {
+      const times = [1500, 20000];
+      const stills = Object.fromEntries(times.map((ms) => [ms, captureStill(ms)]));
+      for (const [index, ms] of times.entries()) {
+        const { page, errors } = await open(`${site.url}?at=${ms}`, ["still", "failed"]);
+        assert.equal(await page.evaluate(() => document.body.dataset.state), "still");
+        const shown = await pixels(page);
+        const same = psnr(shown, stills[ms]);
+        const other = psnr(shown, stills[times[1 - index]]);
+        console.log(`?at=${ms}: ${same.toFixed(2)} dB against the capture, ` +
+          `${other.toFixed(2)} dB against the still of ${times[1 - index]}`);
+        // Two rasterisers, SwiftShader's and llvmpipe's, differ in the last bits of their maths.
+        assert.ok(same >= 35, `only ${same} dB from the capture's still`);
+        assert.ok(same - other >= 15, `${same} dB against its own still, ${other} against another`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+    } finally {
+      site.close();
+    }
+  });
+
+test("the page plays from 0 as soon as it has loaded, and the picture moves", { timeout: 120000 },
+  async () => {
+    const site = await serve(webFolder);
+    try {
+      const { page, errors } = await open(site.url, ["playing", "failed"]);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      const first = await pixels(page);
+      await page.waitForTimeout(2500);
+      const later = await pixels(page);
+      assert.ok(psnr(first, later) < 30, "two looks 2.5 s apart show the same picture");
+      assert.equal(await page.locator("#again").isVisible(), false);
+      // No margin or scrollbar: the canvas fills the window, the picture letterboxed within it.
+      const box = await page.evaluate(() => {
+        const r = document.getElementById("brelvik").getBoundingClientRect();
+        return [r.x, r.y, r.width, r.height, document.documentElement.scrollWidth,
+          document.documentElement.scrollHeight];
+      });
+      assert.deepEqual(box, [0, 0, 1920, 1080, 1920, 1080]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      site.close();
+    }
+  });
+
+test("at the end the last frame stays with Play again, which plays from 0", { timeout: 120000 },
+  async () => {
+    const site = await serve(webFolder);
+    try {
+      const { page, errors } = await open(`${site.url}?from=29000`, ["playing", "failed"]);
+      await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+        { timeout: 60000 });
+      const again = page.locator("#again");
+      assert.equal(await again.isVisible(), true);
+      assert.equal(await again.textContent(), "Play again");
+      await again.click();
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      assert.equal(await again.isVisible(), false);
+      // A click on the button is not a click on the picture: no fullscreen from it.
+      assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      site.close();
+    }
+  });
+
+test("a click on the picture goes fullscreen, and F leaves it", { timeout: 120000 }, async () => {
+  const site = await serve(webFolder);
+  try {
+    const { page, errors } = await open(`${site.url}?at=0`, ["still", "failed"]);
+    await page.locator("#brelvik").click();
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
+      { timeout: 10000 });
+    await page.keyboard.press("f");
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 });
+    await page.keyboard.press("f");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
+      { timeout: 10000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    site.close();
+  }
+});
+
+// What the page shows instead of the picture: in words, in the page and on the console.
+async function expectFailure(url, words, context = browser) {
+  const { page, errors } = await open(url, ["failed", "playing", "still"], 60000, context);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), "failed");
+  const notice = await page.locator("#notice").textContent();
+  for (const word of words) {
+    assert.ok(notice.includes(word), `the page says ${JSON.stringify(notice)}`);
+    assert.ok(errors.some((error) => error.includes(word)), `the console says ${errors}`);
+  }
+  assert.equal(await page.locator("#notice").isVisible(), true);
+  assert.equal(await page.locator("#brelvik").isVisible(), false);
+  await page.close();
+  return notice;
+}
+
+test("each failure is said in the page", { timeout: 180000 }, async () => {
+  const vertex = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/triangle.vert"));
+  const cases = [
+    {
+      name: "missing",
+      changes: { "tav-balls.frag": null },
+      words: ["Error loading file: ./src/tavolune/shaders/tav-balls.frag\nError: HTTP 404 Not Found"],
+    },
+    {
+      name: "broken",
+      changes: { "tav-fractals.frag": "#version 330\nout vec4 colour;\nvoid main() { colour = ; }\n" },
+      words: ["cannot build the program of ./src/tavolune/shaders/tav-fractals.frag: \"", "ERROR"],
+    },
+    {
+      name: "not-utf8",
+      changes: { "triangle.vert": Buffer.concat([vertex, Buffer.from([0x2f, 0x2f, 0xc3, 0x28])]) },
+      words: ["Error loading file: ./src/tavolune/shaders/triangle.vert\n" +
+        "Error: stream did not contain valid UTF-8"],
+    },
+    {
+      name: "address",
+      changes: {},
+      query: "?at=soon",
+      words: ["?at= wants whole milliseconds from 0 to 3600000, not \"soon\""],
+    },
+  ];
+  for (const failure of cases) {
+    const site = await serve(changedFolder(failure.name, failure.changes));
+    try {
+      const notice = await expectFailure(site.url + (failure.query ?? ""), failure.words);
+      console.log(`${failure.name}: ${JSON.stringify(notice.slice(0, 160))}`);
+    } finally {
+      site.close();
+    }
+  }
+});
+
+test("a browser without WebGL 2 is told so", { timeout: 120000 }, async () => {
+  const without = await chromium.launch({
+    executablePath: "/usr/bin/chromium", args: [...browserArguments, "--disable-webgl2"],
+  });
+  const site = await serve(webFolder);
+  try {
+    const notice = await expectFailure(site.url, ["this browser offers no WebGL 2"], without);
+    console.log(`no WebGL 2: ${JSON.stringify(notice)}`);
+  } finally {
+    site.close();
+    await without.close();
+  }
+});
