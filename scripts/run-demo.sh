@@ -14,6 +14,7 @@ if [ "$status" -ne 0 ] && grep -q -e 'samples per pixel' -e 'no multisampled pix
   cat >&2 <<'HINT'
 This display cannot show the demo live with 16 samples, but it can be watched here all the same:
     make watch      # the same picture live, fullscreen, at the sample count the display offers
+    make web        # in a browser, on http://127.0.0.1:8000/ (WebGL 2)
     make video      # ./build/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
 HINT
 fi

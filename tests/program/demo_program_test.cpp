@@ -118,12 +118,15 @@ TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
     const std::string output = run.output();
     const auto fatal = output.find("brelvik: fatal error: cannot create the window");
     const auto hint = output.find("make watch");
+    const auto web = output.find("make web");
     const auto video = output.find("make video");
     ASSERT_NE(fatal, std::string::npos) << output;
     ASSERT_NE(hint, std::string::npos) << output;
+    ASSERT_NE(web, std::string::npos) << output;
     ASSERT_NE(video, std::string::npos) << output;
     EXPECT_LT(fatal, hint) << "the hint comes after the demo's own line";
     EXPECT_LT(hint, video) << "watching live comes first";
+    EXPECT_LT(web, video) << "the browser, beside the video";
     EXPECT_NE(output.find("brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4"),
               std::string::npos)
         << output;

@@ -22,11 +22,14 @@ const browserArguments = [
 ];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brelvik-page-"));
 let browser;
+let site;
 
 before(async () => {
   browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: browserArguments });
+  site = await serve(webFolder);
 });
 after(async () => {
+  site?.close();
   await browser?.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
@@ -106,93 +109,73 @@ function captureStill(ms) {
 
 test("a still is the capture's picture of the same moment, and no other", { timeout: 180000 },
   async () => {
-    const site = await serve(webFolder);
-    try {
-      const times = [1500, 20000];
-      const stills = Object.fromEntries(times.map((ms) => [ms, captureStill(ms)]));
-      for (const [index, ms] of times.entries()) {
-        const { page, errors } = await open(`${site.url}?at=${ms}`, ["still", "failed"]);
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "still");
-        const shown = await pixels(page);
-        const same = psnr(shown, stills[ms]);
-        const other = psnr(shown, stills[times[1 - index]]);
-        console.log(`?at=${ms}: ${same.toFixed(2)} dB against the capture, ` +
-          `${other.toFixed(2)} dB against the still of ${times[1 - index]}`);
-        // Two rasterisers, SwiftShader's and llvmpipe's, differ in the last bits of their maths.
-        assert.ok(same >= 35, `only ${same} dB from the capture's still`);
-        assert.ok(same - other >= 15, `${same} dB against its own still, ${other} against another`);
-        assert.deepEqual(errors, []);
-        await page.close();
-      }
-    } finally {
-      site.close();
+    const times = [1500, 20000];
+    const stills = Object.fromEntries(times.map((ms) => [ms, captureStill(ms)]));
+    for (const [index, ms] of times.entries()) {
+      const { page, errors } = await open(`${site.url}?at=${ms}`, ["still", "failed"]);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "still");
+      const shown = await pixels(page);
+      const same = psnr(shown, stills[ms]);
+      const other = psnr(shown, stills[times[1 - index]]);
+      console.log(`?at=${ms}: ${same.toFixed(2)} dB against the capture, ` +
+        `${other.toFixed(2)} dB against the still of ${times[1 - index]}`);
+      // Two rasterisers, SwiftShader's and llvmpipe's, differ in the last bits of their maths.
+      assert.ok(same >= 35, `only ${same} dB from the capture's still`);
+      assert.ok(same - other >= 15, `${same} dB against its own still, ${other} against another`);
+      assert.deepEqual(errors, []);
+      await page.close();
     }
   });
 
 test("the page plays from 0 as soon as it has loaded, and the picture moves", { timeout: 120000 },
   async () => {
-    const site = await serve(webFolder);
-    try {
-      const { page, errors } = await open(site.url, ["playing", "failed"]);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
-      const first = await pixels(page);
-      await page.waitForTimeout(2500);
-      const later = await pixels(page);
-      assert.ok(psnr(first, later) < 30, "two looks 2.5 s apart show the same picture");
-      assert.equal(await page.locator("#again").isVisible(), false);
-      // No margin or scrollbar: the canvas fills the window, the picture letterboxed within it.
-      const box = await page.evaluate(() => {
-        const r = document.getElementById("brelvik").getBoundingClientRect();
-        return [r.x, r.y, r.width, r.height, document.documentElement.scrollWidth,
-          document.documentElement.scrollHeight];
-      });
-      assert.deepEqual(box, [0, 0, 1920, 1080, 1920, 1080]);
-      assert.deepEqual(errors, []);
-      await page.close();
-    } finally {
-      site.close();
-    }
+    const { page, errors } = await open(site.url, ["playing", "failed"]);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+    const first = await pixels(page);
+    await page.waitForTimeout(2500);
+    const later = await pixels(page);
+    assert.ok(psnr(first, later) < 30, "two looks 2.5 s apart show the same picture");
+    assert.equal(await page.locator("#again").isVisible(), false);
+    // No margin or scrollbar: the canvas fills the window, the picture letterboxed within it.
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("brelvik").getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height, document.documentElement.scrollWidth,
+        document.documentElement.scrollHeight];
+    });
+    assert.deepEqual(box, [0, 0, 1920, 1080, 1920, 1080]);
+    assert.deepEqual(errors, []);
+    await page.close();
   });
 
 test("at the end the last frame stays with Play again, which plays from 0", { timeout: 120000 },
   async () => {
-    const site = await serve(webFolder);
-    try {
-      const { page, errors } = await open(`${site.url}?from=29000`, ["playing", "failed"]);
-      await page.waitForFunction(() => document.body.dataset.state === "ended", null,
-        { timeout: 60000 });
-      const again = page.locator("#again");
-      assert.equal(await again.isVisible(), true);
-      assert.equal(await again.textContent(), "Play again");
-      await again.click();
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
-      assert.equal(await again.isVisible(), false);
-      // A click on the button is not a click on the picture: no fullscreen from it.
-      assert.equal(await page.evaluate(() => document.fullscreenElement), null);
-      assert.deepEqual(errors, []);
-      await page.close();
-    } finally {
-      site.close();
-    }
+    const { page, errors } = await open(`${site.url}?from=29000`, ["playing", "failed"]);
+    await page.waitForFunction(() => document.body.dataset.state === "ended", null,
+      { timeout: 60000 });
+    const again = page.locator("#again");
+    assert.equal(await again.isVisible(), true);
+    assert.equal(await again.textContent(), "Play again");
+    await again.click();
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+    assert.equal(await again.isVisible(), false);
+    // A click on the button is not a click on the picture: no fullscreen from it.
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+    assert.deepEqual(errors, []);
+    await page.close();
   });
 
 test("a click on the picture goes fullscreen, and F leaves it", { timeout: 120000 }, async () => {
-  const site = await serve(webFolder);
-  try {
-    const { page, errors } = await open(`${site.url}?at=0`, ["still", "failed"]);
-    await page.locator("#brelvik").click();
-    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
-      { timeout: 10000 });
-    await page.keyboard.press("f");
-    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 });
-    await page.keyboard.press("f");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
-      { timeout: 10000 });
-    assert.deepEqual(errors, []);
-    await page.close();
-  } finally {
-    site.close();
-  }
+  const { page, errors } = await open(`${site.url}?at=0`, ["still", "failed"]);
+  await page.locator("#brelvik").click();
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
+    { timeout: 10000 });
+  await page.keyboard.press("f");
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 });
+  await page.keyboard.press("f");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null,
+    { timeout: 10000 });
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 // What the page shows instead of the picture: in words, in the page and on the console.
@@ -251,12 +234,30 @@ test("a browser without WebGL 2 is told so", { timeout: 120000 }, async () => {
   const without = await chromium.launch({
     executablePath: "/usr/bin/chromium", args: [...browserArguments, "--disable-webgl2"],
   });
-  const site = await serve(webFolder);
   try {
     const notice = await expectFailure(site.url, ["this browser offers no WebGL 2"], without);
     console.log(`no WebGL 2: ${JSON.stringify(notice)}`);
   } finally {
-    site.close();
     await without.close();
   }
 });
+
+test("in a window of another shape the picture keeps its own, between black bars", { timeout: 120000 },
+  async () => {
+    const { page, errors } = await open(`${site.url}?at=20000`, ["still", "failed"]);
+    await page.setViewportSize({ width: 1200, height: 1000 });
+    const shown = await pixels(page);
+    // 1200 x 675 in the middle: bars of 162 rows above and 163 below.
+    const row = (y) => {
+      let sum = 0;
+      for (let x = 0; x < shown.width; ++x) {
+        const i = (y * shown.width + x) * 4;
+        sum += shown.data[i] + shown.data[i + 1] + shown.data[i + 2];
+      }
+      return sum;
+    };
+    for (const y of [0, 100, 160, 840, 900, 999]) assert.equal(row(y), 0, `row ${y} is not black`);
+    for (const y of [166, 500, 834]) assert.ok(row(y) > 0, `row ${y} is black`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
