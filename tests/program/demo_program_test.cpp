@@ -68,7 +68,7 @@ TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACl
     EXPECT_TRUE(demo->running()) << demo->output();
 
     ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
-    const auto status = demo->wait_for_exit(5s);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value()) << "still running after the close request";
     EXPECT_EQ(*status, 0) << demo->output();
     EXPECT_EQ(demo->output(), "");
@@ -81,7 +81,7 @@ TEST_F(DemoProgramTest, TheCloseShortcutAndSigtermEndItWithStatusZero) {
         ASSERT_TRUE(eventually([&] { return fullscreen(); }, 20s)) << demo->output();
         session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
         session_->run("xdotool key alt+F4");
-        const auto status = demo->wait_for_exit(5s);
+        const auto status = demo->wait_for_exit(testing::ending_bound);
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 0) << demo->output();
     }
@@ -89,7 +89,7 @@ TEST_F(DemoProgramTest, TheCloseShortcutAndSigtermEndItWithStatusZero) {
         auto demo = start_demo();
         ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
         demo->signal(SIGTERM);
-        const auto status = demo->wait_for_exit(5s);
+        const auto status = demo->wait_for_exit(testing::ending_bound);
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 0) << demo->output();
     }

@@ -55,13 +55,13 @@ TEST_F(InputStormTest, HundredsOfResizeKeyPointerAndFocusEventsChangeNothing) {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(process->running()) << process->output();
     ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
-    expect_clean_exit(*process, 5s);
+    expect_clean_exit(*process, testing::ending_bound);
 }
 
 TEST_F(InputStormTest, ABurstOfCloseRequestsActsAsOne) {
     auto process = start();
     session_->run("for i in 1 2 3 4 5 6 7 8; do wmctrl -c Brelvik; done >/dev/null 2>&1");
-    expect_clean_exit(*process, 5s);
+    expect_clean_exit(*process, testing::ending_bound);
 }
 
 TEST_F(InputStormTest, ACloseRequestDuringTheFirstFrameEndsIt) {
@@ -70,9 +70,8 @@ TEST_F(InputStormTest, ACloseRequestDuringTheFirstFrameEndsIt) {
     ASSERT_TRUE(eventually(
         [&] { return session_->run("wmctrl -c Brelvik >/dev/null 2>&1").status == 0; }, 20s))
         << process->output();
-    // The request waits in the queue until start-up is over and the first frame is drawn, which
-    // under the sanitizers on a loaded machine has taken more than five seconds.
-    expect_clean_exit(*process, 30s);
+    // The request waits in the queue until start-up is over and the first frame is drawn.
+    expect_clean_exit(*process, testing::ending_bound);
 }
 
 TEST_F(InputStormTest, ACloseRequestAtTheSceneSwitchEndsIt) {
@@ -84,7 +83,7 @@ TEST_F(InputStormTest, ACloseRequestAtTheSceneSwitchEndsIt) {
         session_->run("wmctrl -c Brelvik >/dev/null 2>&1");
         std::this_thread::sleep_for(40ms);
     }
-    expect_clean_exit(*process, 5s);
+    expect_clean_exit(*process, testing::ending_bound);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,11 @@ namespace brelvik::testing {
 
 inline constexpr int screen_width = 1280;
 inline constexpr int screen_height = 720;
+
+// How long the demo may take to end once asked: what is left of its start-up and one frame, which
+// under the sanitizers on a loaded machine have taken more than five seconds. A bound, not a
+// figure: a demo that ignores the request still fails, only later.
+inline constexpr std::chrono::seconds ending_bound{30};
 
 // The X session of the test binary, started on first use and stopped at exit. A failure to start it
 // fails the test that asked, rather than skipping a whole suite.
