@@ -121,7 +121,7 @@ test-checked: deps
 		-E "$(REAL_TIME_RUNS)|$(BROWSER_RUNS)"
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
-bench: build
+bench: build web-build web-test-deps
 	./$(BUILD_DIR)/bench/brelvik_bench
 	./$(BUILD_DIR)/bench/brelvik_frame_cost_bench
 	for scene in BallsScene FractalsScene; do \
@@ -134,6 +134,7 @@ bench: build
 	./$(BUILD_DIR)/bench/brelvik_startup_bench 7
 	./$(BUILD_DIR)/bench/brelvik_reload_bench 15
 	bash bench/capture_bench.sh $(BUILD_DIR)
+	node bench/page_bench.mjs $(BUILD_DIR) $(WEB_DIR)
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build

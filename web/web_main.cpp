@@ -1,5 +1,6 @@
 // The browser edition's entry point: the context, the quad, the files, then the page's frames.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <exception>
 #include <utility>
@@ -22,6 +23,14 @@ struct WebDemo {
     brelvik::web::WebContext context;
     brelvik::web::WebPlayer player;
 };
+
+// A context the browser takes back (a reset of the GPU, too many contexts) leaves nothing to draw
+// with: the page says so rather than show a canvas that has stopped.
+EM_BOOL on_context_lost(int, const void*, void* demo) {
+    static_cast<WebDemo*>(demo)->player.stop(
+        "the browser took the WebGL 2 context back; reload the page to play again");
+    return EM_TRUE;
+}
 
 }  // namespace
 
@@ -65,6 +74,7 @@ int main() {
         gl::load_es_entry_points(gl::es_api, web::WebContext::resolver());
         // Multisampling is the context's antialiasing; WebGL 2 has no switch for it.
         gl_toolkit::create_screen_quad(frame_width, frame_height);
+        emscripten_set_webglcontextlost_callback("#brelvik", demo, EM_FALSE, &on_context_lost);
         web::page::show_state("loading");
         web::page::fetch_files(web::WebPlayer::file_paths(), demo);
     } catch (const std::exception& error) {

@@ -115,12 +115,18 @@ void WebPlayer::start() {
         page::offer_play_again(this);
         play_from(request_.ms);
     } catch (const std::exception& error) {
-        page::show_failure(error.what());
+        stop(error.what());
     }
 }
 
+void WebPlayer::stop(const std::string& why) {
+    stopped_ = true;
+    playing_ = false;
+    page::show_failure(why);
+}
+
 void WebPlayer::play_again() {
-    if (!scenes_ || playing_) return;
+    if (!scenes_ || playing_ || stopped_) return;
     restore_initial_values();
     play_from(0.0f);
 }
@@ -137,6 +143,7 @@ EM_BOOL WebPlayer::on_animation_frame(double, void* player) {
 }
 
 bool WebPlayer::step() {
+    if (stopped_) return false;
     try {
         PagePlatform platform;
         if (timeline_step(platform, start_, scenes_->balls, scenes_->fractals) < demo_end_ms) {
@@ -146,8 +153,7 @@ bool WebPlayer::step() {
         playing_ = false;
         page::show_state("ended");
     } catch (const std::exception& error) {
-        playing_ = false;
-        page::show_failure(error.what());
+        stop(error.what());
     }
     return false;
 }

@@ -32,6 +32,8 @@ public:
     void start();
     // From 0 again, each scene's first frame with its program's initial values, as at the start.
     void play_again();
+    // Nothing is drawn any more: the page says why instead.
+    void stop(const std::string& why);
 
 private:
     static EM_BOOL on_animation_frame(double time, void* player);
@@ -46,6 +48,7 @@ private:
     std::vector<gl_toolkit::UniformInitialiser> balls_initial_;
     PageClock::time_point start_;
     bool playing_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace brelvik::web

@@ -230,6 +230,21 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
   }
 });
 
+test("a context the browser takes back is said, not left as a stopped canvas", { timeout: 120000 },
+  async () => {
+    const { page } = await open(`${site.url}?from=2000`, ["playing", "failed"]);
+    await page.evaluate(() => {
+      document.getElementById("brelvik").getContext("webgl2")
+        .getExtension("WEBGL_lose_context").loseContext();
+    });
+    await page.waitForFunction(() => document.body.dataset.state === "failed", null,
+      { timeout: 10000 });
+    const notice = await page.locator("#notice").textContent();
+    assert.ok(notice.includes("took the WebGL 2 context back"), notice);
+    console.log(`context lost: ${JSON.stringify(notice)}`);
+    await page.close();
+  });
+
 test("a browser without WebGL 2 is told so", { timeout: 120000 }, async () => {
   const without = await chromium.launch({
     executablePath: "/usr/bin/chromium", args: [...browserArguments, "--disable-webgl2"],
