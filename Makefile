@@ -30,7 +30,8 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run \
-	test test-plain test-checked test-fuzz fuzz fuzz-build bench golden clean
+	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
+	fuzz fuzz-build bench golden clean
 
 all: build
 
@@ -101,8 +102,12 @@ web-test-deps: deps
 		(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 # Every test twice: as built for use, and in one build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz.
-test: test-plain test-checked test-fuzz
+# UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz. The
+# sanitized and fuzzing builds compile while the first pass runs: its whole-program tests mostly
+# wait on real time and on X, which leaves the processors to the compiler.
+test: build web-build web-test-deps
+	$(MAKE) --no-print-directory -j 2 --output-sync=target test-plain-run checked-build fuzz-build
+	$(MAKE) --no-print-directory test-checked-run test-fuzz-run
 
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
@@ -110,13 +115,21 @@ REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPla
 # The page runs in the browser, where the sanitizers have nothing to look at.
 BROWSER_RUNS := ^web\.
 
+# Each pass alone, built first.
 test-plain: build web-build web-test-deps
+	$(MAKE) --no-print-directory test-plain-run
+test-checked: checked-build
+	$(MAKE) --no-print-directory test-checked-run
+
+test-plain-run:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
-test-checked: deps
+checked-build: deps
 	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
 		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF
 	cmake --build $(CHECKED_DIR) -j $(JOBS)
+
+test-checked-run:
 	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
 		-E "$(REAL_TIME_RUNS)|$(BROWSER_RUNS)"
 
@@ -154,6 +167,8 @@ fuzz: fuzz-build
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=8192 $(FUZZ_DIR)/corpus
 
 test-fuzz: fuzz-build
+	$(MAKE) --no-print-directory test-fuzz-run
+test-fuzz-run:
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
 
 clean:
