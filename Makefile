@@ -102,12 +102,10 @@ web-test-deps: deps
 		(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 # Every test twice: as built for use, and in one build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz. The
-# sanitized and fuzzing builds compile while the first pass runs: its whole-program tests mostly
-# wait on real time and on X, which leaves the processors to the compiler.
-test: build web-build web-test-deps
-	$(MAKE) --no-print-directory -j 2 --output-sync=target test-plain-run checked-build fuzz-build
-	$(MAKE) --no-print-directory test-checked-run test-fuzz-run
+# UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz. One
+# after the other: compiling the sanitized build beside the first pass was measured no faster,
+# the tests and the compiler both wanting the processors.
+test: test-plain test-checked test-fuzz
 
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
