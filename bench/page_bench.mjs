@@ -22,7 +22,12 @@ const server = http.createServer((request, response) => {
   const file = path.join(webFolder, decodeURIComponent(new URL(request.url, "http://h").pathname));
   fs.readFile(file, (error, bytes) => {
     if (error) return response.writeHead(404).end();
-    response.writeHead(200, { "content-type": types[path.extname(file)] || "text/plain" }).end(bytes);
+    // Cross-origin isolated, so that performance.now() is precise to microseconds, not to 0.1 ms.
+    response.writeHead(200, {
+      "content-type": types[path.extname(file)] || "text/plain",
+      "cross-origin-opener-policy": "same-origin",
+      "cross-origin-embedder-policy": "require-corp",
+    }).end(bytes);
   });
 });
 await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
@@ -73,13 +78,14 @@ const browser = await chromium.launch({
 });
 console.log(`page in headless chromium (SwiftShader) against brelvik-capture --raw, 1920 x 1080, ` +
   `${seconds} s per scene`);
-console.log("| scene | page fps | capture --raw fps | page's own work per frame, µs (median) | in WebGL calls, µs |");
+console.log("| scene | page fps | capture --raw fps | page's own work per frame, µs (median) | in WebGL calls, µs (median) |");
 console.log("|---|---|---|---|---|");
 for (const [scene, from] of [["balls", 2000], ["fractals", 16000]]) {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.addInitScript(instrument);
   await page.goto(`${site}?from=${from}`);
   await page.waitForFunction(() => document.body.dataset.state === "playing");
+  if (!(await page.evaluate(() => window.crossOriginIsolated))) throw new Error("not isolated");
   await page.waitForTimeout(seconds * 1000);
   const frames = await page.evaluate(() => window.brelvikFrames);
   await page.close();
