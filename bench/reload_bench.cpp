@@ -126,18 +126,30 @@ int main(int argc, char** argv) {
         std::ostringstream errors;
         PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), {.at_ms = test.at_ms},
                                out, errors);
-        for (int round = 0; round < rounds; ++round) {
-            // A new comment each time, so the text is new to the program objects. Mesa's disk cache
-            // still finds it (run with MESA_SHADER_CACHE_DISABLE=true for a cold compile).
+        // Every save of this round taken in, and the scene off screen of a triangle.vert save
+        // rebuilt (after the picture), so that nothing is left over for what is measured next.
+        const auto drain = [&] {
+            MeasuringPlatform settle{session, session.reloads()};
+            brelvik::preview::run_preview(settle, session);
+            for (;;) {
+                session.update(Clock::now());
+                pollfd watched{session.change_descriptor(), POLLIN, 0};
+                if (!session.rebuilding() && ::poll(&watched, 1, 20) == 0) break;
+            }
+        };
+        const auto measure_reload = [&] {
+            // A new comment each time, so the text is new to the program objects. Mesa's disk
+            // cache still finds it (run with MESA_SHADER_CACHE_DISABLE=true for a cold compile).
             write_whole(path, original + "// round " + std::to_string(++counter) + "\n");
             const auto closed = Clock::now();
             MeasuringPlatform platform{session, session.reloads()};
             brelvik::preview::run_preview(platform, session);
             figures.reload.push_back(ms_between(closed, platform.presented));
             figures.start.push_back(ms_between(closed, session.last_rebuild_start()));
-
-            // The same scene's still at the same time, into a target like the preview's, made
-            // before the clock starts.
+        };
+        // The same scene's still at the same time, into a target like the preview's, made before
+        // the clock starts.
+        const auto measure_alone = [&] {
             const brelvik::offscreen::RenderTarget target(
                 brelvik::frame_width, brelvik::frame_height,
                 brelvik::offscreen::largest_sample_count());
@@ -148,7 +160,7 @@ int main(int argc, char** argv) {
             auto* program = std::get_if<brelvik::gl_toolkit::ShaderProgram>(&built);
             if (program == nullptr) {
                 std::fprintf(stderr, "%s does not build\n", test.file);
-                return 1;
+                std::exit(1);
             }
             const float scene_ms = brelvik::scene_for(static_cast<float>(test.at_ms)).scene_ms;
             constexpr auto width = static_cast<float>(brelvik::frame_width);
@@ -167,29 +179,43 @@ int main(int argc, char** argv) {
             }
             figures.build.push_back(ms_between(started, built_at));
             figures.first_draw.push_back(ms_between(built_at, Clock::now()));
-            // The session picks this write up too; it is taken in before the next round's.
-            write_whole(path, original);
-            MeasuringPlatform settle{session, session.reloads()};
-            brelvik::preview::run_preview(settle, session);
-            // Every save of this round taken in, and the scene off screen of a triangle.vert save
-            // rebuilt (after the picture), so that no round pays for the one before.
-            for (;;) {
-                session.update(Clock::now());
-                pollfd watched{session.change_descriptor(), POLLIN, 0};
-                if (!session.rebuilding() && ::poll(&watched, 1, 20) == 0) break;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            // The first program of a round with a new vertex text pays about 50 ms more at its
+            // first draw than the second one, whichever it is: the two take turns at going first,
+            // so that neither figure gets the other's saving.
+            if (round % 2 == 0) {
+                measure_reload();
+                measure_alone();
+            } else {
+                measure_alone();
+                drain();
+                measure_reload();
             }
+            write_whole(path, original);
+            drain();
         }
-        // What the preview adds, round by round: the rounds share the machine's state.
-        std::vector<double> added;
-        std::vector<double> ratio;
-        for (std::size_t i = 0; i < figures.reload.size(); ++i) {
-            const double alone = figures.build[i] + figures.first_draw[i];
-            added.push_back(figures.reload[i] - alone);
-            ratio.push_back(figures.reload[i] / alone);
-        }
-        std::printf("%-18s %10.2f %10.1f %10.1f %12.1f %10.1f %8.2f\n", test.file,
-                    median(figures.start), median(figures.reload), median(figures.build),
-                    median(figures.first_draw), median(added), median(ratio));
+        // What the preview adds, round by round: the rounds share the machine's state. Beside
+        // the whole, the rounds by which of the two went first.
+        const auto report = [&](const char* label, int parity) {
+            std::vector<double> start, reload, build, first_draw, added, ratio;
+            for (std::size_t i = 0; i < figures.reload.size(); ++i) {
+                if (parity >= 0 && static_cast<int>(i % 2) != parity) continue;
+                const double alone = figures.build[i] + figures.first_draw[i];
+                start.push_back(figures.start[i]);
+                reload.push_back(figures.reload[i]);
+                build.push_back(figures.build[i]);
+                first_draw.push_back(figures.first_draw[i]);
+                added.push_back(figures.reload[i] - alone);
+                ratio.push_back(figures.reload[i] / alone);
+            }
+            std::printf("%-18s %10.2f %10.1f %10.1f %12.1f %10.1f %8.2f\n", label, median(start),
+                        median(reload), median(build), median(first_draw), median(added),
+                        median(ratio));
+        };
+        report(test.file, -1);
+        report("  reload first", 0);
+        report("  alone first", 1);
         if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
         if (std::getenv("BRELVIK_BENCH_LOG")) std::fprintf(stderr, "%s", out.str().c_str());
     }
