@@ -92,8 +92,7 @@ web-build:
 
 # The browser edition, served on the loopback until Ctrl+C, with the python that emscripten brings.
 web: web-build
-	@echo "Brelvik in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@cd $(WEB_DIR) && exec python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@exec python3 scripts/serve-page.py $(WEB_DIR) $(WEB_PORT)
 
 # The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
 web-test-deps: deps
