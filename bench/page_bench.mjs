@@ -3,11 +3,10 @@
 //
 //   node bench/page_bench.mjs [build] [web folder] [seconds per scene]
 import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { serve } from "../tests/web/static_server.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const require = createRequire(path.join(root, "tests/web/package.json"));
@@ -17,21 +16,12 @@ const build = path.resolve(root, process.argv[2] ?? "build");
 const webFolder = path.resolve(root, process.argv[3] ?? "build-web");
 const seconds = Number(process.argv[4] ?? 8);
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const server = http.createServer((request, response) => {
-  const file = path.join(webFolder, decodeURIComponent(new URL(request.url, "http://h").pathname));
-  fs.readFile(file, (error, bytes) => {
-    if (error) return response.writeHead(404).end();
-    // Cross-origin isolated, so that performance.now() is precise to microseconds, not to 0.1 ms.
-    response.writeHead(200, {
-      "content-type": types[path.extname(file)] || "text/plain",
-      "cross-origin-opener-policy": "same-origin",
-      "cross-origin-embedder-policy": "require-corp",
-    }).end(bytes);
-  });
+// Cross-origin isolated, so that performance.now() is precise to microseconds, not to 0.1 ms.
+const server = await serve(webFolder, {
+  "cross-origin-opener-policy": "same-origin",
+  "cross-origin-embedder-policy": "require-corp",
 });
-await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-const site = `http://127.0.0.1:${server.address().port}/index.html`;
+const site = `${server.url}index.html`;
 
 // Every animation frame's callback is timed, and within it every call into WebGL: the rest is the
 // page's own work (the timeline, the scenes, the entry-point table and emscripten's GL layer).

@@ -3,11 +3,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
+import { serve } from "./static_server.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const capture = process.env.BRELVIK_CAPTURE;
@@ -33,30 +33,6 @@ after(async () => {
   await browser?.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-// A static server of the folder on a free port of the loopback, as any web server would serve it.
-async function serve(root) {
-  const server = http.createServer((request, response) => {
-    const wanted = decodeURIComponent(new URL(request.url, "http://host").pathname);
-    const file = path.join(root, wanted === "/" ? "index.html" : wanted);
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, bytes) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { "content-type": types[path.extname(file)] || "text/plain" });
-      response.end(bytes);
-    });
-  });
-  await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
-}
 
 // A copy of the built folder with its shader files changed: a text to write, or null to remove.
 function changedFolder(name, changes) {
