@@ -35,43 +35,38 @@ std::size_t index_of_file(std::string_view name) {
     return index;
 }
 
-// The text in the form WebGL 2 compiles, with the initial values it can no longer hold itself.
-std::variant<gl_toolkit::EsSource, import_utils::LoadedText> to_es(const std::string& path,
-                                                                   import_utils::LoadedText text) {
-    if (std::holds_alternative<import_utils::LoadError>(text)) return text;
-    auto converted = gl_toolkit::to_es_source(std::get<std::string>(text));
+// The text in the form WebGL 2 compiles; the initial values it can no longer hold itself are
+// added to initial. A text that could not be read stays the reason it could not.
+import_utils::LoadedText to_es(const std::string& path, const import_utils::LoadedText& text,
+                               std::vector<gl_toolkit::UniformInitialiser>& initial) {
+    const auto* glsl = std::get_if<std::string>(&text);
+    if (glsl == nullptr) return text;
+    auto converted = gl_toolkit::to_es_source(*glsl);
     if (auto* error = std::get_if<gl_toolkit::EsSourceError>(&converted)) {
-        return import_utils::LoadedText(import_utils::LoadError{"cannot build the program of " +
-                                                                path + ": " + error->description});
+        return import_utils::LoadError{"cannot build the program of " + path + ": " +
+                                       error->description};
     }
-    return std::move(std::get<gl_toolkit::EsSource>(converted));
+    auto& es = std::get<gl_toolkit::EsSource>(converted);
+    initial.insert(initial.end(), es.initialisers.begin(), es.initialisers.end());
+    return std::move(es.text);
 }
 
 // A scene's program from its fragment file and the shared vertex file, with their initial values
-// set; a failure is the demo's fatal description of it.
+// set; a failure, a text that could not be read among them, is the demo's fatal description of it.
 gl_toolkit::ShaderProgram build_program(std::string_view fragment_name,
                                         const import_utils::LoadedText& fragment_text,
                                         const import_utils::LoadedText& vertex_text,
                                         std::vector<gl_toolkit::UniformInitialiser>& initial) {
     const tavolune::ShaderFolder folder = tavolune::ShaderFolder::of_demo();
     const std::string fragment_path = folder.path_of(fragment_name);
-    auto fragment = to_es(fragment_path, fragment_text);
-    auto vertex = to_es(folder.path_of(tavolune::vertex_shader_name), vertex_text);
-    // Read failures come first, fragment before vertex, as the demo reads them.
-    for (auto* source : {&fragment, &vertex}) {
-        if (auto* failed = std::get_if<import_utils::LoadedText>(source)) {
-            throw FatalError(std::get<import_utils::LoadError>(*failed).description);
-        }
-    }
-    auto& es_fragment = std::get<gl_toolkit::EsSource>(fragment);
-    auto& es_vertex = std::get<gl_toolkit::EsSource>(vertex);
-    auto built = tavolune::try_build_scene_program(fragment_path, std::move(es_fragment.text),
-                                                   std::move(es_vertex.text));
+    initial.clear();
+    auto fragment = to_es(fragment_path, fragment_text, initial);
+    auto vertex = to_es(folder.path_of(tavolune::vertex_shader_name), vertex_text, initial);
+    auto built =
+        tavolune::try_build_scene_program(fragment_path, std::move(fragment), std::move(vertex));
     if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
         throw FatalError(error->description);
     }
-    initial = std::move(es_fragment.initialisers);
-    initial.insert(initial.end(), es_vertex.initialisers.begin(), es_vertex.initialisers.end());
     auto program = std::move(std::get<gl_toolkit::ShaderProgram>(built));
     gl_toolkit::set_initial_values(program.program(), initial);
     return program;

@@ -24,11 +24,9 @@ namespace {
     throw FatalError(load_error(path, description).description);
 }
 
-void require_utf8(std::string_view path, const std::string& content) {
-    if (!utf8::is_valid(content.begin(), content.end())) {
-        fail(path, "stream did not contain valid UTF-8");
-    }
-}
+constexpr std::string_view not_utf8 = "stream did not contain valid UTF-8";
+
+bool is_utf8(const std::string& content) { return utf8::is_valid(content.begin(), content.end()); }
 
 std::string describe_os_error(int code) {
     return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
@@ -60,7 +58,7 @@ std::string read_open_file(std::string_view path, const OpenFile& file) {
         if (count == 0) break;
         content.append(chunk, static_cast<std::size_t>(count));
     }
-    require_utf8(path, content);
+    if (!is_utf8(content)) fail(path, std::string(not_utf8));
     return content;
 }
 
@@ -92,12 +90,8 @@ LoadedText read_shader_text(std::string_view path) {
 }
 
 LoadedText take_shader_text(std::string_view path, std::string bytes) {
-    try {
-        require_utf8(path, bytes);
-        return bytes;
-    } catch (const FatalError& error) {
-        return LoadError{error.what()};
-    }
+    if (!is_utf8(bytes)) return load_error(path, not_utf8);
+    return bytes;
 }
 
 }  // namespace brelvik::import_utils
