@@ -49,11 +49,34 @@ bool XSession::start(int width, int height, std::string& problem) {
         std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
                                        std::map<std::string, std::string>{{"DISPLAY", display_}});
     if (!eventually([&] { return run("wmctrl -m >/dev/null 2>&1").status == 0; },
-                    std::chrono::seconds(15))) {
+                    std::chrono::seconds(15)) ||
+        !manages_windows()) {
         problem = "openbox did not start on " + display_ + ": " + window_manager_->output();
         return false;
     }
     return true;
+}
+
+bool XSession::manages_windows() const {
+    // openbox answers wmctrl -m as soon as it has claimed the screen, before its start-up is over,
+    // and a window mapped in between is never managed: its map request is lost, and SDL waits for
+    // the map without end. Under load that happened to most such windows. A probe window that the
+    // manager takes on shows that it is past that point; a lost probe is replaced by another.
+    const std::string listed = "wmctrl -l 2>/dev/null | grep -q ' x-session-probe$'";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool managed = false;
+        {
+            ChildProcess probe({"xlogo", "-title", "x-session-probe", "-geometry", "16x16"},
+                               {{"DISPLAY", display_}});
+            managed = eventually([&] { return run(listed).status == 0; }, std::chrono::seconds(3));
+        }
+        // The tests find their windows by title and count what is on the screen: the probe goes.
+        if (managed) {
+            return eventually([&] { return run(listed).status != 0; }, std::chrono::seconds(5));
+        }
+    }
+    return false;
 }
 
 XSession::XSession(int width, int height) {

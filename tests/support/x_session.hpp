@@ -22,6 +22,7 @@ public:
 
 private:
     bool start(int width, int height, std::string& problem);
+    bool manages_windows() const;
 
     std::string display_;
     std::unique_ptr<ChildProcess> server_;
