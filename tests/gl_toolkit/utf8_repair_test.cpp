@@ -43,7 +43,7 @@ TEST(Utf8Repair, EachMaximalSubpartBecomesOneReplacementCharacter) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(with_replacement_characters(c.input), c.expected)
-            << testing::PrintToString(c.input);
+            << ::testing::PrintToString(c.input);
     }
 }
 
