@@ -121,8 +121,8 @@ test-checked: checked-build
 test-plain-run:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
-# A unity build: one source per target builds in little more than half the time, and the first pass's build,
-# file by file, already shows that every file compiles on its own.
+# A unity build: one source per target builds in little more than half the time, and the first
+# pass's build, file by file, already shows that every file compiles on its own.
 checked-build: deps
 	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
 		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=ON

@@ -3,14 +3,12 @@
 //
 //   node bench/page_bench.mjs [build] [web folder] [seconds per scene]
 import { execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { launch } from "../tests/web/browser.mjs";
 import { serve } from "../tests/web/static_server.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const require = createRequire(path.join(root, "tests/web/package.json"));
-const { chromium } = require("playwright-core");
 
 const build = path.resolve(root, process.argv[2] ?? "build");
 const webFolder = path.resolve(root, process.argv[3] ?? "build-web");
@@ -61,11 +59,7 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-});
+const browser = await launch();
 console.log(`page in headless chromium (SwiftShader) against brelvik-capture --raw, 1920 x 1080, ` +
   `${seconds} s per scene`);
 console.log("| scene | page fps | capture --raw fps | page's own work per frame, µs (median) | in WebGL calls, µs (median) |");

@@ -65,16 +65,13 @@ bool XSession::manages_windows() const {
     const std::string listed = "wmctrl -l 2>/dev/null | grep -q ' x-session-probe$'";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        bool managed = false;
-        {
-            ChildProcess probe({"xlogo", "-title", "x-session-probe", "-geometry", "16x16"},
-                               {{"DISPLAY", display_}});
-            managed = eventually([&] { return run(listed).status == 0; }, std::chrono::seconds(3));
-        }
+        ChildProcess probe({"xlogo", "-title", "x-session-probe", "-geometry", "16x16"},
+                           {{"DISPLAY", display_}});
+        if (!eventually([&] { return run(listed).status == 0; }, std::chrono::seconds(3))) continue;
         // The tests find their windows by title and count what is on the screen: the probe goes.
-        if (managed) {
-            return eventually([&] { return run(listed).status != 0; }, std::chrono::seconds(5));
-        }
+        probe.signal(SIGKILL);
+        probe.wait_for_exit(std::chrono::seconds(5));
+        return eventually([&] { return run(listed).status != 0; }, std::chrono::seconds(5));
     }
     return false;
 }

@@ -5,8 +5,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
+import { launch } from "./browser.mjs";
 import { serve } from "./static_server.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
@@ -16,16 +16,12 @@ if (!webFolder || !fs.existsSync(path.join(webFolder, "brelvik.wasm"))) {
   throw new Error(`no page built in ${webFolder}: make web-build builds it`);
 }
 
-const browserArguments = [
-  "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-];
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "brelvik-page-"));
 let browser;
 let site;
 
 before(async () => {
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: browserArguments });
+  browser = await launch();
   site = await serve(webFolder);
 });
 after(async () => {
@@ -222,9 +218,7 @@ test("a context the browser takes back is said, not left as a stopped canvas", {
   });
 
 test("a browser without WebGL 2 is told so", { timeout: 120000 }, async () => {
-  const without = await chromium.launch({
-    executablePath: "/usr/bin/chromium", args: [...browserArguments, "--disable-webgl2"],
-  });
+  const without = await launch(["--disable-webgl2"]);
   try {
     const notice = await expectFailure(site.url, ["this browser offers no WebGL 2"], without);
     console.log(`no WebGL 2: ${JSON.stringify(notice)}`);
