@@ -162,13 +162,17 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s does not build\n", test.file);
                 std::exit(1);
             }
-            const float scene_ms = brelvik::scene_for(static_cast<float>(test.at_ms)).scene_ms;
+            const auto at_ms = static_cast<float>(test.at_ms);
+            const float scene_ms = brelvik::scene_for(at_ms).scene_ms;
+            const float before_ms =
+                brelvik::scene_for(*brelvik::frame_before_still(at_ms, brelvik::still_refresh_hz))
+                    .scene_ms;
             constexpr auto width = static_cast<float>(brelvik::frame_width);
             constexpr auto height = static_cast<float>(brelvik::frame_height);
             // With the parameters of the frame before, as a still is drawn: the fractal's cost per
             // pixel depends on them.
             const auto draw_still = [&](const auto& scene) {
-                scene.write_parameters_after(scene_ms - 17.0f);
+                scene.write_parameters_after(before_ms);
                 scene.draw(scene_ms, width, height);
                 brelvik::offscreen::tool_api.glFinish();
             };

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "demo_display.hpp"
 #include "demo_scenes.hpp"
 #include "fatal_error.hpp"
+#include "frame_size.hpp"
+#include "platform.hpp"
 #include "tavolune/scene_program.hpp"
 
 // It compiles and links the same shader files the same way and presents frames until a close
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
     using namespace brelvik;
     try {
-        DemoDisplay display;
+        platform::DemoDisplay display;
+        load_tables(display.window().resolver());
         prepare_drawing(frame_width, frame_height);
         const auto fractals = tavolune::build_scene_program(tavolune::fractals_shader_path);
         const auto balls = tavolune::build_scene_program(tavolune::balls_shader_path);

@@ -1,18 +1,26 @@
 // The demo's start-up of drawing, shared by everything that draws the timeline.
 #include "demo_scenes.hpp"
 
-#include "gl_functions.hpp"
 #include "gl_toolkit/screen_quad.hpp"
 #include "tavolune/scene_program.hpp"
 
 namespace brelvik {
 
+void load_tables(gl::Resolver resolve, TableLoader more) {
+    gl::load_entry_points(gl::api, resolve);
+    if (more != nullptr) more(resolve);
+}
+
 void prepare_drawing(int viewport_width, int viewport_height) {
+#ifndef __EMSCRIPTEN__
+    // WebGL 2 has no switch for it: there multisampling is the context's antialiasing.
     gl::api.glEnable(GL_MULTISAMPLE);
+#endif
     gl_toolkit::create_screen_quad(viewport_width, viewport_height);
 }
 
-DemoScenes start_drawing(int viewport_width, int viewport_height) {
+DemoScenes start_drawing(gl::Resolver resolve, int viewport_width, int viewport_height) {
+    load_tables(resolve);
     prepare_drawing(viewport_width, viewport_height);
     // A braced initialiser evaluates in order: the fractals scene is built before the balls scene.
     return DemoScenes{tavolune::FractalsScene(), tavolune::BallsScene()};

@@ -1,6 +1,8 @@
-// The start-up of drawing once a context is current: multisampling, the quad and both scenes.
+// The start-up of drawing once a context is current: the entry points, multisampling, the quad and
+// both scenes.
 #pragma once
 
+#include "gl_functions.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -13,13 +15,21 @@ struct DemoScenes {
     tavolune::BallsScene balls;
 };
 
+// Resolves the entry points of a table beyond the demo's for the current context.
+using TableLoader = void (*)(gl::Resolver resolve);
+
+// Resolves the demo's entry points through the current context, then the tables of more (a program
+// that calls more of GL than the demo, such as a tool).
+void load_tables(gl::Resolver resolve, TableLoader more = nullptr);
+
 // Enables multisampling and creates the quad, which leaves its vertex array bound and the viewport
 // at (0, 0, viewport_width, viewport_height). The demo's viewport is its frame size. Once per
-// context: the quad is the context's and goes with it.
+// context, after its tables: the quad is the context's and goes with it.
 void prepare_drawing(int viewport_width, int viewport_height);
 
-// prepare_drawing, then both scenes from their shader files; a failure to build one is fatal.
-DemoScenes start_drawing(int viewport_width, int viewport_height);
+// The demo's start-up of drawing on the context just made current, in its order: the tables, then
+// prepare_drawing, then both scenes from the demo's shader files. A failure to build one is fatal.
+DemoScenes start_drawing(gl::Resolver resolve, int viewport_width, int viewport_height);
 
 // Both scenes from the shader files of the folder given, for the tools and tests that draw the demo
 // from a folder of their choosing, on a context whose drawing was prepared once.

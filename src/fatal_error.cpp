@@ -9,6 +9,8 @@ namespace brelvik {
 
 void report_fatal_error(std::ostream& out, const std::exception& error) {
     out << "brelvik: fatal error: " << error.what() << std::endl;
+    const auto* fatal = dynamic_cast<const FatalError*>(&error);
+    if (fatal != nullptr && !fatal->advice().empty()) out << fatal->advice() << std::endl;
 }
 
 void install_fatal_terminate_handler() {

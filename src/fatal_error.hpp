@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace brelvik {
 
@@ -11,7 +12,14 @@ namespace brelvik {
 // reverse order of creation before the process ends.
 class FatalError : public std::runtime_error {
 public:
-    explicit FatalError(const std::string& description) : std::runtime_error(description) {}
+    // The advice, where there is any, tells the viewer what to do instead, on lines of its own
+    // after the diagnostic.
+    explicit FatalError(const std::string& description, std::string advice = {})
+        : std::runtime_error(description), advice_(std::move(advice)) {}
+    const std::string& advice() const { return advice_; }
+
+private:
+    std::string advice_;
 };
 
 // The one diagnostic line (or lines, where the description has its own) of a fatal error.

@@ -3,20 +3,17 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "demo_display.hpp"
 #include "demo_scenes.hpp"
-#include "event_loop.hpp"
 #include "fatal_error.hpp"
-#include "gl_functions.hpp"
-#include "gl_window.hpp"
+#include "platform.hpp"
 #include "timeline.hpp"
 
 namespace {
 
 // What the timeline needs of the platform: a steady clock, the event pump and presentation.
 struct DemoPlatform {
-    brelvik::EventLoop& loop;
-    brelvik::GlWindow& window;
+    brelvik::platform::EventLoop& loop;
+    brelvik::platform::GlWindow& window;
 
     std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
     template <typename Handler>
@@ -30,10 +27,10 @@ void run_demo() {
     using namespace brelvik;
     // Declared in the order of creation, so leaving this scope (at the end or by a fatal error)
     // releases the balls scene, the fractals scene, the context and window, then the event loop.
-    DemoDisplay display;
-    const DemoScenes scenes = start_drawing(frame_width, frame_height);
-    DemoPlatform platform{display.loop(), display.window()};
-    play_timeline(platform, scenes.balls, scenes.fractals);
+    platform::DemoDisplay display;
+    const DemoScenes scenes = start_drawing(display.window().resolver(), frame_width, frame_height);
+    DemoPlatform shell{display.loop(), display.window()};
+    play_timeline(shell, scenes.balls, scenes.fractals);
 }
 
 }  // namespace

@@ -15,6 +15,14 @@ inline constexpr float demo_last_ms = demo_end_ms - 1.0f;
 inline constexpr float scene_switch_ms = 12000.0f;
 inline constexpr float close_request_ms = 100000.0f;
 
+// The display rate that a still is defined at: the still of a time is the frame that a 60 Hz
+// display shows then, after the frame one refresh earlier. The capture's default rate, the
+// preview's frame steps and the page's stills all use it, so that their stills agree.
+inline constexpr double still_refresh_hz = 60.0;
+// The longest time that a still, a capture or a page may ask for: an hour. Beyond it a request is a
+// typing slip, and honouring it would only hang or exhaust memory.
+inline constexpr int longest_request_ms = 3'600'000;
+
 // Whole milliseconds since the start, as a float: whole seconds times 1000 plus the whole
 // milliseconds of the rest, so the sub-millisecond part is dropped before the conversion.
 // A negative difference is a fatal error.

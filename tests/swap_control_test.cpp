@@ -1,7 +1,7 @@
 // Which of SDL's swap-interval errors mean that the platform offers no swap control.
 #include <gtest/gtest.h>
 
-#include "gl_window.hpp"
+#include "window_context.hpp"
 
 namespace brelvik {
 namespace {
@@ -20,7 +20,7 @@ TEST(SwapControl, OnlySdlsTwoNoSwapControlTextsLetTheDemoRunUnpaced) {
         {"that operation is not supported", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(means_no_swap_control(c.error), c.no_swap_control) << c.error;
+        EXPECT_EQ(sdl::means_no_swap_control(c.error), c.no_swap_control) << c.error;
     }
 }
 

@@ -5,10 +5,9 @@
 #include <string_view>
 #include <variant>
 
-namespace brelvik::web {
+#include "timeline.hpp"
 
-// The longest time a still or a start may ask for, as for the capture: an hour.
-inline constexpr int longest_request_ms = 3600000;
+namespace brelvik::web {
 
 struct PageRequest {
     enum class Kind { play, still };

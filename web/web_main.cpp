@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
+#include "demo_scenes.hpp"
 #include "es_functions.hpp"
 #include "frame_size.hpp"
 #include "gl_functions.hpp"
-#include "gl_toolkit/screen_quad.hpp"
 #include "page.hpp"
 #include "page_request.hpp"
 #include "web_context.hpp"
@@ -70,10 +70,9 @@ int main() {
         }
         auto* demo = new WebDemo{web::WebContext("#brelvik", frame_width, frame_height),
                                  web::WebPlayer(std::get<web::PageRequest>(request))};
-        gl::load_entry_points(gl::api, web::WebContext::resolver());
-        gl::load_es_entry_points(gl::es_api, web::WebContext::resolver());
-        // Multisampling is the context's antialiasing; WebGL 2 has no switch for it.
-        gl_toolkit::create_screen_quad(frame_width, frame_height);
+        load_tables(web::WebContext::resolver(),
+                    [](gl::Resolver resolve) { gl::load_es_entry_points(gl::es_api, resolve); });
+        prepare_drawing(frame_width, frame_height);
         emscripten_set_webglcontextlost_callback("#brelvik", demo, EM_FALSE, &on_context_lost);
         web::page::show_state("loading");
         web::page::fetch_files(web::WebPlayer::file_paths(), demo);

@@ -15,10 +15,6 @@ namespace brelvik::web {
 
 namespace {
 
-// A still is drawn after the frame a 60 Hz display shows before it, as brelvik-capture --at
-// draws it at its default rate.
-constexpr double still_display_hz = 60.0;
-
 // What the page's drawing needs of the platform: the clock only. It has no close request (a viewer
 // closes the tab), and the browser presents the canvas when the animation frame returns.
 struct PagePlatform {
@@ -100,7 +96,7 @@ void WebPlayer::start() {
                                    tavolune::BallsScene(std::move(balls))});
         files_ = {};
         if (request_.kind == PageRequest::Kind::still) {
-            if (const auto before = frame_before_still(request_.ms, still_display_hz)) {
+            if (const auto before = frame_before_still(request_.ms, still_refresh_hz)) {
                 draw_timeline_frame(*before, scenes_->balls, scenes_->fractals);
             }
             draw_timeline_frame(request_.ms, scenes_->balls, scenes_->fractals);

@@ -26,6 +26,18 @@ namespace {
 
 constexpr std::string_view not_utf8 = "stream did not contain valid UTF-8";
 
+#ifdef _WIN32
+// Binary, so that the C runtime leaves line endings as they are: the text is taken byte for byte.
+constexpr int read_flags = O_RDONLY | O_BINARY;
+// Windows has no FIFOs among files that a read could wait on for ever.
+constexpr int nonblocking_read_flags = read_flags;
+#else
+constexpr int read_flags = O_RDONLY | O_CLOEXEC;
+// Non-blocking, so that opening a FIFO with no writer returns at once; the check that follows
+// then refuses it before any read.
+constexpr int nonblocking_read_flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+#endif
+
 bool is_utf8(const std::string& content) { return utf8::is_valid(content.begin(), content.end()); }
 
 std::string describe_os_error(int code) {
@@ -66,7 +78,7 @@ std::string read_open_file(std::string_view path, const OpenFile& file) {
 
 std::string load_shader_source(std::string_view path) {
     const std::string path_text(path);
-    const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path_text.c_str(), read_flags);
     if (descriptor < 0) fail(path, describe_os_error(errno));
     const OpenFile file(descriptor);
     return read_open_file(path, file);
@@ -75,9 +87,7 @@ std::string load_shader_source(std::string_view path) {
 LoadedText read_shader_text(std::string_view path) {
     try {
         const std::string path_text(path);
-        // Non-blocking, so that opening a FIFO with no writer returns at once; the check that
-        // follows then refuses it before any read.
-        const int descriptor = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int descriptor = ::open(path_text.c_str(), nonblocking_read_flags);
         if (descriptor < 0) fail(path, describe_os_error(errno));
         const OpenFile file(descriptor);
         struct stat status {};

@@ -1,4 +1,4 @@
-// Reads a shader source file whole, as UTF-8 text; every failure is fatal.
+// Reads a shader source file whole, as UTF-8 text: fatally for the demo, as a value for the tools.
 #pragma once
 
 #include <string>

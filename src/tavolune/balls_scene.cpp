@@ -18,14 +18,22 @@ void BallsScene::write_parameters_after(float) const {
     push_uniform_table();
 }
 
+std::span<const float> BallsScene::written_values(const gl_toolkit::UniformInfo& row) const {
+    if (row.type_name.find("float vec3") != std::string::npos) return {row.values.data(), 3};
+    if (row.name.find("unit") != std::string::npos && row.location != shader_.width_location() &&
+        row.location != shader_.height_location()) {
+        return {row.values.data(), 1};
+    }
+    return {};
+}
+
 void BallsScene::push_uniform_table() const {
     for (const gl_toolkit::UniformInfo& row : shader_.uniforms()) {
-        if (row.type_name.find("float vec3") != std::string::npos) {
-            gl::api.glUniform3f(row.location, row.values[0], row.values[1], row.values[2]);
-        } else if (row.name.find("unit") != std::string::npos &&
-                   row.location != shader_.width_location() &&
-                   row.location != shader_.height_location()) {
-            gl::api.glUniform1f(row.location, row.values[0]);
+        const std::span<const float> values = written_values(row);
+        if (values.size() == 3) {
+            gl::api.glUniform3f(row.location, values[0], values[1], values[2]);
+        } else if (values.size() == 1) {
+            gl::api.glUniform1f(row.location, values[0]);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The first scene: the balls shader, its parameters pushed from the active-uniform table.
 #pragma once
 
+#include <span>
 #include <utility>
 
 #include "../gl_toolkit/shader_program.hpp"
@@ -19,6 +20,10 @@ public:
     void write_parameters_after(float ms) const;
 
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
+
+    // What the scene writes to a row's uniform after every frame, by its naming rule: the row's
+    // three values to a vec3, the first to a float named "...unit"; nothing to any other.
+    std::span<const float> written_values(const gl_toolkit::UniformInfo& row) const;
 
 private:
     void push_uniform_table() const;

@@ -17,12 +17,12 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     try {
         fragment = import_utils::load_shader_source(fragment_path);
     } catch (const FatalError& error) {
-        return SceneProgramError{error.what(), FailedSource::fragment};
+        return SceneProgramError{error.what(), gl_toolkit::BuildStage::fragment};
     }
     try {
         vertex = import_utils::load_shader_source(vertex_shader_path);
     } catch (const FatalError& error) {
-        return SceneProgramError{error.what(), FailedSource::vertex};
+        return SceneProgramError{error.what(), gl_toolkit::BuildStage::vertex};
     }
     return try_build_scene_program(fragment_path, std::move(fragment), std::move(vertex));
 }
@@ -31,26 +31,25 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     std::string_view fragment_path, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex) {
     if (auto* error = std::get_if<import_utils::LoadError>(&fragment))
-        return SceneProgramError{std::move(error->description), FailedSource::fragment};
+        return SceneProgramError{std::move(error->description), gl_toolkit::BuildStage::fragment};
     if (auto* error = std::get_if<import_utils::LoadError>(&vertex))
-        return SceneProgramError{std::move(error->description), FailedSource::vertex};
+        return SceneProgramError{std::move(error->description), gl_toolkit::BuildStage::vertex};
+    // The builder checks the vertex text for a NUL byte first, then the fragment text.
+    const bool vertex_has_nul = std::get<std::string>(vertex).find('\0') != std::string::npos;
     try {
         auto built = gl_toolkit::ShaderProgram::build(
             {.vertex = std::move(std::get<std::string>(vertex)),
              .fragment = std::move(std::get<std::string>(fragment))});
         if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) {
-            const FailedSource source =
-                error->stage == gl_toolkit::BuildStage::vertex     ? FailedSource::vertex
-                : error->stage == gl_toolkit::BuildStage::fragment ? FailedSource::fragment
-                                                                   : FailedSource::link;
             return SceneProgramError{"cannot build the program of " + std::string(fragment_path) +
                                          ": " + quoted_text(error->text),
-                                     source};
+                                     error->stage};
         }
         return std::move(std::get<gl_toolkit::ShaderProgram>(built));
     } catch (const FatalError& error) {
-        // A NUL byte in a source.
-        return SceneProgramError{error.what(), FailedSource::link};
+        // A NUL byte in a source: blamed on the text that holds it.
+        return SceneProgramError{error.what(), vertex_has_nul ? gl_toolkit::BuildStage::vertex
+                                                              : gl_toolkit::BuildStage::fragment};
     }
 }
 

@@ -11,13 +11,12 @@
 
 namespace brelvik::tavolune {
 
-// Which source a scene's program failed on; a link failure is the two together.
-enum class FailedSource { fragment, vertex, link };
-
-// Why a scene's program could not be made: the demo's fatal description of it, word for word.
+// Why a scene's program could not be made: the demo's fatal description of it, word for word, and
+// the source it failed on (a text that could not be read among them); a link failure is the two
+// together.
 struct SceneProgramError {
     std::string description;
-    FailedSource source = FailedSource::link;
+    gl_toolkit::BuildStage stage = gl_toolkit::BuildStage::link;
 };
 
 // Reads the fragment file, then the shared vertex file, and builds their program. A read failure,

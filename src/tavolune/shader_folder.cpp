@@ -16,10 +16,6 @@ static_assert(names_file_in_folder(vertex_shader_path, vertex_shader_name));
 
 }  // namespace
 
-std::string_view file_name_of(std::string_view path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 const std::array<std::string, 3>& ShaderFolder::file_names() {
     static const std::array<std::string, 3> names = {std::string(fractals_shader_name),
                                                      std::string(balls_shader_name),

@@ -37,9 +37,6 @@ struct SceneSet {
     }
 };
 
-// The last part of a path: what a folder's watcher names a file of the folder by.
-std::string_view file_name_of(std::string_view path);
-
 class ShaderFolder {
 public:
     explicit ShaderFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}

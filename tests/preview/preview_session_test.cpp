@@ -209,6 +209,46 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
         << session.title();
 }
 
+TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsFileIsSaved) {
+    PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_EQ(out_.str(), "") << "the demo's own file at start says nothing";
+    const auto balls = directory_.shader("tav-balls.frag");
+    const std::string original = testing::read_file(balls);
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = original;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string light = "uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);";
+    const std::string light_line =
+        "brelvik-preview: tav-balls.frag: the initialiser of light_direction shows on the first "
+        "frame only: the balls scene writes (1, 1, 1.3) to it after every frame\n";
+    const std::string blend_line =
+        "brelvik-preview: tav-balls.frag: the initialiser of blendunit shows on the first frame "
+        "only: the balls scene writes 1 to it after every frame\n";
+
+    testing::write_file(balls, edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1 && !out_.str().empty(); }));
+    ASSERT_TRUE(updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    std::string out = out_.str();
+    // Both of the file's initialisers that the scene overwrites, each in one line, before the
+    // reload's own line.
+    EXPECT_NE(out.find(light_line), std::string::npos) << out;
+    EXPECT_NE(out.find(blend_line), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+
+    // Once per uniform: a second edit of the same initialiser says only that it reloaded.
+    out_.str("");
+    testing::write_file(balls, edited(light, "uniform vec3 light_direction = vec3(0.0, 1.0, 2.0);"));
+    ASSERT_TRUE(updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    out = out_.str();
+    EXPECT_TRUE(out.starts_with("reloaded tav-balls.frag: built in ")) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(errors_.str(), "");
+}
+
 TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed) {
     const auto balls = directory_.shader("tav-balls.frag");
     const std::string text = testing::read_file(balls);

@@ -9,7 +9,7 @@
 
 namespace brelvik::testing {
 
-gl::Resolver context_resolver() { return offscreen::OffscreenContext::resolver(); }
+gl::Resolver context_resolver() { return sdl::gl_resolver(); }
 
 void use_gl_context() {
     // Made once and released at exit, after the last test: no test holds a GL object by then, and

@@ -46,6 +46,30 @@ TEST_F(SceneProgramTest, TheBallsSceneBuildsAndHasUniformsForBothPushRules) {
     EXPECT_TRUE(has_row(shader, "float", true)) << "a float whose name contains \"unit\"";
 }
 
+TEST_F(SceneProgramTest, ANulByteIsBlamedOnTheTextThatHoldsIt) {
+    const std::string vertex = "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { "
+                               "gl_Position = vec4(p, 1.0); }\n";
+    const std::string fragment =
+        "#version 330\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    const std::string with_nul = std::string("// a\0b\n", 7);
+    struct Case {
+        std::string fragment;
+        std::string vertex;
+        gl_toolkit::BuildStage blamed;
+    };
+    const Case cases[] = {
+        {fragment + with_nul, vertex, gl_toolkit::BuildStage::fragment},
+        {fragment, vertex + with_nul, gl_toolkit::BuildStage::vertex},
+        {fragment + with_nul, vertex + with_nul, gl_toolkit::BuildStage::vertex},
+    };
+    for (const Case& c : cases) {
+        auto built = try_build_scene_program("./x.frag", c.fragment, c.vertex);
+        const auto* error = std::get_if<SceneProgramError>(&built);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->stage, c.blamed) << error->description;
+    }
+}
+
 TEST_F(SceneProgramTest, TheFractalsSceneBuildsWithAllFiveParameters) {
     testing::RecordingGl recording;
     const FractalsScene scene;

@@ -16,7 +16,7 @@ enum class Output { png_sequence, png_still, raw_video, mp4_video, contact_sheet
 enum class VideoQuality { standard, high };
 
 // Beyond these a request is a typing slip, and honouring it would only hang or exhaust memory.
-inline constexpr double longest_time_ms = 3'600'000.0;  // an hour
+inline constexpr double longest_time_ms = longest_request_ms;
 inline constexpr double lowest_fps = 1.0;
 inline constexpr double highest_fps = 1000.0;
 inline constexpr double most_frames = 1'000'000.0;
@@ -25,7 +25,7 @@ struct CaptureOptions {
     Output output = Output::png_sequence;
     double from_ms = 0.0;
     double to_ms = static_cast<double>(demo_end_ms);
-    double fps = 60.0;
+    double fps = still_refresh_hz;
     VideoQuality quality = VideoQuality::standard;
     int width = 1920;
     int height = 1080;

@@ -121,21 +121,6 @@ public:
 
 }  // namespace
 
-std::string find_on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::string_view rest(path);
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string folder(rest.substr(0, colon));
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return {};
-}
-
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
     switch (options.output) {
         case Output::png_still:

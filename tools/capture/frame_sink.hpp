@@ -27,7 +27,4 @@ public:
 // contact sheet has no sink: it is assembled from tiles and written whole by its own path.
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options);
 
-// The full path of an executable found on PATH, or empty.
-std::string find_on_path(const std::string& program);
-
 }  // namespace brelvik::capture

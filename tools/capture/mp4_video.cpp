@@ -1,12 +1,16 @@
 // The video sink: ffmpeg, then ffprobe over what it wrote.
 #include "mp4_video.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "file_writing.hpp"
 #include "stop_request.hpp"
@@ -38,6 +42,22 @@ constexpr auto encoder_flush_limit = 10min;
 constexpr auto probe_limit = 2min;
 // Frames waiting for the encoder: enough to cover one slow frame, few enough to bound memory.
 constexpr std::size_t feed_capacity = 2;
+
+// The full path of an executable found on PATH, or empty.
+std::string find_on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return {};
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string folder(rest.substr(0, colon));
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return {};
+}
 
 std::string required_program(const char* name) {
     std::string path = find_on_path(name);

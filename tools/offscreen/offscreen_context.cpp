@@ -1,7 +1,6 @@
 // The offscreen context: a tiny hidden pbuffer surface, since all drawing goes to framebuffers.
 #include "offscreen_context.hpp"
 
-#include <stdexcept>
 #include <string>
 
 #include "offscreen_gl.hpp"
@@ -14,18 +13,14 @@ OffscreenContext::OffscreenContext() {
     // program that uses the context handles them (or dies of them) itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot start SDL's offscreen driver: ") +
-                                 SDL_GetError());
+        throw FatalError(std::string("cannot start SDL's offscreen driver: ") + SDL_GetError());
     }
-    SDL_GL_ResetAttributes();
     try {
-        surface_.emplace("brelvik-offscreen", 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    } catch (const WindowContextError& error) {
+        surface_.emplace("brelvik-offscreen", 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN,
+                         sdl::plain_pixel_format);
+    } catch (...) {
         SDL_Quit();
-        throw std::runtime_error(std::string(error.step == WindowContextError::Step::window
-                                                 ? "cannot create an offscreen GL surface: "
-                                                 : "cannot create an offscreen GL context: ") +
-                                 error.what());
+        throw;
     }
 }
 
@@ -34,18 +29,9 @@ OffscreenContext::~OffscreenContext() {
     SDL_Quit();
 }
 
-void OffscreenContext::make_current() {
-    std::string error;
-    if (!surface_->make_current(error)) {
-        throw std::runtime_error("cannot make the offscreen context current: " + error);
-    }
-}
-
-gl::Resolver OffscreenContext::resolver() { return WindowContext::resolver(); }
-
 CurrentOffscreenContext::CurrentOffscreenContext() {
     context_.make_current();
-    load_all_entry_points(OffscreenContext::resolver());
+    load_all_entry_points(sdl::gl_resolver());
 }
 
 }  // namespace brelvik::offscreen

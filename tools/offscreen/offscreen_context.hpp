@@ -1,8 +1,6 @@
 // A desktop GL context without a window or X server: SDL's offscreen driver over EGL.
 #pragma once
 
-#include <SDL.h>
-
 #include <optional>
 
 #include "gl_functions.hpp"
@@ -12,18 +10,17 @@ namespace brelvik::offscreen {
 
 class OffscreenContext {
 public:
-    // Throws std::runtime_error with SDL's reason when no context can be made.
+    // Throws a FatalError with SDL's reason when no context can be made.
     OffscreenContext();
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
-    void make_current();
-    static gl::Resolver resolver();
+    void make_current() { surface_->make_current(); }
 
 private:
     // Made after SDL's start and released before its end.
-    std::optional<WindowContext> surface_;
+    std::optional<sdl::WindowContext> surface_;
 };
 
 // An offscreen context made current, with both entry-point tables resolved for it before anything

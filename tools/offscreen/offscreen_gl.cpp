@@ -1,6 +1,7 @@
 // Resolution of the offscreen entry points.
 #include "offscreen_gl.hpp"
 
+#include "demo_scenes.hpp"
 #include "es_functions.hpp"
 
 namespace brelvik::offscreen {
@@ -14,10 +15,11 @@ void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve) {
 #undef BRELVIK_GL_ENTRY_POINT
 }
 
-void load_all_entry_points(gl::Resolver resolve) {
-    gl::load_entry_points(gl::api, resolve);
+void load_tool_tables(gl::Resolver resolve) {
     load_tool_entry_points(tool_api, resolve);
     gl::load_es_entry_points(gl::es_api, resolve);
 }
+
+void load_all_entry_points(gl::Resolver resolve) { load_tables(resolve, &load_tool_tables); }
 
 }  // namespace brelvik::offscreen

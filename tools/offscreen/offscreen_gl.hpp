@@ -23,7 +23,10 @@ extern ToolEntryPoints tool_api;
 // call is the fatal error "gl function was not loaded".
 void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve);
 
-// Every table, the demo's, this one and the WebGL 2 path's, for the context current now.
+// The tables beyond the demo's, this one and the WebGL 2 path's, for the context current now.
+void load_tool_tables(gl::Resolver resolve);
+
+// Every table, the demo's and those above, for the context current now.
 void load_all_entry_points(gl::Resolver resolve);
 
 }  // namespace brelvik::offscreen

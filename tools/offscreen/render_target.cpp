@@ -50,7 +50,8 @@ RenderTarget::RenderTarget(int width, int height, int samples)
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::release() {
-    tool_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // A framebuffer that is deleted while bound leaves the binding at 0 by itself; one bound by
+    // anyone else stays bound.
     for (GLuint* framebuffer : {&draw_framebuffer_, &picture_framebuffer_}) {
         if (*framebuffer != 0) tool_api.glDeleteFramebuffers(1, framebuffer);
     }
@@ -90,10 +91,13 @@ void RenderTarget::show_in_window(int x, int y, int width, int height, int windo
 
 void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
     tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, downsample());
+    GLint alignment = 4;
+    tool_api.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     tool_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const std::size_t row = static_cast<std::size_t>(width_) * 3;
     pixels.resize(row * static_cast<std::size_t>(height_));
     tool_api.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    tool_api.glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     // GL's rows run bottom up.
     std::vector<std::uint8_t> swap(row);
     for (int y = 0; y < height_ / 2; ++y) {

@@ -9,7 +9,7 @@ namespace brelvik::picture_files {
 
 // An 8-bit RGB PNG of the picture (RGB bytes, top row first), in memory. Every row is filtered with
 // the same filter (Up) and the stream compressed at a fast level: a 1080p frame takes tens of
-// milliseconds rather than the better part of a second, for files about a quarter larger.
+// milliseconds rather than the better part of a second, for files about a tenth larger.
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgb);
 
 // Encodes and writes beside the final name, then renames, so the final name holds either a whole

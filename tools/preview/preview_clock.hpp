@@ -5,8 +5,6 @@
 
 namespace brelvik::preview {
 
-// The display rate a frame step assumes and whose refresh a seek's frame before is drawn at.
-inline constexpr double preview_refresh_hz = 60.0;
 inline constexpr double slowest_speed = 0.25;
 inline constexpr double fastest_speed = 4.0;
 

@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
         // Without a display SDL would fall back to a driver with no screen and play there unseen.
-        brelvik::EventLoop loop;
+        brelvik::sdl::EventLoop loop;
         // The window and its context outlive everything drawn with them.
         PreviewWindow window(loop, options.width, options.height, options.fullscreen,
                              options.watch);
-        brelvik::offscreen::load_all_entry_points(window.resolver());
+        brelvik::load_tables(window.resolver(), &brelvik::offscreen::load_tool_tables);
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(
             brelvik::tavolune::ShaderFolder::of_demo(),

@@ -2,11 +2,14 @@
 #include "preview_scenes.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 #include <utility>
 #include <variant>
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
+#include "gl_toolkit/es_source.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
@@ -18,14 +21,14 @@ using tavolune::SceneSet;
 
 // The file a failed build names: the source that failed, or for a link failure, which involves
 // both, the one whose change brought it about.
-std::string file_at_fault(tavolune::FailedSource source, std::string_view fragment_name,
+std::string file_at_fault(gl_toolkit::BuildStage stage, std::string_view fragment_name,
                           const std::string& changed_file) {
-    switch (source) {
-        case tavolune::FailedSource::fragment:
+    switch (stage) {
+        case gl_toolkit::BuildStage::fragment:
             return std::string(fragment_name);
-        case tavolune::FailedSource::vertex:
+        case gl_toolkit::BuildStage::vertex:
             return std::string(tavolune::vertex_shader_name);
-        case tavolune::FailedSource::link:
+        case gl_toolkit::BuildStage::link:
             break;
     }
     return changed_file;
@@ -40,7 +43,7 @@ bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
                  const std::string& changed_file) {
     auto built = tavolune::try_build_scene_program(folder.path_of(fragment_name), fragment, vertex);
     if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
-        failure = PreviewScenes::Failure{file_at_fault(error->source, fragment_name, changed_file),
+        failure = PreviewScenes::Failure{file_at_fault(error->stage, fragment_name, changed_file),
                                          std::move(error->description)};
         return false;
     }
@@ -83,12 +86,11 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
 
 void PreviewScenes::prime(SceneSet scenes) const {
     // One pixel: the code is generated for the whole draw state, which a small viewport leaves as
-    // it is, while the raster work is next to nothing. The frame's viewport is put back after.
+    // it is, while the raster work is next to nothing.
     gl::api.glViewport(0, 0, 1, 1);
     if (scenes.fractals && fractals_.built)
         prime_program(fractals_.built->scene.shader().program());
     if (scenes.balls && balls_.built) prime_program(balls_.built->scene.shader().program());
-    gl::api.glViewport(0, 0, frame_width, frame_height);
 }
 
 void PreviewScenes::draw(float elapsed_ms) const {
@@ -108,6 +110,38 @@ void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {
         fractals_.prepare_still(before_ms);
     }
     draw(elapsed_ms);
+}
+
+std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(
+    const ShaderTexts& texts) const {
+    std::vector<Overwritten> overwritten;
+    const auto* text = std::get_if<std::string>(&texts.balls);
+    if (!balls_.built || text == nullptr) return overwritten;
+    // The page's rewrite already finds every initialiser; a text it cannot carry has none that
+    // the scene's rule could meet (only floats and vectors are written).
+    const auto es = gl_toolkit::to_es_source(*text);
+    const auto* source = std::get_if<gl_toolkit::EsSource>(&es);
+    if (source == nullptr) return overwritten;
+    const tavolune::BallsScene& scene = balls_.built->scene;
+    for (const gl_toolkit::UniformInitialiser& initialiser : source->initialisers) {
+        for (const gl_toolkit::UniformInfo& row : scene.shader().uniforms()) {
+            if (row.name != initialiser.name) continue;
+            const std::span<const float> written = scene.written_values(row);
+            if (written.empty()) continue;
+            std::string values;
+            for (const float value : written) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
+                values += (values.empty() ? "" : ", ") + std::string(number);
+            }
+            if (written.size() > 1) values = "(" + values + ")";
+            overwritten.push_back(
+                {row.name, std::string(tavolune::balls_shader_name) + ": the initialiser of " +
+                               row.name + " shows on the first frame only: the balls scene writes " +
+                               values + " to it after every frame"});
+        }
+    }
+    return overwritten;
 }
 
 std::vector<std::string> PreviewScenes::failing_files() const {

@@ -60,7 +60,8 @@ public:
     tavolune::SceneSet rebuild(tavolune::SceneSet scenes, const ShaderTexts& texts,
                                const std::string& changed_file);
     // Draws once with each of the scenes' programs into a single pixel of the bound framebuffer:
-    // the driver generates a program's code at its first draw, which this makes happen now.
+    // the driver generates a program's code at its first draw, which this makes happen now. It
+    // leaves that one-pixel viewport: the caller binds its target again to draw a frame.
     void prime(tavolune::SceneSet scenes) const;
 
     // Draws the frame that the demo shows at this elapsed time into the bound framebuffer.
@@ -70,6 +71,15 @@ public:
     // the other scene, or there is none, the scene shows its program's initial parameters, as at
     // its first frame in the demo.
     void draw_still(float elapsed_ms, double refresh_hz) const;
+
+    // The uniforms of the balls scene that its text gives an initialiser, which the scene then
+    // overwrites after every frame: the initialiser shows on the first frame only. One line each,
+    // naming the uniform and what the scene writes to it; none while the scene has not built.
+    struct Overwritten {
+        std::string uniform;
+        std::string line;
+    };
+    std::vector<Overwritten> overwritten_initialisers(const ShaderTexts& texts) const;
 
     // The files that do not build, fractals first, each once.
     std::vector<std::string> failing_files() const;

@@ -67,6 +67,13 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
     report_failures(scenes_.failure_descriptions());
 }
 
+void PreviewSession::report_overwritten_initialisers() {
+    for (const auto& overwritten : scenes_.overwritten_initialisers(texts_of(planner_))) {
+        if (noticed_initialisers_.insert(overwritten.uniform).second)
+            out_ << "brelvik-preview: " << overwritten.line << std::endl;
+    }
+}
+
 void PreviewSession::report_failures(const std::vector<std::string>& failures) {
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
     errors_.flush();
@@ -104,7 +111,7 @@ void PreviewSession::save_still() {
 }
 
 void PreviewSession::apply(PreviewCommand command) {
-    constexpr double frame_ms = 1000.0 / preview_refresh_hz;
+    constexpr double frame_ms = 1000.0 / still_refresh_hz;
     switch (command) {
         case PreviewCommand::toggle_playing:
             clock_.toggle_playing();
@@ -183,6 +190,7 @@ void PreviewSession::rebuild_part(tavolune::SceneSet scenes, bool on_screen) {
     const tavolune::SceneSet built = scenes_.rebuild(scenes, texts_of(planner_), rebuild.file);
     rebuild.build_time += Clock::now() - started;
     report_failures(scenes_.failure_descriptions(scenes - built));
+    if (built.balls && rebuild.file == tavolune::balls_shader_name) report_overwritten_initialisers();
     rebuild.attempted = rebuild.attempted | scenes;
     rebuild.built = rebuild.built | built;
     if (built.empty()) return;
@@ -200,6 +208,7 @@ void PreviewSession::rebuild_part(tavolune::SceneSet scenes, bool on_screen) {
     scenes_.prime(built);
     offscreen::tool_api.glFinish();
     rebuild.first_frame_time += Clock::now() - priming;
+    target_.bind_for_drawing();
 }
 
 void PreviewSession::finish_rebuild() {
@@ -238,7 +247,7 @@ bool PreviewSession::update(Clock::time_point now) {
     target_.bind_for_drawing();
     if (still_due_) {
         const auto drawing = Clock::now();
-        scenes_.draw_still(clock_.shown_ms(), preview_refresh_hz);
+        scenes_.draw_still(clock_.shown_ms(), still_refresh_hz);
         still_due_ = false;
         if (std::exchange(time_next_draw_, false) && pending_) {
             offscreen::tool_api.glFinish();

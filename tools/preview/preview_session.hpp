@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "frame_meter.hpp"
@@ -66,6 +67,9 @@ private:
     void rebuild_part(tavolune::SceneSet scenes, bool on_screen);
     void finish_rebuild();
     void report_failures(const std::vector<std::string>& failures);
+    // After a save of the balls' file that builds: said once per uniform for the whole session,
+    // since a maker who keeps editing it knows by then.
+    void report_overwritten_initialisers();
 
     std::ostream& out_;
     std::ostream& errors_;
@@ -100,6 +104,7 @@ private:
     // The next still shows a program never drawn before: its time is the rebuild's first frame.
     bool time_next_draw_ = false;
     std::uint64_t reloads_ = 0;
+    std::set<std::string> noticed_initialisers_;
     Clock::time_point last_rebuild_start_{};
 };
 

@@ -1,47 +1,16 @@
 // The preview's window over SDL.
 #include "preview_window.hpp"
 
-#include <stdexcept>
-
 #include "frame_size.hpp"
 #include "letterbox.hpp"
 
 namespace brelvik::preview {
 
-namespace {
-
-constexpr Uint32 window_flags =
-    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
-
-WindowContext create_window_context(int width, int height) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The offscreen picture carries the samples; the window only shows it, on any display.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    try {
-        return WindowContext("Brelvik preview", width, height, window_flags);
-    } catch (const WindowContextError& error) {
-        throw std::runtime_error(std::string(error.step == WindowContextError::Step::window
-                                                 ? "cannot create the preview window: "
-                                                 : "cannot create the OpenGL context: ") +
-                                 error.what());
-    }
-}
-
-}  // namespace
-
-PreviewWindow::PreviewWindow(EventLoop&, int width, int height, bool fullscreen, bool viewer)
-    : surface_(create_window_context(width, height)), translator_(viewer) {
-    std::string error;
-    if (!surface_.make_current(error)) {
-        throw std::runtime_error("cannot make the OpenGL context current: " + error);
-    }
-    // Paced by the display where it can be; a display without swap control runs unpaced.
-    SDL_GL_SetSwapInterval(1);
+PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen, bool viewer)
+    : surface_("Brelvik preview", width, height, sdl::shown_window_flags, sdl::plain_pixel_format),
+      translator_(viewer) {
+    surface_.make_current();
+    surface_.pace_by_display();
     if (fullscreen || viewer) toggle_fullscreen();
     if (viewer) SDL_ShowCursor(SDL_DISABLE);
 }
@@ -61,11 +30,11 @@ PixelRectangle PreviewWindow::picture_in_window() const {
                               picture_height_ > 0 ? picture_height_ : frame_height, width, height);
 }
 
-gl::Resolver PreviewWindow::resolver() const { return WindowContext::resolver(); }
+gl::Resolver PreviewWindow::resolver() const { return sdl::gl_resolver(); }
 
 void PreviewWindow::wait(std::chrono::steady_clock::duration limit, int descriptor) {
-    if (!waker_ || waker_->descriptor() != descriptor) {
-        waker_.reset();
+    // The session's descriptor is the same for its whole life.
+    if (!waker_) {
         waker_ = std::make_unique<ChangeWaker>(descriptor);
     } else {
         waker_->rearm();

@@ -22,8 +22,8 @@ class PreviewWindow {
 public:
     // A client area of width by height, on the loop's display; fullscreen from the start when
     // asked. A viewer's window is fullscreen without the pointer, and only quitting acts in it.
-    // Throws std::runtime_error with SDL's reason on failure, leaving nothing behind.
-    PreviewWindow(EventLoop& loop, int width, int height, bool fullscreen = false,
+    // Throws a FatalError with SDL's reason on failure, leaving nothing behind.
+    PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false,
                   bool viewer = false);
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
@@ -54,7 +54,7 @@ private:
     // Where the picture lies, in the coordinates of the pointer's events.
     PixelRectangle picture_in_window() const;
 
-    WindowContext surface_;
+    sdl::WindowContext surface_;
     std::string title_;
     int picture_width_ = 0;
     int picture_height_ = 0;

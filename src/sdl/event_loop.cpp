@@ -6,7 +6,7 @@
 
 #include "fatal_error.hpp"
 
-namespace brelvik {
+namespace brelvik::sdl {
 
 EventLoop::EventLoop() {
     // Ask for physical pixels where the platform scales for DPI, so monitor rectangles are exact.
@@ -64,4 +64,4 @@ WindowEvent EventLoop::classify(const SDL_Event& event) {
     return WindowEvent::other;
 }
 
-}  // namespace brelvik
+}  // namespace brelvik::sdl

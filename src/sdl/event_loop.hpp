@@ -5,7 +5,7 @@
 
 #include "window_event.hpp"
 
-namespace brelvik {
+namespace brelvik::sdl {
 
 // A monitor's full rectangle in desktop coordinates, physical pixels.
 struct MonitorRect {
@@ -39,4 +39,4 @@ public:
     static WindowEvent classify(const SDL_Event& event);
 };
 
-}  // namespace brelvik
+}  // namespace brelvik::sdl

@@ -1,0 +1,32 @@
+// The demo's one window together with its GL context.
+#pragma once
+
+#include "event_loop.hpp"
+#include "gl_functions.hpp"
+#include "window_context.hpp"
+
+namespace brelvik::sdl {
+
+// The window is created at the frame size (frame_size.hpp) before it goes fullscreen.
+inline constexpr const char* window_title = "Brelvik";
+
+class GlWindow {
+public:
+    // Creates the window and its context on a pixel format that meets every requirement, paced by
+    // the display, or throws a FatalError that says which requirement the display could not meet.
+    // Nothing is left behind on failure.
+    explicit GlWindow(EventLoop& loop);
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Borderless fullscreen on the monitor, without a display-mode change; not waited for.
+    void request_borderless_fullscreen(const MonitorRect& monitor);
+    void make_current() { surface_.make_current(); }
+    gl::Resolver resolver() const { return gl_resolver(); }
+    void present() { surface_.present(); }
+
+private:
+    WindowContext surface_;
+};
+
+}  // namespace brelvik::sdl
