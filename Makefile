@@ -12,6 +12,8 @@ WEB_OBJECTS_DIR ?= build-emscripten
 WEB_PORT ?= 8000
 # Debian's emscripten runs its JavaScript optimiser with a node that looks for its modules only here.
 EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
+# The Windows edition, cross-built with mingw-w64.
+WINDOWS_DIR ?= build-windows
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 # LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while one of
@@ -29,7 +31,7 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 # Says in one line, before installing or building anything, that there is nothing to show it on.
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
-.PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run \
+.PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
 	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
@@ -94,6 +96,16 @@ web-build:
 web: web-build
 	@exec python3 scripts/serve-page.py $(WEB_DIR) $(WEB_PORT)
 
+# The Windows edition: $(WINDOWS_DIR)/brelvik.exe and the zip a Windows viewer downloads. Its pure
+# tests are built too where Google Test's sources are installed (make test's set).
+windows:
+	@bash scripts/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF \
+		-DBRELVIK_TESTS=$$(test -f /usr/src/googletest/googletest/src/gtest-all.cc && echo ON || echo OFF) \
+		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
 # The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
 web-test-deps: deps
 	@command -v npm >/dev/null || bash scripts/install-deps.sh npm
@@ -109,11 +121,12 @@ test: test-plain test-checked test-fuzz
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
 REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPlaysOnceAndEndsWithZero
-# The page runs in the browser, where the sanitizers have nothing to look at.
-BROWSER_RUNS := ^web\.
+# The page runs in the browser and the Windows edition under Wine, where the sanitizers have nothing
+# to look at.
+BROWSER_RUNS := ^web\.|^windows\.
 
 # Each pass alone, built first.
-test-plain: build web-build web-test-deps
+test-plain: build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
 test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run
@@ -171,4 +184,4 @@ test-fuzz-run:
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR)
+	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR)

@@ -5,6 +5,7 @@
 #   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh web       the first, and emscripten for the browser edition
+#   install-deps.sh windows   cross-building the Windows edition with mingw-w64, and Wine to run it
 #   install-deps.sh test      all of the above, and everything the tests run, a browser among it
 #   install-deps.sh npm       npm, where Node.js came without it
 #   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing
@@ -17,6 +18,9 @@ capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev)
 video_packages=(ffmpeg)
 # Emscripten brings its own clang, node and python; the page is served with that python.
 web_packages=(emscripten)
+# The Windows edition's compiler (POSIX threads, for std::thread), Wine to run it, zip to pack it;
+# utfcpp is header only and taken from the host.
+windows_packages=(cmake ninja-build make libutfcpp-dev g++-mingw-w64-x86-64-posix wine64 zip)
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind
@@ -25,8 +29,9 @@ test_packages=(
 )
 # For a Node.js that came without npm (Debian's own), which the browser tests' driver comes through.
 npm_packages=(npm)
-set_names=(run capture video web test npm)
-declare -A builds_on=([run]="" [capture]="run" [video]="capture" [web]="run" [test]="video web" [npm]="")
+set_names=(run capture video web windows test npm)
+declare -A builds_on=([run]="" [capture]="run" [video]="capture" [web]="run" [windows]=""
+  [test]="video web windows" [npm]="")
 
 packages_of_set() {
   local wanted="$1" base

@@ -57,6 +57,11 @@ TEST_F(FileLoaderTest, ReportsEachFailureWithThePathAsGiven) {
     EXPECT_EQ(failure_of(missing),
               "Error loading file: " + missing + "\nError: No such file or directory (os error 2)");
 
+#ifdef _WIN32
+    // Windows's C runtime refuses to open a folder as a file with its word for access.
+    EXPECT_EQ(failure_of(directory_.string()), "Error loading file: " + directory_.string() +
+                                                   "\nError: Permission denied (os error 13)");
+#else
     EXPECT_EQ(failure_of(directory_.string()), "Error loading file: " + directory_.string() +
                                                    "\nError: Is a directory (os error 21)");
 
@@ -64,6 +69,7 @@ TEST_F(FileLoaderTest, ReportsEachFailureWithThePathAsGiven) {
     std::filesystem::create_symlink(loop, loop);
     EXPECT_EQ(failure_of(loop), "Error loading file: " + loop +
                                     "\nError: Too many levels of symbolic links (os error 40)");
+#endif
 
     const std::string invalid = write("bad.frag", "void main() {} // \xff comment\n");
     EXPECT_EQ(failure_of(invalid),

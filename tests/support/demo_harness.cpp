@@ -30,7 +30,8 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::unique_ptr<ChildProcess> DemoSession::start(const ScratchDirectory& directory,
-                                                 const DemoLaunch& launch) const {
+                                                 const DemoLaunch& launch,
+                                                 const std::filesystem::path& working_directory) const {
     std::map<std::string, std::string> environment = {
         {"DISPLAY", launch.with_display ? session_.display() : ""},
         {"WAYLAND_DISPLAY", ""},
@@ -43,9 +44,12 @@ std::unique_ptr<ChildProcess> DemoSession::start(const ScratchDirectory& directo
         const char* options = std::getenv("ASAN_OPTIONS");
         environment["ASAN_OPTIONS"] = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
     }
+    for (const auto& [name, value] : launch.environment) environment[name] = value;
     std::vector<std::string> command = launch.prefix;
-    command.push_back(BRELVIK_BINARY);
-    return std::make_unique<ChildProcess>(command, environment, directory.path().string());
+    command.push_back(launch.binary);
+    return std::make_unique<ChildProcess>(
+        command, environment,
+        (working_directory.empty() ? directory.path() : working_directory).string());
 }
 
 bool DemoSession::window_shown() const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,14 +40,19 @@ struct DemoLaunch {
     bool with_standin = true;  // the GL driver stand-in that makes a 16-sample request succeed
     bool with_display = true;
     std::vector<std::string> prefix;  // a command to run the demo under, such as strace
+    std::string binary = BRELVIK_BINARY;
+    std::map<std::string, std::string> environment;  // beside and above the session's own
 };
 
 class DemoSession {
 public:
     explicit DemoSession(const XSession& session) : session_(session) {}
 
+    // Runs the demo in the directory's folder, or in working_directory where one is given; the
+    // stand-in's log goes to the directory either way.
     std::unique_ptr<ChildProcess> start(const ScratchDirectory& directory,
-                                        const DemoLaunch& launch = {}) const;
+                                        const DemoLaunch& launch = {},
+                                        const std::filesystem::path& working_directory = {}) const;
     bool window_shown() const;
     std::array<int, 4> window_rectangle() const;
     bool fullscreen() const;

@@ -1,4 +1,5 @@
-// A GL driver stand-in for whole-program tests, loaded by SDL through SDL_OPENGL_LIBRARY.
+// A GL driver stand-in for whole-program tests: loaded by SDL through SDL_OPENGL_LIBRARY, and by
+// Wine's X11 driver as the libGL.so.1 of a folder that LD_LIBRARY_PATH names first.
 #include <GL/glx.h>
 #include <dlfcn.h>
 
@@ -15,8 +16,9 @@
 // the monotonic time of the first presented frame. Everything else is the real libGL.
 namespace {
 
+// The GLX half of the system's GL: under Wine this library is itself the one named libGL.so.1.
 void* real_library() {
-    static void* handle = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
+    static void* handle = dlopen("libGLX.so.0", RTLD_NOW | RTLD_GLOBAL);
     return handle;
 }
 

@@ -1,0 +1,37 @@
+// The demo's one window together with its GL context, over Win32 and WGL.
+#pragma once
+
+#include "event_loop.hpp"
+#include "gl_functions.hpp"
+
+namespace brelvik::win32 {
+
+class GlWindow {
+public:
+    // Creates the window, visible and decorated, with a client area of the frame size in logical
+    // units, and its context on a pixel format that meets every requirement, paced by the display
+    // where WGL offers swap control. Throws a FatalError that says which requirement the display
+    // could not meet; nothing is left behind on failure.
+    explicit GlWindow(EventLoop& loop);
+    // The context first, then the window.
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Borderless fullscreen on the monitor, without a display-mode change, marked so to the
+    // taskbar; not waited for.
+    void request_borderless_fullscreen(const MonitorRect& monitor);
+    void make_current();
+    // WGL's lookup first, then opengl32.dll's exports, where the functions of GL 1.1 live.
+    gl::Resolver resolver() const;
+    void present();
+
+private:
+    void release();
+
+    HWND window_ = nullptr;
+    HDC device_ = nullptr;
+    HGLRC context_ = nullptr;
+};
+
+}  // namespace brelvik::win32

@@ -1,0 +1,17 @@
+// The desktop platform layer over Win32 and WGL: what the demo's entry point stands on here.
+#pragma once
+
+#include "../demo_display.hpp"
+#include "event_loop.hpp"
+#include "gl_window.hpp"
+
+namespace brelvik {
+
+namespace win32 {
+using DemoDisplay = brelvik::DemoDisplay<EventLoop, GlWindow>;
+}
+
+// The entry point names the layer it is built with by this one name.
+namespace platform = win32;
+
+}  // namespace brelvik

@@ -1,0 +1,146 @@
+// brelvik.exe under Wine, on the tests' own X display and window manager: its window, its ends and
+// its failures, through Wine's WGL on the software rasteriser.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "support/demo_harness.hpp"
+
+namespace brelvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::DemoLaunch;
+using testing::DemoSession;
+using testing::eventually;
+using testing::ScratchDirectory;
+using testing::XSession;
+
+// Wine's own start (its server, its X11 driver) comes before the demo's.
+constexpr auto window_bound = 60s;
+
+class WindowsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { session_ = &testing::shared_x_session(); }
+
+    // The demo under Wine in the working directory; with the stand-in, the 16-sample request is
+    // served at the 4 samples that the driver has.
+    std::unique_ptr<ChildProcess> start(const std::filesystem::path& directory,
+                                        bool with_standin = true) const {
+        DemoLaunch launch;
+        launch.with_standin = false;  // SDL's variable means nothing to Wine
+        launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX};
+        launch.binary = BRELVIK_WINDOWS_DEMO;
+        launch.environment = {{"LD_LIBRARY_PATH", with_standin ? BRELVIK_WINE_GL_FOLDER : ""},
+                              {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()}};
+        return DemoSession(*session_).start(scratch_, launch, directory);
+    }
+    std::unique_ptr<ChildProcess> start(bool with_standin = true) const {
+        return start(scratch_.path(), with_standin);
+    }
+    DemoSession demo() const { return DemoSession(*session_); }
+    // What the demo wrote, with the line ends of Unix: a Windows program's text output ends its
+    // lines with CR LF.
+    static std::string unix_lines(std::string text) {
+        std::erase(text, '\r');
+        return text;
+    }
+    std::string screen_digest() const {
+        return session_->run("xwd -root -silent | md5sum").output;
+    }
+
+    static inline XSession* session_ = nullptr;
+    ScratchDirectory scratch_;
+    std::filesystem::path standin_log_ = DemoSession::standin_log(scratch_);
+};
+
+TEST_F(WindowsProgramTest, OnFourSamplesItSaysSoNamesTheOtherWaysFailsAndLeavesNoWindow) {
+    auto demo = start(false);
+    const auto status = demo->wait_for_exit(window_bound);
+    ASSERT_TRUE(status.has_value()) << demo->output();
+    EXPECT_EQ(*status, 1);
+    const std::string output = unix_lines(demo->output());
+    EXPECT_EQ(output,
+              "brelvik: fatal error: cannot create the window: the display offers no pixel format "
+              "with 16 samples per pixel (at most 4) (wglChoosePixelFormatARB found none)\n"
+              "This display cannot show the demo live with 16 samples, but it can be watched all "
+              "the same:\n"
+              "    in a browser: the browser edition (the page, from any web server, in a browser "
+              "with WebGL 2)\n"
+              "    as a video: the demo rendered at 1920 x 1080, 60 frames per second, in any "
+              "player\n");
+    EXPECT_FALSE(this->demo().window_shown());
+    EXPECT_EQ(session_->run("wmctrl -l | grep -c Brelvik").output, "0\n");
+}
+
+TEST_F(WindowsProgramTest, CoversTheScreenMarkedFullscreenAndEndsOnACloseRequest) {
+    auto demo = start();
+    ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+        << demo->output();
+    EXPECT_TRUE(eventually([&] { return this->demo().fullscreen(); }, 10s))
+        << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
+    EXPECT_NE(session_->run("xprop -name Brelvik WM_NAME").output.find("\"Brelvik\""),
+              std::string::npos);
+    // Every requirement of the pixel format reached the driver, 16 samples among them.
+    const std::string request = testing::read_file(standin_log_);
+    for (const char* wanted : {"alpha=8", "depth=24", "stencil=8", "doublebuffer=1", "stereo=0",
+                               "sample_buffers=1", "samples=16"}) {
+        EXPECT_NE(request.find(wanted), std::string::npos) << wanted << " in " << request;
+    }
+    // Keys and the pointer change nothing.
+    session_->run("xdotool key Escape space q Return; xdotool mousemove 300 200 click 1");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(demo->running()) << demo->output();
+
+    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
+    ASSERT_TRUE(status.has_value()) << "still running after the close request";
+    EXPECT_EQ(*status, 0) << demo->output();
+    EXPECT_EQ(demo->output(), "");
+    EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 5s));
+}
+
+TEST_F(WindowsProgramTest, CtrlCIsACloseRequest) {
+    auto demo = start();
+    ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+        << demo->output();
+    demo->signal(SIGINT);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
+    ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C";
+    EXPECT_EQ(*status, 0) << demo->output();
+}
+
+TEST_F(WindowsProgramTest, PlaysBothScenesAndEndsByItselfWithZeroAfterTheTimeline) {
+    auto demo = start();
+    ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+        << demo->output();
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(6s);
+    const std::string balls = screen_digest();
+    std::this_thread::sleep_for(10s);
+    const std::string fractals = screen_digest();
+    EXPECT_NE(balls, fractals) << "the picture at 6 s and at 16 s";
+    const auto status = demo->wait_for_exit(60s);
+    ASSERT_TRUE(status.has_value()) << "still running after the timeline";
+    EXPECT_EQ(*status, 0) << demo->output();
+    EXPECT_EQ(demo->output(), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, 29s);
+}
+
+TEST_F(WindowsProgramTest, FromAFolderWithoutTheShadersItNamesTheFirstFileAndTheSystemsReason) {
+    const testing::TemporaryDirectory empty("no-shaders");
+    auto demo = start(empty.path());
+    const auto status = demo->wait_for_exit(window_bound);
+    ASSERT_TRUE(status.has_value()) << demo->output();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(unix_lines(demo->output()),
+              "brelvik: fatal error: Error loading file: ./src/tavolune/shaders/tav-fractals.frag\n"
+              "Error: No such file or directory (os error 2)\n");
+    EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 5s));
+}
+
+}  // namespace
+}  // namespace brelvik
