@@ -1,6 +1,9 @@
 // A GL driver stand-in for whole-program tests: loaded by SDL through SDL_OPENGL_LIBRARY, and by
 // Wine's X11 driver as the libGL.so.1 of a folder that LD_LIBRARY_PATH names first.
+// The prototypes only give the entry points' types to the logging wrappers.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/glx.h>
+#include <GL/glext.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 // It logs the pixel-format request the program makes and lowers a sample count above what the
@@ -71,6 +76,84 @@ void log_line(const std::string& line) {
     }
 }
 
+// With BRELVIK_GL_STANDIN_CALLS naming a file, each call of the demo's entry points is written
+// there, one per line, with its arguments, before it goes on to the real function: the same
+// record whichever platform layer looked the functions up.
+FILE* call_log() {
+    static FILE* file = [] {
+        const char* path = std::getenv("BRELVIK_GL_STANDIN_CALLS");
+        return path != nullptr ? std::fopen(path, "w") : nullptr;
+    }();
+    return file;
+}
+
+template <typename Value>
+std::string argument_text(Value value) {
+    if constexpr (std::is_same_v<Value, const GLchar*>) {
+        return value == nullptr ? "null" : "\"" + std::string(value) + "\"";
+    } else if constexpr (std::is_pointer_v<Value>) {
+        return value == nullptr ? "null" : "pointer";
+    } else if constexpr (std::is_floating_point_v<Value>) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        return text;
+    } else {
+        return std::to_string(static_cast<long long>(value));
+    }
+}
+
+void* real_gl_library() {
+    static void* handle = dlopen("libOpenGL.so.0", RTLD_NOW | RTLD_GLOBAL);
+    return handle;
+}
+
+template <const char* name, typename Pointer>
+struct Logged;
+
+template <const char* name, typename Result, typename... Arguments>
+struct Logged<name, Result (*)(Arguments...)> {
+    static inline Result (*real)(Arguments...) = nullptr;
+    static Result call(Arguments... arguments) {
+        if (FILE* file = call_log()) {
+            std::string line = name;
+            line += '(';
+            bool first = true;
+            ((line += (first ? "" : ", ") + argument_text(arguments), first = false), ...);
+            std::fprintf(file, "%s)\n", line.c_str());
+            std::fflush(file);
+        }
+        if (real == nullptr) {
+            real = reinterpret_cast<Result (*)(Arguments...)>(dlsym(real_gl_library(), name));
+        }
+        return real(arguments...);
+    }
+};
+
+struct LoggedEntryPoint {
+    std::string_view name;
+    void (*wrapper)();
+};
+
+#define BRELVIK_GL_ENTRY_POINT(entry, ...) constexpr char name_of_##entry[] = #entry;
+#include "gl_entry_point_list.hpp"
+#undef BRELVIK_GL_ENTRY_POINT
+
+const LoggedEntryPoint logged_entry_points[] = {
+#define BRELVIK_GL_ENTRY_POINT(entry, ...) \
+    {#entry, reinterpret_cast<void (*)()>(&Logged<name_of_##entry, decltype(&::entry)>::call)},
+#include "gl_entry_point_list.hpp"
+#undef BRELVIK_GL_ENTRY_POINT
+};
+
+// The logging wrapper of one of the demo's entry points, or null for any other name.
+void (*logged_entry_point(const char* name))() {
+    if (call_log() == nullptr) return nullptr;
+    for (const LoggedEntryPoint& entry : logged_entry_points) {
+        if (entry.name == name) return entry.wrapper;
+    }
+    return nullptr;
+}
+
 int largest_offered_samples(Display* display, int screen) {
     using GetConfigs = GLXFBConfig* (*)(Display*, int, int*);
     using GetAttribute = int (*)(Display*, GLXFBConfig, int, int*);
@@ -131,12 +214,29 @@ __attribute__((visibility("default"))) void (*glXGetProcAddressARB(const GLubyte
     if (std::strcmp(reinterpret_cast<const char*>(name), "glXSwapBuffers") == 0) {
         return reinterpret_cast<void (*)()>(&glXSwapBuffers);
     }
+    if (auto wrapper = logged_entry_point(reinterpret_cast<const char*>(name))) return wrapper;
     using Lookup = void (*(*)(const GLubyte*))();
     return real<Lookup>("glXGetProcAddressARB")(name);
 }
 
 __attribute__((visibility("default"))) void (*glXGetProcAddress(const GLubyte* name))() {
     return glXGetProcAddressARB(name);
+}
+
+// The functions of GL 1.1 that the demo calls, which Wine takes from the library by their names
+// rather than through glXGetProcAddressARB.
+__attribute__((visibility("default"))) void glEnable(GLenum capability) {
+    Logged<name_of_glEnable, decltype(&::glEnable)>::call(capability);
+}
+__attribute__((visibility("default"))) void glViewport(GLint x, GLint y, GLsizei width,
+                                                       GLsizei height) {
+    Logged<name_of_glViewport, decltype(&::glViewport)>::call(x, y, width, height);
+}
+__attribute__((visibility("default"))) void glClear(GLbitfield mask) {
+    Logged<name_of_glClear, decltype(&::glClear)>::call(mask);
+}
+__attribute__((visibility("default"))) void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    Logged<name_of_glDrawArrays, decltype(&::glDrawArrays)>::call(mode, first, count);
 }
 
 }  // extern "C"

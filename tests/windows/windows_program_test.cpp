@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "support/demo_harness.hpp"
@@ -29,13 +32,15 @@ protected:
     // The demo under Wine in the working directory; with the stand-in, the 16-sample request is
     // served at the 4 samples that the driver has.
     std::unique_ptr<ChildProcess> start(const std::filesystem::path& directory,
-                                        bool with_standin = true) const {
+                                        bool with_standin = true,
+                                        const std::filesystem::path& calls = {}) const {
         DemoLaunch launch;
         launch.with_standin = false;  // SDL's variable means nothing to Wine
         launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX};
         launch.binary = BRELVIK_WINDOWS_DEMO;
         launch.environment = {{"LD_LIBRARY_PATH", with_standin ? BRELVIK_WINE_GL_FOLDER : ""},
-                              {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()}};
+                              {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()},
+                              {"BRELVIK_GL_STANDIN_CALLS", calls.string()}};
         return DemoSession(*session_).start(scratch_, launch, directory);
     }
     std::unique_ptr<ChildProcess> start(bool with_standin = true) const {
@@ -128,6 +133,77 @@ TEST_F(WindowsProgramTest, PlaysBothScenesAndEndsByItselfWithZeroAfterTheTimelin
     EXPECT_EQ(*status, 0) << demo->output();
     EXPECT_EQ(demo->output(), "");
     EXPECT_GE(std::chrono::steady_clock::now() - shown, 29s);
+}
+
+// The GL calls of a run, as the stand-in wrote them, in the parts whose order is fixed.
+struct RecordedRun {
+    std::vector<std::string> start_up;     // before the first frame
+    std::vector<std::string> first_frame;  // its entry points only: its values follow the clock
+    std::vector<std::string> last_frame;   // the close request's frame, at 88 000 ms: whole
+    std::vector<std::string> teardown;
+};
+
+RecordedRun split_calls(const std::filesystem::path& log) {
+    std::vector<std::string> lines;
+    std::istringstream text(testing::read_file(log));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    // A frame begins with the program's use and the two sizes, then the clear.
+    std::vector<std::size_t> frames;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        if (lines[i].starts_with("glClear(")) frames.push_back(i - 3);
+    }
+    RecordedRun run;
+    if (frames.size() < 2) return run;
+    std::size_t teardown = lines.size();
+    while (teardown > 0 && lines[teardown - 1].starts_with("glDeleteProgram(")) --teardown;
+    run.start_up.assign(lines.begin(), lines.begin() + static_cast<long>(frames.front()));
+    for (std::size_t i = frames[0]; i < frames[1]; ++i)
+        run.first_frame.push_back(lines[i].substr(0, lines[i].find('(')));
+    run.last_frame.assign(lines.begin() + static_cast<long>(frames.back()),
+                          lines.begin() + static_cast<long>(teardown));
+    run.teardown.assign(lines.begin() + static_cast<long>(teardown), lines.end());
+    return run;
+}
+
+TEST_F(WindowsProgramTest, ItsStartUpFramesAndTeardownCallGlAsTheLinuxDemoDoes) {
+    const auto record = [&](bool windows) {
+        const std::filesystem::path calls =
+            scratch_.path() / (windows ? "windows-calls.txt" : "linux-calls.txt");
+        std::unique_ptr<ChildProcess> demo;
+        if (windows) {
+            demo = start(scratch_.path(), true, calls);
+        } else {
+            DemoLaunch launch;
+            launch.environment = {{"BRELVIK_GL_STANDIN_CALLS", calls.string()}};
+            demo = DemoSession(*session_).start(scratch_, launch);
+        }
+        EXPECT_TRUE(eventually(
+            [&] {
+                // Some frames drawn: the clears of three.
+                const std::string text = testing::read_file(calls);
+                std::size_t clears = 0;
+                for (auto at = text.find("glClear("); at != std::string::npos;
+                     at = text.find("glClear(", at + 1)) {
+                    ++clears;
+                }
+                return clears >= 3;
+            },
+            window_bound))
+            << demo->output();
+        EXPECT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+        const auto status = demo->wait_for_exit(testing::ending_bound);
+        EXPECT_EQ(status, std::optional<int>(0)) << demo->output();
+        EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 5s));
+        return split_calls(calls);
+    };
+    const RecordedRun linux_run = record(false);
+    const RecordedRun windows_run = record(true);
+    ASSERT_FALSE(linux_run.start_up.empty());
+    EXPECT_EQ(windows_run.start_up, linux_run.start_up);
+    EXPECT_EQ(windows_run.first_frame, linux_run.first_frame);
+    EXPECT_EQ(windows_run.last_frame, linux_run.last_frame);
+    EXPECT_EQ(windows_run.teardown, linux_run.teardown);
+    EXPECT_EQ(linux_run.teardown.size(), 2u) << "the balls' program, then the fractals'";
 }
 
 TEST_F(WindowsProgramTest, FromAFolderWithoutTheShadersItNamesTheFirstFileAndTheSystemsReason) {
