@@ -12,6 +12,9 @@ WEB_OBJECTS_DIR ?= build-emscripten
 WEB_PORT ?= 8000
 # Debian's emscripten runs its JavaScript optimiser with a node that looks for its modules only here.
 EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
+# A release: its files in dist/, made anew from build-release/; RELEASE_VIDEO=short for a video of
+# one second, which make test checks, instead of the whole demo.
+RELEASE_VIDEO ?= full
 # The Windows edition, cross-built with mingw-w64.
 WINDOWS_DIR ?= build-windows
 FUZZ_DIR ?= build-fuzz
@@ -32,6 +35,7 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
+	release release-check test-release \
 	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
@@ -106,6 +110,20 @@ windows:
 		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
+# What a viewer downloads, in dist/: the Debian package, the Windows zip, the page's zip, the video
+# and SHA256SUMS, each built from a clean build folder.
+release:
+	@bash scripts/install-deps.sh release
+	BRELVIK_WARNINGS_AS_ERRORS=$(WERROR) bash scripts/make-release.sh $(RELEASE_VIDEO)
+
+# Each file of dist/ used as a downloader would, without the source tree: the package in a clean
+# Debian root (made once, kept in build-release-check/), the page from a plain static server, the
+# video probed, the Windows zip under Wine. The GL stand-in and the browser's driver are the tests'.
+release-check: web-test-deps
+	@bash scripts/install-deps.sh release
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_gl_standin brelvik-capture
+	bash scripts/release-check.sh $(RELEASE_VIDEO) $(BUILD_DIR)
+
 # The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
 web-test-deps: deps
 	@command -v npm >/dev/null || bash scripts/install-deps.sh npm
@@ -116,7 +134,7 @@ web-test-deps: deps
 # UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz. One
 # after the other: compiling the sanitized build beside the first pass was measured no faster,
 # the tests and the compiler both wanting the processors.
-test: test-plain test-checked test-fuzz
+test: test-plain test-release test-checked test-fuzz
 
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
@@ -128,6 +146,10 @@ BROWSER_RUNS := ^web\.|^windows\.
 # Each pass alone, built first.
 test-plain: build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
+# A release with a one-second video, checked as its downloaders would use it.
+test-release: test-plain
+	$(MAKE) --no-print-directory release RELEASE_VIDEO=short
+	$(MAKE) --no-print-directory release-check RELEASE_VIDEO=short
 test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run
 

@@ -6,6 +6,7 @@
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh web       the first, and emscripten for the browser edition
 #   install-deps.sh windows   cross-building the Windows edition with mingw-w64, and Wine to run it
+#   install-deps.sh release   all the editions, the package's tools, and what checks the files
 #   install-deps.sh test      all of the above, and everything the tests run, a browser among it
 #   install-deps.sh npm       npm, where Node.js came without it
 #   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing
@@ -27,11 +28,13 @@ test_packages=(
   clang libclang-rt-14-dev
   chromium nodejs
 )
+# The package's tools and the release's checks: a clean Debian root, lintian, unpacking, a browser.
+release_packages=(dpkg-dev lintian debootstrap unzip xvfb openbox wmctrl x11-utils x11-apps chromium nodejs)
 # For a Node.js that came without npm (Debian's own), which the browser tests' driver comes through.
 npm_packages=(npm)
-set_names=(run capture video web windows test npm)
+set_names=(run capture video web windows release test npm)
 declare -A builds_on=([run]="" [capture]="run" [video]="capture" [web]="run" [windows]=""
-  [test]="video web windows" [npm]="")
+  [release]="video web windows" [test]="release" [npm]="")
 
 packages_of_set() {
   local wanted="$1" base

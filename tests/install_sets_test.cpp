@@ -81,6 +81,27 @@ TEST(InstallSets, TheBrowserEditionBuildsOnTheDemosSetAloneAndTheTestsTakeBoth) 
     EXPECT_FALSE(contains(video, "emscripten"));
 }
 
+TEST(InstallSets, TheWindowsEditionNeedsNoSdlAndAReleaseTakesEveryEdition) {
+    const auto windows = packages_of("windows");
+    for (const char* needed : {"g++-mingw-w64-x86-64-posix", "wine64", "zip", "cmake"}) {
+        EXPECT_TRUE(contains(windows, needed)) << needed;
+    }
+    for (const char* not_needed : {"libsdl2-dev", "g++", "emscripten", "ffmpeg", "xvfb"}) {
+        EXPECT_FALSE(contains(windows, not_needed)) << not_needed;
+    }
+    const auto release = packages_of("release");
+    const auto test = packages_of("test");
+    for (const char* set : {"video", "web", "windows"}) {
+        const auto included = packages_of(set);
+        EXPECT_TRUE(std::includes(release.begin(), release.end(), included.begin(), included.end()))
+            << set;
+    }
+    for (const char* needed : {"dpkg-dev", "lintian", "debootstrap", "unzip"}) {
+        EXPECT_TRUE(contains(release, needed)) << needed;
+    }
+    EXPECT_TRUE(std::includes(test.begin(), test.end(), release.begin(), release.end()));
+}
+
 // A folder of stand-ins for dpkg-query, apt-get and sudo: dpkg-query knows the installed packages,
 // and apt-get writes down how it was called.
 class PackageTools {

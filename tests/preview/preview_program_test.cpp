@@ -115,6 +115,17 @@ protected:
     std::string window_;
 };
 
+TEST(ToolVersions, EachToolTellsTheReleasesVersionAndDoesNothingElse) {
+    for (const auto& [program, name] : {std::pair{BRELVIK_PREVIEW, "brelvik-preview"},
+                                        std::pair{BRELVIK_CAPTURE, "brelvik-capture"}}) {
+        for (const std::string arguments : {" --version", " --at 5 --version"}) {
+            const auto result = testing::run_command(std::string(program) + arguments);
+            EXPECT_EQ(result.status, 0) << name << arguments;
+            EXPECT_EQ(result.output, std::string(name) + " " + BRELVIK_VERSION + "\n") << arguments;
+        }
+    }
+}
+
 TEST_F(PreviewProgramTest, APausedPictureMatchesTheCaptureAndAKeySeekMovesIt) {
     const auto at_19000 = capture_still(19000);
     const auto at_20000 = capture_still(20000);

@@ -13,8 +13,9 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+#include "support/gl_call_text.hpp"
 
 // It logs the pixel-format request the program makes and lowers a sample count above what the
 // driver offers, so that a 16-sample request can be exercised on a software rasteriser, and it logs
@@ -87,26 +88,6 @@ FILE* call_log() {
     return file;
 }
 
-template <typename Value>
-std::string argument_text(Value value) {
-    if constexpr (std::is_same_v<Value, const GLchar*>) {
-        return value == nullptr ? "null" : "\"" + std::string(value) + "\"";
-    } else if constexpr (std::is_pointer_v<Value>) {
-        return value == nullptr ? "null" : "pointer";
-    } else if constexpr (std::is_floating_point_v<Value>) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-        return text;
-    } else {
-        return std::to_string(static_cast<long long>(value));
-    }
-}
-
-void* real_gl_library() {
-    static void* handle = dlopen("libOpenGL.so.0", RTLD_NOW | RTLD_GLOBAL);
-    return handle;
-}
-
 template <const char* name, typename Pointer>
 struct Logged;
 
@@ -115,15 +96,15 @@ struct Logged<name, Result (*)(Arguments...)> {
     static inline Result (*real)(Arguments...) = nullptr;
     static Result call(Arguments... arguments) {
         if (FILE* file = call_log()) {
-            std::string line = name;
-            line += '(';
-            bool first = true;
-            ((line += (first ? "" : ", ") + argument_text(arguments), first = false), ...);
-            std::fprintf(file, "%s)\n", line.c_str());
+            std::fprintf(file, "%s\n", brelvik::testing::call_text(name, arguments...).c_str());
             std::fflush(file);
         }
         if (real == nullptr) {
-            real = reinterpret_cast<Result (*)(Arguments...)>(dlsym(real_gl_library(), name));
+            // GLX's own lookup gives every GL function, those of GL 1.1 among them.
+            using Lookup = void (*(*)(const GLubyte*))();
+            const auto lookup = reinterpret_cast<Lookup>(dlsym(real_library(), "glXGetProcAddressARB"));
+            real = reinterpret_cast<Result (*)(Arguments...)>(
+                lookup(reinterpret_cast<const GLubyte*>(name)));
         }
         return real(arguments...);
     }

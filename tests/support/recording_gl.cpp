@@ -1,7 +1,6 @@
 // The recording table, generated from the one entry-point list.
 #include "recording_gl.hpp"
 
-#include <cstdio>
 #include <type_traits>
 
 namespace brelvik::testing {
@@ -11,37 +10,13 @@ namespace {
 std::vector<GlCall> recorded;
 gl::EntryPoints forward_to;
 
-template <typename Value>
-std::string argument_text(Value value) {
-    if constexpr (std::is_same_v<Value, const GLchar*>) {
-        return value == nullptr ? "null" : "\"" + std::string(value) + "\"";
-    } else if constexpr (std::is_pointer_v<Value>) {
-        return value == nullptr ? "null" : "pointer";
-    } else if constexpr (std::is_floating_point_v<Value>) {
-        return float_text(static_cast<float>(value));
-    } else if constexpr (std::is_same_v<Value, GLboolean>) {
-        return std::to_string(static_cast<int>(value));
-    } else if constexpr (std::is_unsigned_v<Value>) {
-        if (value < 0x100) return std::to_string(value);
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-        return text;
-    } else {
-        return std::to_string(value);
-    }
-}
-
 template <std::size_t index, auto member, typename Pointer>
 struct Recorder;
 
 template <std::size_t index, auto member, typename Result, typename... Arguments>
 struct Recorder<index, member, Result(APIENTRY*)(Arguments...)> {
     static Result APIENTRY call(Arguments... arguments) {
-        std::string text(gl::entry_point_names[index]);
-        text += '(';
-        bool first = true;
-        ((text += (first ? "" : ", ") + argument_text(arguments), first = false), ...);
-        text += ')';
+        std::string text = call_text(gl::entry_point_names[index], arguments...);
         if constexpr (std::is_void_v<Result>) {
             recorded.push_back(std::move(text));
             (forward_to.*member)(arguments...);
@@ -56,12 +31,6 @@ struct Recorder<index, member, Result(APIENTRY*)(Arguments...)> {
 };
 
 }  // namespace
-
-std::string float_text(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
 
 RecordingGl::RecordingGl() {
     forward_to = saved_.saved();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gl_functions.hpp"
+#include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 
 namespace brelvik::testing {
@@ -13,9 +14,6 @@ namespace brelvik::testing {
 // hex, floats with all the digits that tell them apart, names passed as strings in quotes, other
 // pointers as "pointer" or "null"; a result follows as " -> 3".
 using GlCall = std::string;
-
-// Exact text of a float argument as the recorder writes it.
-std::string float_text(float value);
 
 // While it lives, the program's table records into calls() and forwards to what it held before.
 class RecordingGl {

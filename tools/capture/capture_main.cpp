@@ -12,7 +12,9 @@
 #include "frame_schedule.hpp"
 #include "frame_sink.hpp"
 #include "png_file.hpp"
+#include "program_version.hpp"
 #include "progress.hpp"
+#include "shader_location.hpp"
 #include "stop_request.hpp"
 #include "timeline.hpp"
 #include "timeline_renderer.hpp"
@@ -30,7 +32,7 @@ static_assert(sheet_columns * sheet_rows == static_cast<int>(brelvik::demo_end_m
 
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
-    TimelineRenderer renderer(options.width, options.height);
+    TimelineRenderer renderer(options.width, options.height, brelvik::command_line::tool_shader_folder());
     std::vector<std::uint8_t> rgb;
     std::size_t written_count = 0;
     for (const ScheduledFrame& frame : frames) written_count += frame.written ? 1 : 0;
@@ -65,7 +67,7 @@ void capture_sheet(const CaptureOptions& options) {
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
     ensure_writable_file(options.out_path);
-    TimelineRenderer renderer(tile_width, tile_height);
+    TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder());
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
     std::vector<std::uint8_t> tile;
     const std::vector<float> times = contact_sheet_times();
@@ -96,6 +98,10 @@ void capture_sheet(const CaptureOptions& options) {
 int main(int argc, char** argv) {
     stop_on_interrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (brelvik::command_line::asks_for_version(arguments)) {
+        std::cout << brelvik::command_line::version_line("brelvik-capture");
+        return EXIT_SUCCESS;
+    }
     const ParsedOptions parsed = parse_capture_options(arguments);
     if (std::holds_alternative<HelpRequested>(parsed)) {
         std::cout << capture_usage;

@@ -32,7 +32,10 @@ const std::string capture_usage =
     "                 (4:4:4 at a lower CRF, a master for editing)\n"
     "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n"
     "  --threads N    threads that encode a PNG sequence while the next frames render\n"
-    "                 (default: one per processor)\n";
+    "                 (default: one per processor)\n"
+    "  --version      prints the version\n"
+    "It reads the shaders below ./src/tavolune/shaders (where there are none, the installed "
+    "ones).\n";
 
 namespace {
 

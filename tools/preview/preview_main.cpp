@@ -13,11 +13,17 @@
 #include "preview_loop.hpp"
 #include "preview_options.hpp"
 #include "preview_window.hpp"
+#include "program_version.hpp"
+#include "shader_location.hpp"
 
 int main(int argc, char** argv) {
     using namespace brelvik::preview;
-    const ParsedPreviewOptions parsed =
-        parse_preview_options(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (brelvik::command_line::asks_for_version(arguments)) {
+        std::cout << brelvik::command_line::version_line("brelvik-preview");
+        return EXIT_SUCCESS;
+    }
+    const ParsedPreviewOptions parsed = parse_preview_options(arguments);
     if (std::holds_alternative<PreviewHelpRequested>(parsed)) {
         std::cout << preview_usage;
         return EXIT_SUCCESS;
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
         brelvik::load_tables(window.resolver(), &brelvik::offscreen::load_tool_tables);
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(
-            brelvik::tavolune::ShaderFolder::of_demo(),
+            brelvik::command_line::tool_shader_folder(),
             {.at_ms = options.at_ms, .stills = options.stills, .once = options.watch}, std::cout,
             std::cerr);
         run_preview(window, session);

@@ -11,7 +11,8 @@ namespace brelvik::preview {
 const std::string preview_usage =
     "usage: brelvik-preview [--size WxH] [--at MS] [--stills DIR] [--fullscreen] | --watch\n"
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
-    "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders.\n"
+    "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders (where there\n"
+    "are none, the installed ones).\n"
     "  --size WxH   the window's drawing area (default 1280x720); the picture keeps its shape\n"
     "  --at MS      start paused at MS milliseconds (0 to " +
     std::to_string(std::lround(demo_last_ms)) +
@@ -20,6 +21,7 @@ const std::string preview_usage =
     "  --fullscreen start in borderless fullscreen (F or F11 toggles it)\n"
     "  --watch      for viewers: fullscreen, plays the demo once at the display's pace, exits;\n"
     "               Escape or Q ends it early\n"
+    "  --version    prints the version\n"
     "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
     "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), S still, [ ] loop start/end,\n"
     "      \\ no loop, F fullscreen, Escape or Q quit; drag across the picture to scrub, the\n"

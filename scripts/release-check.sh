@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Checks each file of dist/ as a downloader would use it, with nothing of the source tree.
+#   release-check.sh [full | short] [build]   short: the release's video is one second long
+# The build folder gives the checker's own tools: the GL stand-in that serves 16 samples on the
+# software rasteriser, the capture that renders the build tree's still, the browser's driver.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+video="${1:-full}"
+build="$(realpath "${2:-build}")"
+source_root="$PWD"
+dist="$source_root/dist"
+work="$source_root/build-release-check"
+version="$(sed -n 's/^project(brelvik VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)"
+deb="brelvik_${version}_amd64.deb"
+pristine="$work/debian-root"
+root="$work/debian-root-run"
+step() { printf '\n== %s\n' "$*"; }
+fail() { echo "release-check: $*" >&2; exit 1; }
+# Every wait is bounded: a program that hangs fails the check instead of holding it.
+waited() { local limit="$1"; shift; timeout --kill-after=5 "$limit" "$@"; }
+
+mkdir -p "$work"
+scratch="$(mktemp -d "$work/scratch.XXXXXX")"
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  mountpoint -q "$root/proc" 2>/dev/null && umount "$root/proc"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+step "SHA256SUMS"
+(cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
+for file in "$deb" "brelvik-${version}-windows-x86_64.zip" "brelvik-${version}-web.zip" \
+            "brelvik-${version}-1080p60.mp4"; do
+  grep -q " $file\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not name $file"
+done
+
+# A private X display with a window manager that has taken on a first window, as the tests have.
+display_number=$((300 + $$ % 600))
+export DISPLAY=":$display_number"
+Xvfb "$DISPLAY" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+waited 20 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done' || fail "Xvfb did not start"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+waited 20 bash -c 'until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done' || fail "openbox did not start"
+waited 20 bash -c 'while :; do xlogo -geometry 50x50 2>/dev/null & probe=$!;
+  for _ in $(seq 20); do wmctrl -l | grep -q xlogo && { kill $probe; exit 0; }; sleep 0.1; done;
+  kill $probe; done' || fail "openbox does not manage windows"
+
+window_shown() { xwininfo -name Brelvik >/dev/null 2>&1; }
+
+step "the package in a clean Debian 12 root"
+if [ ! -f "$pristine/.brelvik-made" ]; then
+  rm -rf "$pristine"
+  mirror="$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+  waited 900 debootstrap --variant=minbase bookworm "$pristine" ${mirror:+"$mirror"} >"$work/debootstrap.log" 2>&1 ||
+    fail "debootstrap failed: see $work/debootstrap.log"
+  # The host's sources (its updates and security suites among them) in place of debootstrap's one.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    cp /etc/apt/sources.list.d/debian.sources "$pristine/etc/apt/sources.list.d/"
+    rm -f "$pristine/etc/apt/sources.list"
+  fi
+  waited 300 chroot "$pristine" apt-get update -q >/dev/null || fail "apt-get update failed in the root"
+  touch "$pristine/.brelvik-made"
+fi
+# Each run starts from the root as debootstrap left it; what apt fetched is kept for the next.
+rm -rf "$root"
+cp -a "$pristine" "$root"
+mount -t proc proc "$root/proc"
+# A command in the root, with an environment of its own and nothing of the host's.
+in_root=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
+cp "$dist/$deb" "$root/tmp/"
+"${in_root[@]}" dpkg-query -W -f '${Package}\n' | sort >"$scratch/before"
+waited 600 "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$deb" \
+  >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "apt-get install ./$deb failed"; }
+"${in_root[@]}" dpkg-query -W -f '${Package}\n' | sort >"$scratch/after"
+echo "installed with it: $(comm -13 "$scratch/before" "$scratch/after" | grep -vx brelvik | tr '\n' ' ')"
+cp -n "$root"/var/cache/apt/archives/*.deb "$pristine/var/cache/apt/archives/" 2>/dev/null || true
+[ -x "$root/usr/bin/brelvik" ] || fail "the package installed no brelvik command"
+mkdir -p "$root/opt/brelvik-check" "$root/root/elsewhere"
+cp "$build/tests/libbrelvik_gl_standin.so" "$root/opt/brelvik-check/"
+graphical=(env DISPLAY="$DISPLAY" SDL_VIDEODRIVER=x11)
+
+step "brelvik from another working directory, 16 samples through the GL stand-in"
+"${in_root[@]}" "${graphical[@]}" SDL_OPENGL_LIBRARY=/opt/brelvik-check/libbrelvik_gl_standin.so \
+  sh -c 'cd /root/elsewhere && exec brelvik' >"$scratch/demo.log" 2>&1 &
+demo=$!
+waited 60 bash -c "until xwininfo -name Brelvik >/dev/null 2>&1; do sleep 0.2; done" ||
+  { cat "$scratch/demo.log" >&2; fail "the demo showed no window"; }
+sleep 1
+wmctrl -c Brelvik
+status=0
+waited 60 tail --pid="$demo" -f /dev/null || fail "the demo did not end after a close request"
+wait "$demo" || status=$?
+[ "$status" -eq 0 ] || { cat "$scratch/demo.log" >&2; fail "the demo ended with $status"; }
+echo "played and ended with 0 on a close request"
+
+step "brelvik-capture --at 20000 there, against the build tree's"
+waited 120 "${in_root[@]}" sh -c 'cd /root/elsewhere && brelvik-capture --at 20000 --out /root/still.png' ||
+  fail "brelvik-capture failed in the root"
+(cd "$source_root" && waited 120 "$build/brelvik-capture" --at 20000 --out "$scratch/tree-still.png")
+cmp "$root/root/still.png" "$scratch/tree-still.png" || fail "the installed capture's still differs"
+echo "the same still, byte for byte"
+
+step "brelvik-preview --watch there"
+waited 120 "${in_root[@]}" "${graphical[@]}" sh -c 'cd /root/elsewhere && exec brelvik-preview --watch' \
+  >"$scratch/preview.log" 2>&1 || { cat "$scratch/preview.log" >&2; fail "brelvik-preview --watch failed"; }
+echo "played once and ended with 0"
+
+step "apt-get purge"
+"${in_root[@]}" dpkg-query -L brelvik >"$scratch/files"
+waited 300 "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q brelvik \
+  >"$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log" >&2; fail "apt-get purge failed"; }
+left=0
+while read -r path; do
+  [ -d "$root$path" ] && [ "$(ls -A "$root$path")" ] && continue  # a folder shared with others
+  [ -e "$root$path" ] && { echo "left behind: $path" >&2; left=1; }
+done <"$scratch/files"
+[ "$left" -eq 0 ] || fail "the purge left files of the package behind"
+echo "no file of the package is left"
+umount "$root/proc"
+
+step "the page from a plain static server"
+unzip -q "$dist/brelvik-${version}-web.zip" -d "$scratch/web"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$scratch/web/brelvik-${version}-web" \
+  >"$scratch/server.log" 2>&1 &
+pids+=($!)
+waited 20 bash -c "until grep -q 'port [0-9]*' '$scratch/server.log'; do sleep 0.1; done" ||
+  fail "the static server did not start"
+port="$(grep -o 'port [0-9]*' "$scratch/server.log" | head -1 | cut -d' ' -f2)"
+waited 180 node "$source_root/tests/web/page_plays.mjs" "http://127.0.0.1:$port/" ||
+  fail "the page did not play"
+
+step "the video"
+frames=1801
+[ "$video" = short ] && frames=61
+probe="$(waited 300 ffprobe -v error -count_frames -select_streams v:0 -show_entries \
+  stream=nb_read_frames,width,height,r_frame_rate,color_space,color_primaries,color_transfer \
+  -of default=noprint_wrappers=1 "$dist/brelvik-${version}-1080p60.mp4")"
+for wanted in "nb_read_frames=$frames" width=1920 height=1080 r_frame_rate=60/1 color_space=bt709 \
+              color_primaries=bt709 color_transfer=bt709; do
+  grep -qx "$wanted" <<<"$probe" || { echo "$probe" >&2; fail "the video is not $wanted"; }
+done
+echo "$frames frames of 1920 x 1080 at 60 per second, tagged BT.709"
+
+step "the Windows zip under Wine, on the software rasteriser's 4 samples"
+mkdir -p "$scratch/windows"
+unzip -q "$dist/brelvik-${version}-windows-x86_64.zip" -d "$scratch/windows/brelvik"
+status=0
+(cd "$scratch/windows/brelvik" &&
+  waited 120 "$source_root/tests/windows/wine.sh" "$build/tests/wine-prefix" ./brelvik.exe) \
+  >"$scratch/windows.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || { cat "$scratch/windows.log" >&2; fail "brelvik.exe ended with $status, not 1"; }
+grep -q "cannot create the window: the display offers no pixel format with 16 samples per pixel (at most 4)" \
+  "$scratch/windows.log" || { cat "$scratch/windows.log" >&2; fail "brelvik.exe did not say why"; }
+echo "it starts and fails with the demo's diagnostic"
+
+printf '\nrelease-check: every file of dist/ works\n'
