@@ -53,18 +53,25 @@ std::string build_failure(const char* file) {
     return "brelvik: fatal error: cannot build the program of " + path_of(file) + ": \"";
 }
 
+DemoLaunch launch_with(bool standin, bool display) {
+    DemoLaunch launch;
+    launch.with_standin = standin;
+    launch.with_display = display;
+    return launch;
+}
+
 const FatalCase fatal_cases[] = {
     {"NoDisplay",
      [](const ScratchDirectory&) {},
      {"brelvik: fatal error: cannot start the window system"},
      {},
-     DemoLaunch{true, false, {}}},
+     launch_with(true, false)},
     {"NoSixteenSampleFormat",
      [](const ScratchDirectory&) {},
      {"brelvik: fatal error: cannot create the window: the display offers no pixel format with 16 "
       "samples"},
      {},
-     DemoLaunch{false, true, {}}},
+     launch_with(false, true)},
     {"FractalsFragmentMissing",
      [](const ScratchDirectory& d) { std::filesystem::remove(d.shader(fractals)); },
      {load_failure(fractals, "No such file or directory (os error 2)")},

@@ -139,64 +139,84 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
 }
 
 // The request the options make together: the range, the kind of output and its path.
-ParsedOptions choose_output(GivenOptions given) {
+// The range's order and size; an error text, or nothing.
+std::optional<std::string> take_range(GivenOptions& given) {
     CaptureOptions& options = given.options;
-    const auto& [at, from, to, quality, sheet, raw] =
-        std::tie(given.at, given.from, given.to, given.quality, given.sheet, given.raw);
-    if (at && (from || to || sheet)) return OptionsError{"--at takes no --from, --to or --sheet"};
-    if (sheet && (from || to || raw)) return OptionsError{"--sheet takes no --from, --to or --raw"};
-    if (from) options.from_ms = *from;
-    if (to) options.to_ms = *to;
-    if (options.from_ms > options.to_ms) return OptionsError{"--from lies after --to"};
+    if (given.at && (given.from || given.to || given.sheet))
+        return "--at takes no --from, --to or --sheet";
+    if (given.sheet && (given.from || given.to || given.raw))
+        return "--sheet takes no --from, --to or --raw";
+    if (given.from) options.from_ms = *given.from;
+    if (given.to) options.to_ms = *given.to;
+    if (options.from_ms > options.to_ms) return "--from lies after --to";
     const double frames = std::floor((options.to_ms - options.from_ms) * options.fps / 1000.0) + 1;
-    if (!at && !sheet && frames > most_frames) {
-        return OptionsError{"that range is " + whole_text(frames) + " frames at " +
-                            whole_text(options.fps) + " fps; a capture takes at most " +
-                            whole_text(most_frames)};
+    if (!given.at && !given.sheet && frames > most_frames) {
+        return "that range is " + whole_text(frames) + " frames at " + whole_text(options.fps) +
+               " fps; a capture takes at most " + whole_text(most_frames);
     }
+    return std::nullopt;
+}
 
-    const std::string extension = extension_of(options.out_path);
-    const bool names_folder = !options.out_path.empty() && options.out_path.back() == '/';
-    if (raw || options.out_path == "-") {
-        if (at || sheet) return OptionsError{"raw frames are for ranges, not for --at or --sheet"};
+// Raw frames on standard output, a still or a contact sheet; an error text, or nothing.
+std::optional<std::string> choose_stream_or_picture(GivenOptions& given) {
+    CaptureOptions& options = given.options;
+    if (given.raw || options.out_path == "-") {
+        if (given.at || given.sheet) return "raw frames are for ranges, not for --at or --sheet";
         options.output = Output::raw_video;
         options.out_path = "-";
-    } else if (at || sheet) {
-        const char* what = at ? "--at" : "--sheet";
-        if (names_folder || (!extension.empty() && extension != ".png")) {
-            return OptionsError{std::string(what) + " writes one .png file, not " +
-                                options.out_path};
-        }
-        options.output = at ? Output::png_still : Output::contact_sheet;
-        if (options.out_path.empty()) {
-            options.out_path =
-                at ? "brelvik-" + std::to_string(std::llround(*at)) + ".png" : "brelvik-sheet.png";
-        }
-        if (at) options.from_ms = options.to_ms = *at;
-    } else if (extension == ".mp4") {
+        return std::nullopt;
+    }
+    const std::string extension = extension_of(options.out_path);
+    const bool names_folder = !options.out_path.empty() && options.out_path.back() == '/';
+    const char* what = given.at ? "--at" : "--sheet";
+    if (names_folder || (!extension.empty() && extension != ".png"))
+        return std::string(what) + " writes one .png file, not " + options.out_path;
+    options.output = given.at ? Output::png_still : Output::contact_sheet;
+    if (options.out_path.empty()) {
+        options.out_path = given.at ? "brelvik-" + std::to_string(std::llround(*given.at)) + ".png"
+                                    : "brelvik-sheet.png";
+    }
+    if (given.at) options.from_ms = options.to_ms = *given.at;
+    return std::nullopt;
+}
+
+// A range into a video or a folder of PNGs, by the name --out gives; an error text, or nothing.
+std::optional<std::string> choose_range_file(GivenOptions& given) {
+    CaptureOptions& options = given.options;
+    const std::string extension = extension_of(options.out_path);
+    if (extension == ".mp4") {
         options.output = Output::mp4_video;
-        if (quality == "high") options.quality = VideoQuality::high;
+        if (given.quality == "high") options.quality = VideoQuality::high;
         // 4:2:0 keeps one colour sample per 2 x 2 pixels: an odd side has no whole last pair.
         if (options.quality == VideoQuality::standard &&
             (options.width % 2 != 0 || options.height % 2 != 0)) {
-            return OptionsError{"an .mp4 (4:2:0) needs an even width and height, not " +
-                                std::to_string(options.width) + "x" +
-                                std::to_string(options.height)};
+            return "an .mp4 (4:2:0) needs an even width and height, not " +
+                   std::to_string(options.width) + "x" + std::to_string(options.height);
         }
-    } else if (extension == ".png") {
-        return OptionsError{
-            "a .png holds one picture: use --at or --sheet, or give a folder for "
-            "a sequence"};
-    } else if (!extension.empty()) {
-        return OptionsError{"--out " + options.out_path +
-                            ": brelvik-capture writes a folder of PNGs, a .png, an .mp4 or - "
-                            "(raw frames), not " +
-                            extension + " (a folder named so: end it with /)"};
-    } else {
-        options.output = Output::png_sequence;
-        if (options.out_path.empty()) options.out_path = "capture";
+        return std::nullopt;
     }
-    if (quality && options.output != Output::mp4_video)
+    if (extension == ".png")
+        return "a .png holds one picture: use --at or --sheet, or give a folder for a sequence";
+    if (!extension.empty()) {
+        return "--out " + options.out_path +
+               ": brelvik-capture writes a folder of PNGs, a .png, an .mp4 or - (raw frames), not " +
+               extension + " (a folder named so: end it with /)";
+    }
+    options.output = Output::png_sequence;
+    if (options.out_path.empty()) options.out_path = "capture";
+    return std::nullopt;
+}
+
+ParsedOptions choose_output(GivenOptions given) {
+    if (auto error = take_range(given)) return OptionsError{std::move(*error)};
+    const bool one_stream_or_picture =
+        given.raw || given.options.out_path == "-" || given.at || given.sheet;
+    if (auto error = one_stream_or_picture ? choose_stream_or_picture(given)
+                                           : choose_range_file(given)) {
+        return OptionsError{std::move(*error)};
+    }
+    CaptureOptions& options = given.options;
+    if (given.quality && options.output != Output::mp4_video)
         return OptionsError{"--quality is for an .mp4"};
     if (options.threads == 0) {
         options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

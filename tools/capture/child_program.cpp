@@ -43,6 +43,26 @@ std::string read_whole(int descriptor) {
     return text;
 }
 
+// The forked child's side: its own process group, death with the capture, the default handling of
+// the signals the capture catches, its streams, then the program. Only async-signal-safe calls.
+[[noreturn]] void become_child(char* const argv[], pid_t parent, int input, int output,
+                               int errors) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &fallback, nullptr);
+    ::sigaction(SIGINT, &fallback, nullptr);
+    ::sigaction(SIGTERM, &fallback, nullptr);
+    if (input < 0) input = ::open("/dev/null", O_RDONLY);
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
+    if (output >= 0) ::dup2(output, STDOUT_FILENO);
+    if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+}
+
 }  // namespace
 
 ChildProgram::ChildProgram(const std::vector<std::string>& arguments, Streams streams)
@@ -52,8 +72,7 @@ ChildProgram::ChildProgram(const std::vector<std::string>& arguments, Streams st
     int input_pipe[2] = {-1, -1};
     if (streams.feed_input && ::pipe2(input_pipe, O_CLOEXEC) != 0) {
         const int failure = errno;
-        if (output_file_ >= 0) ::close(output_file_);
-        if (error_file_ >= 0) ::close(error_file_);
+        close_files();
         throw std::runtime_error("cannot start " + name_ + ": " + std::strerror(failure));
     }
     std::vector<std::string> owned = arguments;
@@ -63,27 +82,7 @@ ChildProgram::ChildProgram(const std::vector<std::string>& arguments, Streams st
     const pid_t parent = ::getpid();
 
     pid_ = ::fork();
-    if (pid_ == 0) {
-        // Only async-signal-safe calls from here on.
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        ::sigaction(SIGPIPE, &fallback, nullptr);
-        ::sigaction(SIGINT, &fallback, nullptr);
-        ::sigaction(SIGTERM, &fallback, nullptr);
-        if (streams.feed_input) {
-            ::dup2(input_pipe[0], STDIN_FILENO);
-        } else {
-            const int nothing = ::open("/dev/null", O_RDONLY);
-            if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
-        }
-        if (output_file_ >= 0) ::dup2(output_file_, STDOUT_FILENO);
-        if (error_file_ >= 0) ::dup2(error_file_, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    if (pid_ == 0) become_child(argv.data(), parent, input_pipe[0], output_file_, error_file_);
     const int failure = errno;
     // Also here, so the group exists whichever of the two runs first.
     if (pid_ > 0) ::setpgid(pid_, pid_);
@@ -93,17 +92,22 @@ ChildProgram::ChildProgram(const std::vector<std::string>& arguments, Streams st
     }
     if (pid_ < 0) {
         close_input();
-        if (output_file_ >= 0) ::close(output_file_);
-        if (error_file_ >= 0) ::close(error_file_);
+        close_files();
         throw std::runtime_error("cannot start " + name_ + ": " + std::strerror(failure));
+    }
+}
+
+void ChildProgram::close_files() {
+    for (int* file : {&output_file_, &error_file_}) {
+        if (*file >= 0) ::close(*file);
+        *file = -1;
     }
 }
 
 ChildProgram::~ChildProgram() {
     close_input();
     if (pid_ > 0) kill_and_reap();
-    if (output_file_ >= 0) ::close(output_file_);
-    if (error_file_ >= 0) ::close(error_file_);
+    close_files();
 }
 
 void ChildProgram::close_input() {

@@ -42,6 +42,7 @@ public:
 
 private:
     void kill_and_reap();
+    void close_files();
 
     std::string name_;
     pid_t pid_ = -1;

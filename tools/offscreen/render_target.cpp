@@ -75,22 +75,12 @@ GLuint RenderTarget::downsample() const {
     return picture_framebuffer_;
 }
 
-void RenderTarget::show_in_window(int x, int y, int width, int height, int window_width,
-                                  int window_height) const {
+void RenderTarget::bind_picture_for_reading() const {
     tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, downsample());
-    tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (x > 0 || y > 0 || width < window_width || height < window_height) {
-        gl::api.glClear(GL_COLOR_BUFFER_BIT);
-    }
-    // A multisampled source can only be blitted at its own size, hence the downsample first; the
-    // scaling itself filters.
-    tool_api.glBlitFramebuffer(0, 0, width_, height_, x, y, x + width, y + height,
-                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    bind_for_drawing();
 }
 
 void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
-    tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, downsample());
+    bind_picture_for_reading();
     GLint alignment = 4;
     tool_api.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     tool_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);

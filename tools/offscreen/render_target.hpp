@@ -21,10 +21,9 @@ public:
     void bind_for_drawing() const;
     // Downsamples and reads the picture as RGB bytes, top row first, the way image files store it.
     void read_rgb(std::vector<std::uint8_t>& pixels) const;
-    // Downsamples and draws the picture scaled into the rectangle (x, y, width, height) of the
-    // window's own framebuffer, black around it; the window is window_width by window_height.
-    void show_in_window(int x, int y, int width, int height, int window_width,
-                        int window_height) const;
+    // Downsamples and binds the single-sampled picture for reading (a blit elsewhere, say); the
+    // target is bound for drawing again with bind_for_drawing.
+    void bind_picture_for_reading() const;
     int width() const { return width_; }
     int height() const { return height_; }
     int samples() const { return samples_; }

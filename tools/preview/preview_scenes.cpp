@@ -48,7 +48,7 @@ bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
         return false;
     }
     auto& program = std::get<gl_toolkit::ShaderProgram>(built);
-    InitialUniforms initial(program);
+    auto initial = read_initial_values(program);
     // The old scene (and its program) goes before the new one takes its place.
     slot.built.reset();
     slot.built.emplace(Scene(std::move(program)), std::move(initial));

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "import_utils/file_loader.hpp"
-#include "initial_uniforms.hpp"
+#include "gl_toolkit/uniform_initialiser.hpp"
+#include "initial_values.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -25,7 +26,7 @@ template <typename Scene>
 struct OptionalScene {
     struct Built {
         Scene scene;
-        InitialUniforms initial;
+        std::vector<gl_toolkit::UniformInitialiser> initial;
     };
     std::optional<Built> built;
 
@@ -42,7 +43,7 @@ struct OptionalScene {
         if (before_ms) {
             built->scene.write_parameters_after(*before_ms);
         } else {
-            built->initial.restore(built->scene.shader());
+            gl_toolkit::set_initial_values(built->scene.shader().program(), built->initial);
         }
     }
 };

@@ -3,6 +3,7 @@
 
 #include "frame_size.hpp"
 #include "letterbox.hpp"
+#include "offscreen_gl.hpp"
 
 namespace brelvik::preview {
 
@@ -57,7 +58,17 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     picture_height_ = picture.height();
     const PixelRectangle fitted =
         fit_keeping_aspect(picture.width(), picture.height(), width, height);
-    picture.show_in_window(fitted.x, fitted.y, fitted.width, fitted.height, width, height);
+    picture.bind_picture_for_reading();
+    offscreen::tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (fitted.x > 0 || fitted.y > 0 || fitted.width < width || fitted.height < height) {
+        gl::api.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A multisampled source can only be blitted at its own size, hence the target's downsample
+    // first; the scaling itself filters.
+    offscreen::tool_api.glBlitFramebuffer(0, 0, picture.width(), picture.height(), fitted.x,
+                                          fitted.y, fitted.x + fitted.width,
+                                          fitted.y + fitted.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    picture.bind_for_drawing();
     surface_.present();
 }
 

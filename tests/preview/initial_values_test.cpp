@@ -1,5 +1,5 @@
 // A program's initial parameters, put back for a still at a scene's first frame.
-#include "initial_uniforms.hpp"
+#include "initial_values.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +18,15 @@ out vec4 colour;
 void main() { colour = vec4(second * first, 1.0); }
 )";
 
-class InitialUniformsTest : public testing::GlTest {};
+class InitialValuesTest : public testing::GlTest {};
 
-TEST_F(InitialUniformsTest, RestoresEveryInitialValueAtItsLocation) {
+TEST_F(InitialValuesTest, RestoresEveryInitialValueAtItsLocation) {
     const auto program = testing::build_program(initialised);
-    const InitialUniforms initial(program);
+    const auto initial = read_initial_values(program);
     gl::api.glUseProgram(program.program());
     gl::api.glUniform1f(0, 9.0f);
     gl::api.glUniform3f(1, 9.0f, 9.0f, 9.0f);
-    initial.restore(program);
+    gl_toolkit::set_initial_values(program.program(), initial);
     float first = 0.0f;
     float second[3] = {};
     offscreen::tool_api.glGetUniformfv(program.program(), 0, &first);
