@@ -26,28 +26,38 @@ EM_JS(void, page_show_state, (const char* state), {
     brelvikPage.show(UTF8ToString(state));
 });
 
-EM_JS(void, page_offer_play_again, (void* player), {
-    brelvikPage.offerPlayAgain(function() { _brelvik_play_again(player); });
+EM_JS(void, page_offer_play_again, (void* receiver), {
+    brelvikPage.offerPlayAgain(function() { _brelvik_play_again(receiver); });
 });
 
 EM_JS(void, page_fetch_files, (const char* joined_paths, void* receiver), {
     const paths = UTF8ToString(joined_paths).split("\n");
     brelvikPage.fetchAll(paths).then(function(results) {
+        // Three arrays of one 32-bit entry per file; the texts they point to are freed after.
+        const count = results.length;
+        const bytes = _malloc(4 * count);
+        const sizes = _malloc(4 * count);
+        const reasons = _malloc(4 * count);
+        const owned = [bytes, sizes, reasons];
         results.forEach(function(result, index) {
+            let data = 0;
+            let reason = 0;
             if (result.bytes) {
-                const bytes = _malloc(Math.max(result.bytes.length, 1));
-                HEAPU8.set(result.bytes, bytes);
-                _brelvik_file_arrived(receiver, index, bytes, result.bytes.length, 0);
-                _free(bytes);
+                data = _malloc(Math.max(result.bytes.length, 1));
+                HEAPU8.set(result.bytes, data);
+                owned.push(data);
             } else {
                 const size = lengthBytesUTF8(result.reason) + 1;
-                const reason = _malloc(size);
+                reason = _malloc(size);
                 stringToUTF8(result.reason, reason, size);
-                _brelvik_file_arrived(receiver, index, 0, 0, reason);
-                _free(reason);
+                owned.push(reason);
             }
+            HEAPU32[(bytes >> 2) + index] = data;
+            HEAPU32[(sizes >> 2) + index] = result.bytes ? result.bytes.length : 0;
+            HEAPU32[(reasons >> 2) + index] = reason;
         });
-        _brelvik_files_fetched(receiver);
+        _brelvik_files_fetched(receiver, bytes, sizes, reasons);
+        owned.forEach(function(pointer) { _free(pointer); });
     });
 });
 // clang-format on

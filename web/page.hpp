@@ -16,12 +16,12 @@ void show_failure(const std::string& description);
 // "still" or "ended"; at "ended" the page offers to play again.
 void show_state(const char* state);
 
-// Fetches the files at the paths, relative to the page, all at once. As each has come or failed,
-// in the order given, brelvik_file_arrived(receiver, index, bytes, size, reason) is called with
-// the bytes or the reason; then brelvik_files_fetched(receiver).
+// Fetches the files at the paths, relative to the page, all at once. Once every one has come or
+// failed, brelvik_files_fetched(receiver, bytes, sizes, reasons) is called once with three arrays
+// in the order of the paths: each file's bytes and size, or its reason (the other null).
 void fetch_files(const std::vector<std::string>& paths, void* receiver);
 
-// Hands the page what its Play again control restarts, brelvik_play_again(player).
-void offer_play_again(void* player);
+// Hands the page what its Play again control restarts: brelvik_play_again(receiver).
+void offer_play_again(void* receiver);
 
 }  // namespace brelvik::web::page

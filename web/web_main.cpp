@@ -2,9 +2,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <exception>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "demo_scenes.hpp"
 #include "es_functions.hpp"
@@ -36,26 +39,35 @@ EM_BOOL on_context_lost(int, const void*, void* demo) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void brelvik_file_arrived(void* demo, int index, const char* bytes, int size,
-                                               const char* reason) {
+// Every shader file at once, in the order of EsScenes::file_paths(): its bytes and size, or the
+// reason it could not be fetched.
+EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* const* bytes,
+                                                const int* sizes, const char* const* reasons) {
     using namespace brelvik;
-    auto& player = static_cast<WebDemo*>(demo)->player;
-    const std::string path = web::WebPlayer::file_paths().at(static_cast<std::size_t>(index));
-    if (reason != nullptr) {
-        player.take_file(static_cast<std::size_t>(index), import_utils::load_error(path, reason));
-    } else {
-        player.take_file(static_cast<std::size_t>(index),
-                         import_utils::take_shader_text(
-                             path, std::string(bytes, static_cast<std::size_t>(size))));
+    auto* demo = static_cast<WebDemo*>(receiver);
+    const std::vector<std::string> paths = web::EsScenes::file_paths();
+    std::array<import_utils::LoadedText, 3> files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i] = reasons[i] != nullptr
+                       ? import_utils::LoadedText(import_utils::load_error(paths[i], reasons[i]))
+                       : import_utils::take_shader_text(
+                             paths[i], std::string(bytes[i], static_cast<std::size_t>(sizes[i])));
+    }
+    try {
+        auto built = web::EsScenes::build(files);
+        if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
+            demo->player.stop(error->description);
+            return;
+        }
+        demo->player.start(std::get<web::EsScenes>(std::move(built)));
+    } catch (const std::exception& error) {
+        // A fatal error of the GL table while building.
+        demo->player.stop(error.what());
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* demo) {
-    static_cast<WebDemo*>(demo)->player.start();
-}
-
-EMSCRIPTEN_KEEPALIVE void brelvik_play_again(void* player) {
-    static_cast<brelvik::web::WebPlayer*>(player)->play_again();
+EMSCRIPTEN_KEEPALIVE void brelvik_play_again(void* receiver) {
+    static_cast<WebDemo*>(receiver)->player.play_again();
 }
 
 }  // extern "C"
@@ -74,8 +86,10 @@ int main() {
                     [](gl::Resolver resolve) { gl::load_es_entry_points(gl::es_api, resolve); });
         prepare_drawing(frame_width, frame_height);
         emscripten_set_webglcontextlost_callback("#brelvik", demo, EM_FALSE, &on_context_lost);
+        // Every call from the page carries this one receiver.
+        web::page::offer_play_again(demo);
         web::page::show_state("loading");
-        web::page::fetch_files(web::WebPlayer::file_paths(), demo);
+        web::page::fetch_files(web::EsScenes::file_paths(), demo);
     } catch (const std::exception& error) {
         web::page::show_failure(error.what());
         return 1;
