@@ -71,7 +71,7 @@ struct MeasuringPlatform {
     void toggle_fullscreen() {}
     void present(const brelvik::offscreen::RenderTarget&) {
         brelvik::offscreen::tool_api.glFinish();
-        if (session.reloads() > reloads_before) {
+        if (session.reloads().count() > reloads_before) {
             presented = Clock::now();
             done = true;
         }
@@ -177,12 +177,12 @@ void measure_file(const Case& test, int rounds, int& counter) {
     // Every save of this round taken in, and the scene off screen of a triangle.vert save rebuilt
     // (after the picture), so that nothing is left over for what is measured next.
     const auto drain = [&] {
-        MeasuringPlatform settle{session, session.reloads()};
+        MeasuringPlatform settle{session, session.reloads().count()};
         brelvik::preview::run_preview(settle, session);
         for (;;) {
             session.update(Clock::now());
             pollfd watched{session.change_descriptor(), POLLIN, 0};
-            if (!session.rebuilding() && ::poll(&watched, 1, 20) == 0) break;
+            if (!session.reloads().rebuilding() && ::poll(&watched, 1, 20) == 0) break;
         }
     };
     // A new comment each time, so the text is new to the program objects. Mesa's disk cache still
@@ -191,10 +191,10 @@ void measure_file(const Case& test, int rounds, int& counter) {
     const auto measure_reload = [&] {
         write_whole(path, changed());
         const auto closed = Clock::now();
-        MeasuringPlatform platform{session, session.reloads()};
+        MeasuringPlatform platform{session, session.reloads().count()};
         brelvik::preview::run_preview(platform, session);
         figures.reload.push_back(ms_between(closed, platform.presented));
-        figures.start.push_back(ms_between(closed, session.last_rebuild_start()));
+        figures.start.push_back(ms_between(closed, session.reloads().last_start()));
     };
     for (int round = 0; round < rounds; ++round) {
         // The first program of a round with a new vertex text pays about 50 ms more at its first

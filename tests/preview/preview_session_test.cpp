@@ -135,7 +135,7 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
     save_aside(fractals, one_colour_fragment);
     // The line comes once the new picture, whose draw it times, has been drawn.
     ASSERT_TRUE(updates_until(session, [&] { return !out_.str().empty(); })) << errors_.str();
-    EXPECT_EQ(session.reloads(), 1u);
+    EXPECT_EQ(session.reloads().count(), 1u);
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
     EXPECT_TRUE(std::regex_match(
         out_.str(),
@@ -168,11 +168,11 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
         EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
         EXPECT_NE(session.title().find("— tav-fractals.frag does not build"), std::string::npos);
     }
-    EXPECT_EQ(session.reloads(), 1u);
+    EXPECT_EQ(session.reloads().count(), 1u);
 
     session.apply(PreviewCommand::back_second);
     testing::write_file(fractals, original_text);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 2; })) << errors_.str();
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 2; })) << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), original);
     EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
 }
@@ -185,14 +185,14 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
     testing::write_file(vertex, text);
     testing::write_file(directory_.shader("tav-balls.frag"),
                         testing::read_file(directory_.shader("tav-balls.frag")));
-    EXPECT_FALSE(updates_until(session, [&] { return session.reloads() > 0; }));
+    EXPECT_FALSE(updates_until(session, [&] { return session.reloads().count() > 0; }));
     EXPECT_EQ(out_.str(), "");
 
     testing::write_file(vertex, text + "// touched\n");
     // The scene on screen is rebuilt first, the other after the new picture; then the one line.
     ASSERT_TRUE(updates_until(session, [&] { return out_.str().ends_with("\n"); }))
         << errors_.str();
-    EXPECT_EQ(session.reloads(), 1u);
+    EXPECT_EQ(session.reloads().count(), 1u);
     const std::string out = out_.str();
     EXPECT_TRUE(out.starts_with("reloaded triangle.vert: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
@@ -230,7 +230,7 @@ TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsF
         "only: the balls scene writes 1 to it after every frame\n";
 
     testing::write_file(balls, edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1 && !out_.str().empty(); }));
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 1 && !out_.str().empty(); }));
     ASSERT_TRUE(updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
     std::string out = out_.str();
     // Both of the file's initialisers that the scene overwrites, each in one line, before the
@@ -268,7 +268,7 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
 
     session.apply(PreviewCommand::to_balls);
     testing::write_file(balls, text);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == 1; })) << errors_.str();
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 1; })) << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), capture_still(0.0f));
 }
 
@@ -284,7 +284,7 @@ TEST_F(PreviewSessionTest, TheTitleNamesTheFileThatDoesNotBuildAndEachGoodRebuil
     const auto vertex = directory_.shader("triangle.vert");
     testing::write_file(vertex, testing::read_file(vertex) + "// touched\n");
     ASSERT_TRUE(updates_until(session, [&] { return !out_.str().empty(); })) << errors_.str();
-    EXPECT_EQ(session.reloads(), 1u);
+    EXPECT_EQ(session.reloads().count(), 1u);
     EXPECT_NE(out_.str().find("reloaded triangle.vert (balls): built in "), std::string::npos)
         << out_.str();
     EXPECT_NE(errors_.str().find("tav-fractals.frag"), std::string::npos) << errors_.str();
@@ -325,11 +325,11 @@ TEST_F(PreviewSessionTest, AShaderFolderRemovedAndMadeAgainIsWatchedAgain) {
     ASSERT_TRUE(updates_until(session, [&] {
         return session.title().find("not build") == std::string::npos;
     })) << session.title();
-    const auto reloads = session.reloads();
+    const auto reloads = session.reloads().count();
 
     // Later saves into the new folder are seen.
     testing::write_file(directory_.shader("tav-balls.frag"), one_colour_fragment);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads() == reloads + 1; }))
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == reloads + 1; }))
         << errors_.str();
     EXPECT_TRUE(all_pixels(read_picture(session.picture()), 255, 128, 0));
 }

@@ -1,0 +1,146 @@
+// Taking in saved shader files and rebuilding their scenes.
+#include "scene_reloads.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include "offscreen_gl.hpp"
+
+namespace brelvik::preview {
+
+namespace {
+
+using tavolune::SceneSet;
+using tavolune::ShaderFolder;
+
+ReloadPlanner planner_with_current_texts(const ShaderFolder& folder) {
+    ReloadPlanner planner;
+    for (const std::string& name : ShaderFolder::file_names())
+        planner.remember(name, folder.read(name));
+    return planner;
+}
+
+// Milliseconds up to a second, then seconds: the first frame of a heavy shader on a software
+// rasteriser takes seconds.
+std::string duration_text(std::chrono::steady_clock::duration duration) {
+    const double ms = std::chrono::duration<double, std::milli>(duration).count();
+    char text[32];
+    if (ms < 1000.0) {
+        std::snprintf(text, sizeof text, "%.0f ms", ms);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
+    }
+    return text;
+}
+
+}  // namespace
+
+SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::ostream& errors)
+    : out_(out),
+      errors_(errors),
+      folder_(folder),
+      watcher_(folder_.path(),
+               {ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()}),
+      planner_(planner_with_current_texts(folder_)) {}
+
+ShaderTexts SceneReloads::texts() const {
+    return {planner_.text_of(std::string(tavolune::fractals_shader_name)),
+            planner_.text_of(std::string(tavolune::balls_shader_name)),
+            planner_.text_of(std::string(tavolune::vertex_shader_name))};
+}
+
+void SceneReloads::report_failures(const std::vector<std::string>& failures) {
+    for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
+    errors_.flush();
+}
+
+void SceneReloads::report_overwritten_initialisers(const PreviewScenes& scenes) {
+    for (const auto& overwritten : scenes.overwritten_initialisers(texts())) {
+        if (noticed_initialisers_.insert(overwritten.uniform).second)
+            out_ << "brelvik-preview: " << overwritten.line << std::endl;
+    }
+}
+
+bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet shown,
+                          PreviewScenes& scenes, const offscreen::RenderTarget& target) {
+    bool redraw = false;
+    // What a rebuild left for after the new picture: that picture has been drawn by now.
+    if (pending_ && picture_drawn) {
+        redraw = rebuild_part(std::exchange(pending_->left, {}), false, scenes, target);
+        finish_rebuild();
+    }
+    for (const FolderChange& change : watcher_.changes()) {
+        planner_.noticed(change.name, now, change.complete);
+    }
+    for (const std::string& name : planner_.due(now)) {
+        // Read once: the text compared is the text built.
+        if (!planner_.take_in(name, folder_.read(name))) continue;
+        if (pending_) {
+            redraw = rebuild_part(std::exchange(pending_->left, {}), false, scenes, target) || redraw;
+            finish_rebuild();
+        }
+        const SceneSet changed = ShaderFolder::scenes_using(name);
+        // The scene on screen first; the other one (for the shared vertex shader) only once the
+        // new picture has been presented, so that it adds nothing to the wait for it.
+        const SceneSet now_built = changed & shown;
+        pending_ = PendingRebuild{name, changed - now_built};
+        last_start_ = Clock::now();
+        if (!now_built.empty()) redraw = rebuild_part(now_built, true, scenes, target) || redraw;
+        // The line follows the new picture (whose draw is timed) at a later update.
+    }
+    return redraw;
+}
+
+bool SceneReloads::rebuild_part(SceneSet parts, bool on_screen, PreviewScenes& scenes,
+                                const offscreen::RenderTarget& target) {
+    PendingRebuild& rebuild = *pending_;
+    const auto started = Clock::now();
+    const SceneSet built = scenes.rebuild(parts, texts(), rebuild.file);
+    rebuild.build_time += Clock::now() - started;
+    report_failures(scenes.failure_descriptions(parts - built));
+    if (built.balls && rebuild.file == tavolune::balls_shader_name)
+        report_overwritten_initialisers(scenes);
+    rebuild.attempted = rebuild.attempted | parts;
+    rebuild.built = rebuild.built | built;
+    if (built.empty()) return false;
+    if (!std::exchange(rebuild.counted, true)) ++count_;
+    // The driver generates a program's code at its first draw, which can take far longer than the
+    // build: it is timed apart, so that neither figure hides the other. A scene on screen is timed
+    // in the still that shows it, drawn next.
+    if (on_screen) {
+        first_frame_due_ = true;
+        return true;
+    }
+    target.bind_for_drawing();
+    const auto priming = Clock::now();
+    scenes.prime(built);
+    offscreen::tool_api.glFinish();
+    rebuild.first_frame_time += Clock::now() - priming;
+    target.bind_for_drawing();
+    return true;
+}
+
+bool SceneReloads::take_first_frame() {
+    return std::exchange(first_frame_due_, false) && pending_.has_value();
+}
+
+void SceneReloads::first_frame_drawn(Clock::duration took) {
+    if (pending_) pending_->first_frame_time += took;
+}
+
+void SceneReloads::finish_rebuild() {
+    const PendingRebuild rebuild = *std::exchange(pending_, std::nullopt);
+    if (rebuild.built.empty()) return;
+    std::string what = rebuild.file;
+    if (rebuild.built != rebuild.attempted)
+        what += rebuild.built.balls ? " (balls)" : " (fractals)";
+    out_ << "reloaded " << what << ": built in " << duration_text(rebuild.build_time)
+         << ", first frame " << duration_text(rebuild.first_frame_time) << std::endl;
+}
+
+std::optional<SceneReloads::Clock::time_point> SceneReloads::next_due(Clock::time_point now) const {
+    if (pending_) return now;
+    return planner_.next_due();
+}
+
+}  // namespace brelvik::preview

@@ -1,0 +1,88 @@
+// The live reload: the shader folder watched, each changed text taken in once and its scenes rebuilt,
+// the one on screen first, each good rebuild timed and reported.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "preview_scenes.hpp"
+#include "reload_planner.hpp"
+#include "render_target.hpp"
+#include "shader_folder_watcher.hpp"
+#include "tavolune/shader_folder.hpp"
+
+namespace brelvik::preview {
+
+class SceneReloads {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Watches the folder, then reads its texts: a save during start-up is then seen as a change,
+    // never missed. Reloads are reported on out, failures on errors.
+    SceneReloads(const tavolune::ShaderFolder& folder, std::ostream& out, std::ostream& errors);
+
+    // The texts as last taken in, which the scenes are built from.
+    ShaderTexts texts() const;
+    // Readable when the shader folder has news: a loop may wait on it beside its input.
+    int descriptor() const { return watcher_.descriptor(); }
+
+    // Before a frame: once the picture after a rebuild is drawn, the scene it left off screen is
+    // rebuilt and the reload reported; then the folder's changes are taken in, and the scenes of a
+    // changed text rebuilt, the one shown now first. Whether a scene on screen has a new program,
+    // so that the picture must be drawn again, as a still.
+    bool update(Clock::time_point now, bool picture_drawn, tavolune::SceneSet shown,
+                PreviewScenes& scenes, const offscreen::RenderTarget& target);
+    // Whether the still about to be drawn shows a program never drawn before: its drawing is then
+    // the rebuild's first frame, which the caller times and hands over. Asked once per still.
+    bool take_first_frame();
+    void first_frame_drawn(Clock::duration took);
+
+    // When the next wait for a save's rest ends; at once while a rebuild has a scene left to do.
+    std::optional<Clock::time_point> next_due(Clock::time_point now) const;
+
+    // Rebuilds that made a new program, since start.
+    std::uint64_t count() const { return count_; }
+    // A rebuild still has a scene off screen to do, after the next picture.
+    bool rebuilding() const { return pending_.has_value(); }
+    // When the last rebuild began.
+    Clock::time_point last_start() const { return last_start_; }
+
+private:
+    void rebuild_after_change(const std::string& file_name, tavolune::SceneSet shown,
+                              PreviewScenes& scenes, const offscreen::RenderTarget& target);
+    // Whether something was built.
+    bool rebuild_part(tavolune::SceneSet scenes, bool on_screen, PreviewScenes& built_scenes,
+                      const offscreen::RenderTarget& target);
+    void finish_rebuild();
+    void report_failures(const std::vector<std::string>& failures);
+    // After a save of the balls' file that builds: said once per uniform for the whole session,
+    // since a maker who keeps editing it knows by then.
+    void report_overwritten_initialisers(const PreviewScenes& scenes);
+
+    std::ostream& out_;
+    std::ostream& errors_;
+    tavolune::ShaderFolder folder_;
+    ShaderFolderWatcher watcher_;
+    ReloadPlanner planner_;
+    // A rebuild whose scene off screen waits for the new picture to be presented.
+    struct PendingRebuild {
+        std::string file;
+        tavolune::SceneSet left;
+        tavolune::SceneSet attempted{};
+        tavolune::SceneSet built{};
+        Clock::duration build_time{};
+        Clock::duration first_frame_time{};
+        bool counted = false;  // in count(), from its first new program on
+    };
+    std::optional<PendingRebuild> pending_;
+    bool first_frame_due_ = false;
+    std::uint64_t count_ = 0;
+    Clock::time_point last_start_{};
+    std::set<std::string> noticed_initialisers_;
+};
+
+}  // namespace brelvik::preview
