@@ -70,7 +70,8 @@ fi
 # Each run starts from the root as debootstrap left it; what apt fetched is kept for the next.
 rm -rf "$root"
 cp -a "$pristine" "$root"
-mount -t proc proc "$root/proc"
+# Where this machine lets it: some of what runs there reads /proc, none of it needs it.
+mount -t proc proc "$root/proc" 2>/dev/null || echo "(the root runs without /proc: mounting is refused here)"
 # A command in the root, with an environment of its own and nothing of the host's.
 in_root=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
 cp "$dist/$deb" "$root/tmp/"
@@ -122,7 +123,7 @@ while read -r path; do
 done <"$scratch/files"
 [ "$left" -eq 0 ] || fail "the purge left files of the package behind"
 echo "no file of the package is left"
-umount "$root/proc"
+if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
 
 step "the page from a plain static server"
 unzip -q "$dist/brelvik-${version}-web.zip" -d "$scratch/web"

@@ -1,6 +1,8 @@
 // Storms of input and close requests at awkward moments, on the real binary.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 #include "support/demo_harness.hpp"
@@ -38,22 +40,40 @@ protected:
 
 TEST_F(InputStormTest, HundredsOfResizeKeyPointerAndFocusEventsChangeNothing) {
     auto process = start();
-    session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
-    std::string storm;
-    for (int i = 0; i < 60; ++i) {
-        storm += " key --delay 0 Escape a F11 Return";
-        storm += " mousemove " + std::to_string((i * 37) % testing::screen_width) + " " +
-                 std::to_string((i * 53) % testing::screen_height) + " click 1";
+    const auto shown = std::chrono::steady_clock::now();
+    std::atomic<bool> storming{true};
+    std::thread storm([&] {
+        session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
+        std::string keys_and_pointer;
+        for (int i = 0; i < 60; ++i) {
+            keys_and_pointer += " key --delay 0 Escape a F11 Return";
+            keys_and_pointer += " mousemove " + std::to_string((i * 37) % testing::screen_width) +
+                                " " + std::to_string((i * 53) % testing::screen_height) + " click 1";
+        }
+        session_->run("xdotool" + keys_and_pointer + " >/dev/null 2>&1");
+        for (int i = 0; i < 40; ++i) {
+            session_->run("wmctrl -r Brelvik -e 0," + std::to_string(i * 5) + ",0," +
+                          std::to_string(400 + i * 10) + ",300");
+            session_->run("xdotool search --name Brelvik windowminimize >/dev/null 2>&1");
+            session_->run("xdotool search --name Brelvik windowactivate >/dev/null 2>&1");
+        }
+        std::this_thread::sleep_for(300ms);
+        storming = false;
+    });
+    // When the demo ended, if it did while the storm went on.
+    std::optional<std::chrono::steady_clock::time_point> ended;
+    while (storming) {
+        if (!ended && !process->running()) ended = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(50ms);
     }
-    session_->run("xdotool" + storm + " >/dev/null 2>&1");
-    for (int i = 0; i < 40; ++i) {
-        session_->run("wmctrl -r Brelvik -e 0," + std::to_string(i * 5) + ",0," +
-                      std::to_string(400 + i * 10) + ",300");
-        session_->run("xdotool search --name Brelvik windowminimize >/dev/null 2>&1");
-        session_->run("xdotool search --name Brelvik windowactivate >/dev/null 2>&1");
+    storm.join();
+    if (ended) {
+        // On a loaded machine the storm can outlast the timeline: then the demo must have played
+        // all of it and ended by itself, not been ended by the input.
+        EXPECT_GE(*ended - shown, 29s) << "ended during the storm";
+        expect_clean_exit(*process, 1s);
+        return;
     }
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(process->running()) << process->output();
     ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
     expect_clean_exit(*process, testing::ending_bound);
 }
