@@ -15,6 +15,8 @@ EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
 # A release: its files in dist/, made anew from build-release/; RELEASE_VIDEO=short for a video of
 # one second, which make test checks, instead of the whole demo.
 RELEASE_VIDEO ?= full
+# RELEASE_REUSE=1: the Windows and web editions from $(WINDOWS_DIR) and $(WEB_DIR) as they are.
+RELEASE_REUSE ?= 0
 # The Windows edition, cross-built with mingw-w64.
 WINDOWS_DIR ?= build-windows
 FUZZ_DIR ?= build-fuzz
@@ -35,7 +37,7 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
-	release release-check test-release \
+	release release-check release-root test-release \
 	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
@@ -114,7 +116,9 @@ windows:
 # and SHA256SUMS, each built from a clean build folder.
 release:
 	@bash scripts/install-deps.sh release
-	BRELVIK_WARNINGS_AS_ERRORS=$(WERROR) bash scripts/make-release.sh $(RELEASE_VIDEO)
+	BRELVIK_WARNINGS_AS_ERRORS=$(WERROR) BRELVIK_RELEASE_REUSE=$(RELEASE_REUSE) \
+		BRELVIK_WINDOWS_DIR=$(WINDOWS_DIR) BRELVIK_WEB_DIR=$(WEB_DIR) \
+		bash scripts/make-release.sh $(RELEASE_VIDEO)
 
 # Each file of dist/ used as a downloader would, without the source tree: the package in a clean
 # Debian root (made once, kept in build-release-check/), the page from a plain static server, the
@@ -123,6 +127,11 @@ release-check: web-test-deps
 	@bash scripts/install-deps.sh release
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_gl_standin brelvik-capture
 	bash scripts/release-check.sh $(RELEASE_VIDEO) $(BUILD_DIR)
+
+# The clean Debian root that the release check installs the package into, made once.
+release-root:
+	@bash scripts/install-deps.sh release
+	bash scripts/release-check.sh --root-only
 
 # The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
 web-test-deps: deps
@@ -134,7 +143,14 @@ web-test-deps: deps
 # UndefinedBehaviorSanitizer with the standard library's assertions on; then a short fuzz. One
 # after the other: compiling the sanitized build beside the first pass was measured no faster,
 # the tests and the compiler both wanting the processors.
-test: test-plain test-release test-checked test-fuzz
+# The steps that mostly wait run beside the ones that compute: the clean Debian root of the release
+# check (the network) beside the first build and pass, and the release's check (real-time runs, a
+# browser, Wine) beside the sanitized and fuzzing builds.
+test: deps
+	$(MAKE) --no-print-directory -j2 test-plain release-root
+	$(MAKE) --no-print-directory -j2 test-release checked-build fuzz-build
+	$(MAKE) --no-print-directory test-checked-run
+	$(MAKE) --no-print-directory test-fuzz-run
 
 # The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
 # by the shorter whole-program tests, and twice they would take a third of the sanitized run.
@@ -146,9 +162,10 @@ BROWSER_RUNS := ^web\.|^windows\.
 # Each pass alone, built first.
 test-plain: build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
-# A release with a one-second video, checked as its downloaders would use it.
+# A release with a one-second video, checked as its downloaders would use it; its Windows and web
+# editions are taken from the trees that the first pass has just built and tested.
 test-release: test-plain
-	$(MAKE) --no-print-directory release RELEASE_VIDEO=short
+	$(MAKE) --no-print-directory release RELEASE_VIDEO=short RELEASE_REUSE=1
 	$(MAKE) --no-print-directory release-check RELEASE_VIDEO=short
 test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run

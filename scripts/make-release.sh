@@ -26,16 +26,31 @@ cmake --build "$build/linux" -j "$jobs"
 (cd "$build/linux" && cpack -G DEB >/dev/null)
 cp "$build/linux/brelvik_${version}_amd64.deb" "$dist/"
 
+reuse="${BRELVIK_RELEASE_REUSE:-0}"
+windows_tree="${BRELVIK_WINDOWS_DIR:-build-windows}"
+web_tree="${BRELVIK_WEB_DIR:-build-web}"
+
 # The Windows edition's zip, as make windows makes it.
+if [ "$reuse" = 1 ]; then
+  [ -f "$windows_tree/brelvik-windows-x86_64.zip" ] || { echo "make-release.sh: no $windows_tree/brelvik-windows-x86_64.zip to take" >&2; exit 1; }
+  mkdir -p "$build/windows"
+  cp "$windows_tree/brelvik-windows-x86_64.zip" "$build/windows/"
+else
 cmake -S . -B "$build/windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF -DBRELVIK_TESTS=OFF \
   -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
 cmake --build "$build/windows" -j "$jobs"
+fi
 cp "$build/windows/brelvik-windows-x86_64.zip" "$dist/brelvik-${version}-windows-x86_64.zip"
 
 # The page's static folder, in a folder of its own name, for any web server.
-make --no-print-directory web-build WEB_DIR="$build/brelvik-${version}-web" \
-  WEB_OBJECTS_DIR="$build/web-objects" >/dev/null
+if [ "$reuse" = 1 ]; then
+  [ -f "$web_tree/brelvik.wasm" ] || { echo "make-release.sh: no page built in $web_tree to take" >&2; exit 1; }
+  cp -r "$web_tree" "$build/brelvik-${version}-web"
+else
+  make --no-print-directory web-build WEB_DIR="$build/brelvik-${version}-web" \
+    WEB_OBJECTS_DIR="$build/web-objects" >/dev/null
+fi
 (cd "$build" && zip -q -X -r "../$dist/brelvik-${version}-web.zip" "brelvik-${version}-web")
 
 # The whole demo at 1080p60, as make video makes it; run where the shaders are.

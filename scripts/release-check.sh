@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks each file of dist/ as a downloader would use it, with nothing of the source tree.
 #   release-check.sh [full | short] [build]   short: the release's video is one second long
+#   release-check.sh --root-only               only makes the clean Debian root, where there is none
 # The build folder gives the checker's own tools: the GL stand-in that serves 16 samples on the
 # software rasteriser, the capture that renders the build tree's still, the browser's driver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root_only=0
+if [ "${1:-}" = --root-only ]; then root_only=1; shift; fi
 video="${1:-full}"
 build="$(realpath "${2:-build}")"
 source_root="$PWD"
@@ -18,6 +21,33 @@ step() { printf '\n== %s\n' "$*"; }
 fail() { echo "release-check: $*" >&2; exit 1; }
 # Every wait is bounded: a program that hangs fails the check instead of holding it.
 waited() { local limit="$1"; shift; timeout --kill-after=5 "$limit" "$@"; }
+
+# The clean root, made once with debootstrap and kept; one maker at a time.
+make_root() {
+  mkdir -p "$work"
+  exec 8>"$work/debian-root.lock"
+  flock -w 1200 8 || fail "the clean root stays locked"
+  if [ ! -f "$pristine/.brelvik-made" ]; then
+    rm -rf "$pristine"
+    mirror="$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+    waited 900 debootstrap --variant=minbase bookworm "$pristine" ${mirror:+"$mirror"} >"$work/debootstrap.log" 2>&1 ||
+      fail "debootstrap failed: see $work/debootstrap.log"
+    # The host's sources (its updates and security suites among them) in place of debootstrap's one.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      cp /etc/apt/sources.list.d/debian.sources "$pristine/etc/apt/sources.list.d/"
+      rm -f "$pristine/etc/apt/sources.list"
+    fi
+    waited 300 chroot "$pristine" apt-get update -q >/dev/null || fail "apt-get update failed in the root"
+    touch "$pristine/.brelvik-made"
+  fi
+  exec 8>&-
+}
+
+if [ "$root_only" = 1 ]; then
+  make_root
+  echo "release-check: the clean Debian 12 root is in $pristine"
+  exit 0
+fi
 
 mkdir -p "$work"
 scratch="$(mktemp -d "$work/scratch.XXXXXX")"
@@ -54,19 +84,7 @@ waited 20 bash -c 'while :; do xlogo -geometry 50x50 2>/dev/null & probe=$!;
 window_shown() { xwininfo -name Brelvik >/dev/null 2>&1; }
 
 step "the package in a clean Debian 12 root"
-if [ ! -f "$pristine/.brelvik-made" ]; then
-  rm -rf "$pristine"
-  mirror="$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
-  waited 900 debootstrap --variant=minbase bookworm "$pristine" ${mirror:+"$mirror"} >"$work/debootstrap.log" 2>&1 ||
-    fail "debootstrap failed: see $work/debootstrap.log"
-  # The host's sources (its updates and security suites among them) in place of debootstrap's one.
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    cp /etc/apt/sources.list.d/debian.sources "$pristine/etc/apt/sources.list.d/"
-    rm -f "$pristine/etc/apt/sources.list"
-  fi
-  waited 300 chroot "$pristine" apt-get update -q >/dev/null || fail "apt-get update failed in the root"
-  touch "$pristine/.brelvik-made"
-fi
+make_root
 # Each run starts from the root as debootstrap left it; what apt fetched is kept for the next.
 rm -rf "$root"
 cp -a "$pristine" "$root"
@@ -76,7 +94,9 @@ mount -t proc proc "$root/proc" 2>/dev/null || echo "(the root runs without /pro
 in_root=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
 cp "$dist/$deb" "$root/tmp/"
 "${in_root[@]}" dpkg-query -W -f '${Package}\n' | sort >"$scratch/before"
-waited 600 "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$deb" \
+# Without its recommendations (ffmpeg, for the video): what it depends on must be enough.
+waited 600 "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+  --no-install-recommends "/tmp/$deb" \
   >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "apt-get install ./$deb failed"; }
 "${in_root[@]}" dpkg-query -W -f '${Package}\n' | sort >"$scratch/after"
 echo "installed with it: $(comm -13 "$scratch/before" "$scratch/after" | grep -vx brelvik | tr '\n' ' ')"
