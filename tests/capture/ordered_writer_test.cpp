@@ -43,13 +43,11 @@ TEST(OrderedWriter, ALaterFrameEncodedFirstWaitsForTheEarlierOnesToLand) {
     // The two other workers have encoded frames 1 and 2 (and wait with them for their turn), yet
     // nothing may land before frame 0.
     while (encoded.load() < 2) std::this_thread::yield();
-    EXPECT_EQ(writer.landed(), 0u);
-    for (int number = 1; number < 6; ++number) {
+    for (int number = 0; number < 6; ++number) {
         EXPECT_FALSE(std::filesystem::exists(folder.path() / std::to_string(number))) << number;
     }
     release_first.set_value();
     writer.finish();
-    EXPECT_EQ(writer.landed(), 6u);
     for (std::uint8_t number = 0; number < 6; ++number) {
         EXPECT_EQ(testing::read_file(folder.path() / std::to_string(number)),
                   std::string(3, static_cast<char>(number)));

@@ -53,11 +53,6 @@ void OrderedWriter::abandon() {
     changed_.wait(lock, [this] { return busy_ == 0; });
 }
 
-std::size_t OrderedWriter::landed() const {
-    const std::lock_guard lock(mutex_);
-    return landed_;
-}
-
 void OrderedWriter::land(const Job& job) {
     // Encoded and written aside first, outside the lock, then renamed in turn.
     const std::string partial = job.path + ".partial";
@@ -76,7 +71,6 @@ void OrderedWriter::land(const Job& job) {
     }
     if (written && (error || first_error_)) std::remove(partial.c_str());
     if (error && !first_error_) first_error_ = error;
-    if (!error && !first_error_) ++landed_;
     ++next_to_land_;
     --busy_;
     changed_.notify_all();

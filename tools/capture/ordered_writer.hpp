@@ -36,8 +36,6 @@ public:
     // Drops the frames not yet started and waits for those being encoded.
     void abandon();
 
-    // The number of frames that have landed.
-    std::size_t landed() const;
 
 private:
     struct Job {
@@ -57,7 +55,6 @@ private:
     std::deque<Job> queue_;
     std::uint64_t next_sequence_ = 0;
     std::uint64_t next_to_land_ = 0;
-    std::size_t landed_ = 0;
     std::size_t busy_ = 0;
     bool stopping_ = false;
     std::exception_ptr first_error_;
