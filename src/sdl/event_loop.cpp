@@ -35,7 +35,7 @@ MonitorRect display_rectangle(int display) {
     if (SDL_GetDisplayBounds(display, &bounds) != 0) {
         throw FatalError(std::string("cannot read a monitor's rectangle: ") + SDL_GetError());
     }
-    return {display, bounds.x, bounds.y, bounds.w, bounds.h};
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
 }  // namespace
@@ -54,6 +54,18 @@ MonitorRect EventLoop::primary_monitor() const {
     }
     // No display holds the origin (an unusual desktop layout): the first one is the primary there.
     return display_rectangle(0);
+}
+
+int EventLoop::display_of(const MonitorRect& monitor) {
+    const int count = SDL_GetNumVideoDisplays();
+    for (int display = 0; display < count; ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 &&
+            MonitorRect{bounds.x, bounds.y, bounds.w, bounds.h} == monitor) {
+            return display;
+        }
+    }
+    return -1;
 }
 
 WindowEvent EventLoop::classify(const SDL_Event& event) {

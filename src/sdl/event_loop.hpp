@@ -3,18 +3,10 @@
 
 #include <SDL.h>
 
+#include "monitor_rect.hpp"
 #include "window_event.hpp"
 
 namespace brelvik::sdl {
-
-// A monitor's full rectangle in desktop coordinates, physical pixels.
-struct MonitorRect {
-    int display = 0;  // the shell's index of the monitor
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 class EventLoop {
 public:
@@ -25,6 +17,8 @@ public:
 
     // The monitor whose rectangle holds the desktop origin.
     MonitorRect primary_monitor() const;
+    // SDL's index of the display with that rectangle; -1 for none.
+    static int display_of(const MonitorRect& monitor);
 
     // Calls handler once for each pending event, in order of arrival, and returns as soon as none
     // is pending: it never waits.

@@ -66,7 +66,7 @@ void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
     // first. Only then: SDL waits up to 100 ms for the window manager to confirm a move, and none
     // comes for a window that is already where it is asked to be.
     SDL_Window* window = surface_.window();
-    if (SDL_GetWindowDisplayIndex(window) != monitor.display) {
+    if (SDL_GetWindowDisplayIndex(window) != EventLoop::display_of(monitor)) {
         SDL_SetWindowPosition(window, monitor.x, monitor.y);
     }
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

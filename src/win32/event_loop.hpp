@@ -11,17 +11,10 @@
 
 #include <deque>
 
+#include "monitor_rect.hpp"
 #include "window_event.hpp"
 
 namespace brelvik::win32 {
-
-// A monitor's full rectangle in desktop coordinates, physical pixels.
-struct MonitorRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 class EventLoop {
 public:
