@@ -37,7 +37,7 @@ CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
-	release release-check release-root test-release \
+	release release-check release-root test-release test-release-run \
 	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
@@ -148,7 +148,7 @@ web-test-deps: deps
 # browser, Wine) beside the sanitized and fuzzing builds.
 test: deps
 	$(MAKE) --no-print-directory -j2 test-plain release-root
-	$(MAKE) --no-print-directory -j2 test-release checked-build fuzz-build
+	$(MAKE) --no-print-directory -j2 test-release-run checked-build fuzz-build
 	$(MAKE) --no-print-directory test-checked-run
 	$(MAKE) --no-print-directory test-fuzz-run
 
@@ -165,6 +165,8 @@ test-plain: build web-build windows web-test-deps
 # A release with a one-second video, checked as its downloaders would use it; its Windows and web
 # editions are taken from the trees that the first pass has just built and tested.
 test-release: test-plain
+	$(MAKE) --no-print-directory test-release-run
+test-release-run:
 	$(MAKE) --no-print-directory release RELEASE_VIDEO=short RELEASE_REUSE=1
 	$(MAKE) --no-print-directory release-check RELEASE_VIDEO=short
 test-checked: checked-build
