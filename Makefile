@@ -38,7 +38,7 @@ need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
 	release release-check release-root test-release test-release-run \
-	test test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
+	test test-build test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
 all: build
@@ -52,7 +52,11 @@ deps-video:
 	@bash scripts/install-deps.sh video
 
 # Everything, tests and benchmarks included.
-build: deps
+build: test-build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# What the tests run: everything but the benchmarks, which the sanitized build compiles.
+test-build: deps
 	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -160,7 +164,7 @@ REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPla
 BROWSER_RUNS := ^web\.|^windows\.
 
 # Each pass alone, built first.
-test-plain: build web-build windows web-test-deps
+test-plain: test-build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
 # A release with a one-second video, checked as its downloaders would use it; its Windows and web
 # editions are taken from the trees that the first pass has just built and tested.
@@ -179,8 +183,8 @@ test-plain-run:
 # pass's build, file by file, already shows that every file compiles on its own.
 checked-build: deps
 	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
-		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=ON
-	cmake --build $(CHECKED_DIR) -j $(JOBS)
+		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=ON -DCMAKE_UNITY_BUILD=ON
+	cmake --build $(CHECKED_DIR) -j $(JOBS) --target all benchmarks
 
 test-checked-run:
 	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
