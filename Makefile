@@ -15,7 +15,8 @@ EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
 # A release: its files in dist/, made anew from build-release/; RELEASE_VIDEO=short for a video of
 # one second, which make test checks, instead of the whole demo.
 RELEASE_VIDEO ?= full
-# RELEASE_REUSE=1: the Windows and web editions from $(WINDOWS_DIR) and $(WEB_DIR) as they are.
+# RELEASE_REUSE=1: the package from $(BUILD_DIR)'s programs, the Windows and web editions from
+# $(WINDOWS_DIR) and $(WEB_DIR), as they are.
 RELEASE_REUSE ?= 0
 # The Windows edition, cross-built with mingw-w64.
 WINDOWS_DIR ?= build-windows
@@ -55,9 +56,11 @@ deps-video:
 build: test-build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
-# What the tests run: everything but the benchmarks, which the sanitized build compiles.
+# What the tests run: everything but the benchmarks, which the sanitized build compiles; with the
+# package's install rules, so that make test's release packages the programs it has just tested.
 test-build: deps
-	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON
+	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON -DBRELVIK_PACKAGE=ON \
+		-DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # A build folder made here holds the demo alone; a later `make build` or `make test` widens it.
@@ -121,7 +124,7 @@ windows:
 release:
 	@bash scripts/install-deps.sh release
 	BRELVIK_WARNINGS_AS_ERRORS=$(WERROR) BRELVIK_RELEASE_REUSE=$(RELEASE_REUSE) \
-		BRELVIK_WINDOWS_DIR=$(WINDOWS_DIR) BRELVIK_WEB_DIR=$(WEB_DIR) \
+		BRELVIK_LINUX_DIR=$(BUILD_DIR) BRELVIK_WINDOWS_DIR=$(WINDOWS_DIR) BRELVIK_WEB_DIR=$(WEB_DIR) \
 		bash scripts/make-release.sh $(RELEASE_VIDEO)
 
 # Each file of dist/ used as a downloader would, without the source tree: the package in a clean
@@ -166,8 +169,8 @@ BROWSER_RUNS := ^web\.|^windows\.
 # Each pass alone, built first.
 test-plain: test-build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
-# A release with a one-second video, checked as its downloaders would use it; its Windows and web
-# editions are taken from the trees that the first pass has just built and tested.
+# A release with a one-second video, checked as its downloaders would use it; its package and its
+# Windows and web editions are made from the trees that the first pass has just built and tested.
 test-release: test-plain
 	$(MAKE) --no-print-directory test-release-run
 test-release-run:

@@ -14,21 +14,34 @@ dist=dist
 rm -rf "$build" "$dist"
 mkdir -p "$build" "$dist"
 
-# The Debian package, built as Debian builds its own: with its hardening flags.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DBRELVIK_PACKAGE=ON -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF \
-    -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
-cmake --build "$build/linux" -j "$jobs"
-(cd "$build/linux" && cpack -G DEB >/dev/null)
-cp "$build/linux/brelvik_${version}_amd64.deb" "$dist/"
-
 reuse="${BRELVIK_RELEASE_REUSE:-0}"
+linux_tree="${BRELVIK_LINUX_DIR:-build}"
 windows_tree="${BRELVIK_WINDOWS_DIR:-build-windows}"
 web_tree="${BRELVIK_WEB_DIR:-build-web}"
+
+if [ "$reuse" = 1 ]; then
+  # The package of the programs just tested, from their build tree's install rules.
+  grep -q 'BRELVIK_PACKAGE:BOOL=ON' "$linux_tree/CMakeCache.txt" 2>/dev/null ||
+    { echo "make-release.sh: $linux_tree is not configured to package (BRELVIK_PACKAGE)" >&2; exit 1; }
+  cmake --build "$linux_tree" -j "$jobs" --target brelvik brelvik-capture brelvik-preview \
+    brelvik_package_files >/dev/null
+  (cd "$linux_tree" && cpack -G DEB >/dev/null)
+  cp "$linux_tree/brelvik_${version}_amd64.deb" "$dist/"
+  capture="$linux_tree/brelvik-capture"
+else
+  # The Debian package, built as Debian builds its own: with its hardening flags.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+      -DBRELVIK_PACKAGE=ON -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF \
+      -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
+  cmake --build "$build/linux" -j "$jobs"
+  (cd "$build/linux" && cpack -G DEB >/dev/null)
+  cp "$build/linux/brelvik_${version}_amd64.deb" "$dist/"
+  capture="$build/linux/brelvik-capture"
+fi
 
 # The Windows edition's zip, as make windows makes it.
 if [ "$reuse" = 1 ]; then
@@ -56,7 +69,7 @@ fi
 # The whole demo at 1080p60, as make video makes it; run where the shaders are.
 span=()
 [ "$video" = short ] && span=(--to 1000)
-"$build/linux/brelvik-capture" --fps 60 --size 1920x1080 "${span[@]}" \
+"$capture" --fps 60 --size 1920x1080 "${span[@]}" \
   --out "$dist/brelvik-${version}-1080p60.mp4" </dev/null
 
 (cd "$dist" && sha256sum -- *.deb *.zip *.mp4 >SHA256SUMS)
