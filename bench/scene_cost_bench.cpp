@@ -25,7 +25,9 @@ using namespace brelvik;
 struct Stage {
     offscreen::CurrentOffscreenContext context;
     offscreen::RenderTarget target{frame_width, frame_height, offscreen::largest_sample_count()};
-    DemoScenes scenes = start_drawing(sdl::gl_resolver(), frame_width, frame_height);
+    // The context has resolved every table already: only the drawing is prepared here.
+    DemoScenes scenes = (prepare_drawing(frame_width, frame_height),
+                         build_demo_scenes(tavolune::ShaderFolder::of_demo()));
     gl_toolkit::ShaderProgram flat =
         std::get<gl_toolkit::ShaderProgram>(gl_toolkit::ShaderProgram::build(
             {.vertex = "#version 330\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = "
