@@ -31,4 +31,8 @@ std::optional<float> frame_before_still(float at_ms, double fps) {
     return std::max(0.0f, at_ms - refresh);
 }
 
+float frame_time_ms(std::int64_t index, double fps) {
+    return static_cast<float>(std::llround(static_cast<double>(index) * 1000.0 / fps));
+}
+
 }  // namespace brelvik

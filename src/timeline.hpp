@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "frame_size.hpp"
@@ -43,6 +44,10 @@ SceneTime scene_for(float elapsed);
 // scenes write their parameters after the draw, so a frame shows those of the frame one refresh
 // earlier. None at 0 ms, where the demo's first frame has no frame before it either.
 std::optional<float> frame_before_still(float at_ms, double fps);
+
+// The whole millisecond that frame index of a capture at fps shows: index x 1000 / fps, rounded.
+// The preview's frame steps keep to the same grid at still_refresh_hz.
+float frame_time_ms(std::int64_t index, double fps);
 
 // Draws the frame of an elapsed time with the scene that the timeline shows then.
 template <typename Balls, typename Fractals>

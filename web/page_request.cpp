@@ -3,19 +3,35 @@
 
 #include <optional>
 
+#include "request_time.hpp"
+
 namespace brelvik::web {
 
 namespace {
 
-std::optional<int> whole_milliseconds(std::string_view text) {
-    if (text.empty() || text.size() > 7) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A query value as the browser's own reading gives it: %XX is the byte XX and + a space. A broken
+// escape stays as it is, for the time's reading to refuse.
+std::string decoded(std::string_view value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            text += ' ';
+        } else if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 &&
+                   hex_digit(value[i + 2]) >= 0) {
+            text += static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2]));
+            i += 2;
+        } else {
+            text += value[i];
+        }
     }
-    if (value > longest_request_ms) return std::nullopt;
-    return value;
+    return text;
 }
 
 }  // namespace
@@ -36,14 +52,10 @@ std::variant<PageRequest, PageRequestError> read_page_request(std::string_view q
                                     std::string(key) + "=; give one of them, once"};
         }
         given = std::string(key);
-        const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-        const std::optional<int> ms = whole_milliseconds(value);
-        if (!ms) {
-            return PageRequestError{
-                "?" + std::string(key) + "= wants whole milliseconds from 0 to " +
-                std::to_string(longest_request_ms) + ", not \"" + std::string(value) + "\""};
-        }
+        const std::string value = decoded(
+            equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+        const std::optional<double> ms = read_request_ms(value);
+        if (!ms) return PageRequestError{request_ms_refusal("?" + std::string(key) + "=", value)};
         request.kind = key == "at" ? PageRequest::Kind::still : PageRequest::Kind::play;
         request.ms = static_cast<float>(*ms);
     }

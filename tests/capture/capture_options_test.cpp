@@ -78,6 +78,9 @@ TEST(CaptureOptions, RefusesWhatMakesNoSense) {
         {"--at", "5", "--raw"},
         {"--out", ""},
         {"--at", "1", "--from", "0"},
+        {"--at", "+5"},
+        {"--at", "0x10"},
+        {"--from", "0", "--to", "1000001", "--fps", "1000"},
     };
     for (const auto& arguments : cases) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse_capture_options(arguments)))
@@ -98,6 +101,8 @@ TEST(CaptureOptions, AcceptsTheEdgesOfItsBounds) {
         {{"--size", "16384x16384"}, 0, 30000, 60, 16384, 16384},
         {{"--from", "0", "--to", "3600000", "--fps", "1"}, 0, 3600000, 1, 1920, 1080},
         {{"--from", "0", "--to", "999999", "--fps", "1000"}, 0, 999999, 1000, 1920, 1080},
+        // The page's reading of a time.
+        {{"--from", "1e3", "--to", "00020000"}, 1000, 20000, 60, 1920, 1080},
     };
     for (const Case& c : cases) {
         const CaptureOptions options = parsed(c.arguments);

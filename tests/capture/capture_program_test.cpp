@@ -297,8 +297,9 @@ TEST_F(CaptureProgramTest, AVideoWhoseIndexDoesNotFitTheDiskIsAFailureThatLeaves
 
 TEST_F(CaptureProgramTest, AnInterruptedContactSheetWritesNothing) {
     const auto sheet = out_ / "sheet.png";
+    // Large enough to take seconds even on an idle machine: 3840 x 2160 was seen to end in 0.7 s.
     testing::ChildProcess process(
-        {BRELVIK_CAPTURE, "--sheet", "--size", "3840x2160", "--out", sheet.string()}, {},
+        {BRELVIK_CAPTURE, "--sheet", "--size", "7680x4320", "--out", sheet.string()}, {},
         BRELVIK_SOURCE_DIR);
     std::this_thread::sleep_for(500ms);
     process.signal(SIGINT);
@@ -318,6 +319,128 @@ TEST_F(CaptureProgramTest, ASequenceNeverMixesItsFramesWithAnotherCapturesOnes) 
     EXPECT_NE(again.output.find("already holds frames of another capture"), std::string::npos)
         << again.output;
     EXPECT_EQ(testing::read_file(folder / "frame-00000.png"), first) << "the old frames stay";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> frame_names(int first, int last) {
+    std::vector<std::string> names;
+    for (int i = first; i <= last; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A capture holds its folder from start to end: a second one is refused at once, and the folder
+// holds the first one's frames alone.
+TEST_F(CaptureProgramTest, ASecondCaptureIntoAFolderInUseIsRefusedAtOnce) {
+    const auto folder = out_ / "shared";
+    testing::ChildProcess first({BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size",
+                                 "320x180", "--out", folder.string()},
+                                {}, BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return std::filesystem::exists(folder / "frame-00002.png"); }, 60s));
+    const auto second = capture(
+        {"--from", "0", "--to", "2000", "--fps", "25", "--size", "320x180", "--out", folder.string()});
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output, "brelvik-capture: another capture is writing into the folder " +
+                                 folder.string() + "; wait for it to end or give another folder\n");
+    EXPECT_TRUE(first.running()) << "the first capture goes on";
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait_for_exit(30s), 130) << first.output();
+    const auto names = names_in(folder);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names, frame_names(0, static_cast<int>(names.size()) - 1));
+    // Frame 1 is the first capture's 17 ms, not the second one's 40 ms.
+    const auto alone = out_ / "alone";
+    ASSERT_EQ(capture({"--from", "0", "--to", "17", "--size", "320x180", "--out", alone.string()})
+                  .status,
+              0);
+    EXPECT_EQ(testing::read_file(folder / "frame-00001.png"),
+              testing::read_file(alone / "frame-00001.png"));
+}
+
+// Started together, one of two captures gets the folder or the video's name and the other is
+// refused; what is there afterwards is the winner's alone, whole.
+TEST_F(CaptureProgramTest, OfTwoCapturesStartedTogetherOneWritesAndTheOtherIsRefused) {
+    struct Take {
+        std::string fps;
+        int frames;  // from 0 to 2000 ms
+    };
+    const Take takes[] = {{"10", 21}, {"25", 51}};
+    for (const std::string out : {(out_ / "together").string(), (out_ / "together.mp4").string()}) {
+        SCOPED_TRACE(out);
+        std::vector<std::unique_ptr<testing::ChildProcess>> runs;
+        for (const Take& take : takes) {
+            runs.push_back(std::make_unique<testing::ChildProcess>(
+                std::vector<std::string>{BRELVIK_CAPTURE, "--from", "0", "--to", "2000", "--fps",
+                                         take.fps, "--size", "64x36", "--out", out},
+                std::map<std::string, std::string>{}, BRELVIK_SOURCE_DIR));
+        }
+        std::vector<int> statuses;
+        for (auto& run : runs) statuses.push_back(run->wait_for_exit(120s).value_or(-1));
+        ASSERT_EQ(std::count(statuses.begin(), statuses.end(), 0), 1)
+            << runs[0]->output() << runs[1]->output();
+        const std::size_t winner = statuses[0] == 0 ? 0 : 1;
+        const std::string refused = runs[1 - winner]->output();
+        EXPECT_EQ(statuses[1 - winner], 1) << refused;
+        EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+        EXPECT_NE(refused.find("another capture"), std::string::npos) << refused;
+        const int frames = takes[winner].frames;
+        if (out.ends_with(".mp4")) {
+            const auto counted = testing::run_command(
+                "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of "
+                "csv=p=0 " +
+                out);
+            EXPECT_EQ(counted.output, std::to_string(frames) + "\n");
+            EXPECT_EQ(names_in(out_), (std::vector<std::string>{"together", "together.mp4"}))
+                << "nothing written aside is left";
+        } else {
+            EXPECT_EQ(names_in(out), frame_names(0, frames - 1));
+        }
+    }
+}
+
+TEST_F(CaptureProgramTest, ASecondCaptureToAVideoInTheMakingIsRefusedAndLeavesItAlone) {
+    const std::string video = (out_ / "long.mp4").string();
+    testing::ChildProcess first(
+        {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", video}, {},
+        BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return std::filesystem::exists(video + ".partial.mp4"); }, 60s));
+    const auto second = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output, "brelvik-capture: another capture is writing " + video +
+                                 "; wait for it to end or give another name\n");
+    EXPECT_EQ(first.wait_for_exit(120s), 0) << first.output();
+    const auto counted = testing::run_command(
+        "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + video);
+    EXPECT_EQ(counted.output, "1801\n");
+}
+
+// ffprobe finding more frames than were sent is as wrong as finding fewer: the file is not the
+// capture's. A stand-in ffprobe, since the real encoder cannot be made to add frames.
+TEST_F(CaptureProgramTest, AVideoWithMoreFramesThanSentIsAFailureThatLeavesNothing) {
+    const auto tools = out_ / "tools";
+    std::filesystem::create_directories(tools);
+    std::ofstream(tools / "ffprobe") << "#!/bin/sh\necho 99\n";
+    std::filesystem::permissions(tools / "ffprobe", std::filesystem::perms::owner_all);
+    const std::string video = (out_ / "more.mp4").string();
+    const auto result = capture({"--from", "0", "--to", "50", "--size", "32x18", "--out", video},
+                                {{"PATH", tools.string() + ":/usr/bin:/bin"}});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output, "brelvik-capture: ffmpeg did not finish " + video +
+                                 ": the file holds 99 frames, not the 4 sent\n");
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{"tools"});
 }
 
 TEST_F(CaptureProgramTest, AnInterruptedSequenceLeavesOnlyWholeFramesInOrder) {
@@ -385,6 +508,16 @@ TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {
         {{"--out", (out_ / "clip.mkv").string()}, {}, 2, "not .mkv", ""},
         {{"--at", "1", "--at", "2"}, {}, 2, "--at is given twice", ""},
         {{"--from", "1e20", "--to", "1e20"}, {}, 2, "--from wants a time from 0 to 3600000", ""},
+        {{"--from", "0", "--to", "1000001", "--fps", "1000"},
+         {},
+         2,
+         "a capture takes at most 1000000",
+         ""},
+        {{"--at", "20000", "--out", (out_ / "missing" / "still.png").string()},
+         {},
+         1,
+         "cannot write " + (out_ / "missing" / "still.png").string() + ": No such file",
+         ""},
     };
     for (const Case& c : cases) {
         const auto result = capture(c.arguments, c.environment);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -121,10 +122,29 @@ TEST(OrderedWriter, KeepsTheEarliestFramesErrorAndRemovesWhatLaterFramesWroteAsi
     EXPECT_TRUE(leftovers(folder.path()).empty());
 }
 
-TEST(OrderedWriter, AnUnwritableFolderIsAnErrorAndLeavesNothing) {
+// The error names the frame's file, not the name it was written under aside.
+TEST(OrderedWriter, AnUnwritableFolderIsAnErrorThatNamesTheFrame) {
     OrderedWriter writer([](const std::vector<std::uint8_t>& rgb) { return rgb; }, 1, 1);
     writer.write("/proc/no/such/folder/frame.png", frame(1));
+    try {
+        writer.finish();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "cannot write /proc/no/such/folder/frame.png: No such file or directory");
+    }
+}
+
+TEST(OrderedWriter, AFrameNeverReplacesAFileItDidNotWrite) {
+    const testing::TemporaryDirectory folder("ordered");
+    const auto taken = folder.path() / "1";
+    std::ofstream(taken) << "someone else's";
+    OrderedWriter writer([](const std::vector<std::uint8_t>& rgb) { return rgb; }, 1, 1);
+    writer.write(taken.string(), frame(1));
     EXPECT_THROW(writer.finish(), std::runtime_error);
+    std::ifstream kept(taken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+    EXPECT_TRUE(leftovers(folder.path()).empty());
 }
 
 }  // namespace

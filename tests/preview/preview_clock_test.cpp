@@ -21,7 +21,6 @@ struct ClockCase {
 };
 
 TEST(PreviewClock, LandsOnTheExpectedMillisecond) {
-    const double frame = 1000.0 / 60.0;
     const std::vector<ClockCase> cases = {
         {"three seconds forward", 20000, false,
          [](PreviewClock& c) {
@@ -29,15 +28,32 @@ TEST(PreviewClock, LandsOnTheExpectedMillisecond) {
          },
          23000},
         {"one frame forward shows the capture's frame 1201", 20000, false,
-         [&](PreviewClock& c) { c.seek_by(frame); }, 20017},
+         [](PreviewClock& c) { c.step_frame(1); }, 20017},
         {"two frames forward from 0 show frame 2, not 2 x 17", 0, false,
-         [&](PreviewClock& c) {
-             c.seek_by(frame);
-             c.seek_by(frame);
+         [](PreviewClock& c) {
+             c.step_frame(1);
+             c.step_frame(1);
          },
          33},
-        {"a frame back from 0 stays at 0", 0, false, [&](PreviewClock& c) { c.seek_by(-frame); },
-         0},
+        {"a frame back from 0 stays at 0", 0, false, [](PreviewClock& c) { c.step_frame(-1); }, 0},
+        {"a frame back from the last millisecond is frame 1799", 29999, false,
+         [](PreviewClock& c) { c.step_frame(-1); }, 29983},
+        {"no frame 1800 within the demo: a step forward from 1799 stays", 29983, false,
+         [](PreviewClock& c) { c.step_frame(1); }, 29983},
+        {"from between two frames, forward is the next one", 12345.6, false,
+         [](PreviewClock& c) { c.step_frame(1); }, 12350},
+        {"from between two frames, back is the one before", 12345.6, false,
+         [](PreviewClock& c) { c.step_frame(-1); }, 12333},
+        {"paused after 70.4 ms of play, two back are frames 4 and 3", 0, true,
+         [](PreviewClock& c) {
+             c.advance(70.4);
+             c.toggle_playing();
+             c.step_frame(-1);
+             c.step_frame(-1);
+         },
+         50},
+        {"a step back from a frame is the one before it", 20017, false,
+         [](PreviewClock& c) { c.step_frame(-1); }, 20000},
         {"a second forward near the end stops at the last millisecond", 29500, false,
          [](PreviewClock& c) { c.seek_by(1000); }, 29999},
         {"paused, time does not pass", 5000, false, [](PreviewClock& c) { c.advance(700); }, 5000},

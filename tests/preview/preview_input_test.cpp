@@ -33,24 +33,40 @@ TEST(PreviewOptions, TakesSizeAndStartTime) {
 }
 
 TEST(PreviewOptions, RefusesWhatItCannotDo) {
-    const std::vector<std::vector<std::string>> refused = {{"--at"},
-                                                           {"--at", "-1"},
-                                                           {"--at", "30000"},
-                                                           {"--at", "soon"},
-                                                           {"--size", "640"},
-                                                           {"--size", "0x360"},
-                                                           {"--size", "1.5x2"},
-                                                           {"--fps", "60"},
-                                                           {"--size", "x"},
-                                                           {"--size", "640x360x2"},
-                                                           {"--watch", "--at", "5"},
-                                                           {"--watch", "--watch"},
-                                                           {"--watch", "--fullscreen"},
-                                                           {"--stills", ""}};
-    for (const auto& arguments : refused) {
-        EXPECT_TRUE(std::holds_alternative<PreviewOptionsError>(parse_preview_options(arguments)))
-            << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Row rows[] = {
+        {{"--at"}, "--at needs a value"},
+        {{"--at", "-1"}, "--at wants a time from 0 to 29999 ms, not \"-1\""},
+        {{"--at", "30000"}, "--at wants a time from 0 to 29999 ms, not \"30000\""},
+        {{"--at", "soon"}, "--at wants a time from 0 to 29999 ms, not \"soon\""},
+        {{"--at", "+5"}, "--at wants a time from 0 to 29999 ms, not \"+5\""},
+        {{"--size", "640"}, "--size wants WIDTHxHEIGHT"},
+        {{"--size", "0x360"}, "--size wants WIDTHxHEIGHT"},
+        {{"--size", "1.5x2"}, "--size wants WIDTHxHEIGHT"},
+        {{"--fps", "60"}, "unknown option --fps"},
+        {{"--size", "x"}, "--size wants WIDTHxHEIGHT"},
+        {{"--size", "640x360x2"}, "--size wants WIDTHxHEIGHT"},
+        {{"--at", "5", "--at", "6"}, "--at is given twice; give it once"},
+        {{"--size", "640x360", "--size", "800x600"}, "--size is given twice; give it once"},
+        {{"--stills", "a", "--stills", "b"}, "--stills is given twice; give it once"},
+        {{"--watch", "--at", "5"}, "--watch plays the whole demo fullscreen"},
+        {{"--watch", "--size", "800x600"}, "--watch plays the whole demo fullscreen"},
+        {{"--size", "800x600", "--watch"}, "--watch plays the whole demo fullscreen"},
+        {{"--watch", "--watch"}, "--watch is given twice; give it once"},
+        {{"--watch", "--fullscreen"}, "--watch plays the whole demo fullscreen"},
+        {{"--stills", ""}, "--stills needs a folder"},
+    };
+    for (const Row& row : rows) {
+        const auto parsed = parse_preview_options(row.arguments);
+        const auto* error = std::get_if<PreviewOptionsError>(&parsed);
+        ASSERT_NE(error, nullptr) << row.says;
+        EXPECT_EQ(error->message.substr(0, row.says.size()), row.says);
     }
+    // The capture's reading of a time.
+    EXPECT_EQ(std::get<PreviewOptions>(parse_preview_options({"--at", "1.5e4"})).at_ms, 15000.0);
 }
 
 TEST(PreviewKeys, MapEachKeyToItsCommand) {
@@ -88,6 +104,27 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
 }
 
 using testing::window_event;
+
+// A 1280 x 720 picture between bars in a 2000-pixel-wide window: the picture's own columns give
+// the time, not the window's.
+TEST(InputTranslator, ADragAcrossALetterboxedPictureSpansTheTimelineOnThePicture) {
+    const PixelRectangle picture{360, 0, 1280, 720};
+    const std::pair<int, double> rows[] = {
+        {360, 0.0},  {1639, 1.0}, {1000, 640.0 / 1279.0}, {361, 1.0 / 1279.0},
+        {100, 0.0},  {1900, 1.0},
+    };
+    for (const auto& [x, fraction] : rows) {
+        InputTranslator translator;
+        // Pressed far enough away that the move is a drag.
+        translator.translate(testing::left_button(SDL_MOUSEBUTTONDOWN, x < 1000 ? 1500 : 400),
+                             picture);
+        const auto input = translator.translate(testing::pointer_motion(x), picture);
+        ASSERT_TRUE(input) << x;
+        const auto* scrub = std::get_if<Scrub>(&*input);
+        ASSERT_NE(scrub, nullptr) << x;
+        EXPECT_DOUBLE_EQ(scrub->fraction, fraction) << x;
+    }
+}
 
 TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
     const PixelRectangle picture{0, 0, 1280, 720};

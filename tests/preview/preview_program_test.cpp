@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <utility>
@@ -34,14 +35,24 @@ class PreviewProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { x_ = &testing::shared_x_session(); }
 
-    void start(const std::vector<std::string>& options) {
-        std::vector<std::string> command = {BRELVIK_PREVIEW, "--size", window_size};
+    // The preview in the scratch folder on the tests' display; a window has the tests' size, the
+    // watch the screen's.
+    std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& options,
+                                         const testing::ScratchDirectory* folder = nullptr) const {
+        std::vector<std::string> command = {BRELVIK_PREVIEW};
+        if (std::find(options.begin(), options.end(), "--watch") == options.end()) {
+            command.insert(command.end(), {"--size", window_size});
+        }
         command.insert(command.end(), options.begin(), options.end());
-        preview_ = std::make_unique<ChildProcess>(
+        return std::make_unique<ChildProcess>(
             command,
             std::map<std::string, std::string>{
                 {"DISPLAY", x_->display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}},
-            scratch_.path().string());
+            (folder != nullptr ? *folder : scratch_).path().string());
+    }
+
+    void start(const std::vector<std::string>& options) {
+        preview_ = launch(options);
         ASSERT_TRUE(eventually(
             [&] {
                 const auto found =
@@ -141,13 +152,18 @@ TEST_F(PreviewProgramTest, APausedPictureMatchesTheCaptureAndAKeySeekMovesIt) {
 }
 
 TEST_F(PreviewProgramTest, KeysSeekStepChangeSpeedAndPlay) {
-    start({"--at", "20000"});
+    // Off the 60 Hz grid at first: frame steps land on the capture's frames whatever the start.
+    start({"--at", "20005"});
     // Each row's keys, then the title they must lead to, from the row before.
     const std::vector<std::pair<std::string, std::string>> steps = {
-        {"", "Brelvik preview — 20.000 s — fractals — paused"},
-        {"Right Right Right", "Brelvik preview — 23.000 s — fractals — paused"},
+        {"", "Brelvik preview — 20.005 s — fractals — paused"},
+        {"Right Right Right", "Brelvik preview — 23.005 s — fractals — paused"},
         {"shift+Right", "Brelvik preview — 23.017 s — fractals — paused"},
         {"shift+Left Left", "Brelvik preview — 22.000 s — fractals — paused"},
+        {"Right Right Right Right Right Right Right Right",
+         "Brelvik preview — 29.999 s — fractals — paused"},
+        {"shift+Left", "Brelvik preview — 29.983 s — fractals — paused"},
+        {"shift+Right", "Brelvik preview — 29.983 s — fractals — paused"},
         {"Home", "Brelvik preview — 0.000 s — balls — paused"},
         {"2", "Brelvik preview — 12.000 s — fractals — paused"},
         {"1", "Brelvik preview — 0.000 s — balls — paused"},
@@ -308,6 +324,37 @@ TEST_F(PreviewProgramTest, WatchCoversTheScreenPlaysOnceAndEndsWithZero) {
     keys("space Right");
     EXPECT_TRUE(title().find(" — playing") != std::string::npos) << "no other key does anything";
     EXPECT_EQ(preview_->wait_for_exit(90s), 0) << preview_->output();
+}
+
+// A viewer's watch refuses what the demo refuses: the demo's words, status 1, and no picture.
+TEST_F(PreviewProgramTest, WatchRefusesAShaderThatDoesNotBuildAsTheDemoDoes) {
+    const std::vector<std::pair<std::string, std::function<void(const testing::ScratchDirectory&)>>>
+        cases = {
+            {"a balls shader that does not compile",
+             [](const testing::ScratchDirectory& folder) {
+                 testing::write_file(folder.shader("tav-balls.frag"),
+                                     "#version 330\nout vec4 c;\nvoid main() { c = ; }\n");
+             }},
+            {"no vertex shader",
+             [](const testing::ScratchDirectory& folder) {
+                 std::filesystem::remove(folder.shader("triangle.vert"));
+             }},
+        };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        const testing::ScratchDirectory folder;
+        change(folder);
+        const auto demo = testing::DemoSession(*x_).start(folder);
+        ASSERT_EQ(demo->wait_for_exit(30s), 1) << demo->output();
+        const std::string said = demo->output();
+        const std::string prefix = "brelvik: fatal error: ";
+        ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+        const std::string diagnostic = said.substr(prefix.size(), said.find('\n') - prefix.size());
+        const auto watch = launch({"--watch"}, &folder);
+        EXPECT_EQ(watch->wait_for_exit(30s), 1) << watch->output();
+        EXPECT_NE(watch->output().find("brelvik-preview: " + diagnostic), std::string::npos)
+            << watch->output() << "\nthe demo said: " << said;
+    }
 }
 
 TEST(PreviewWithoutDisplay, SaysSoAtOnceAndFails) {

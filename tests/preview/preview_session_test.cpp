@@ -441,6 +441,18 @@ TEST_F(PreviewSessionTest, AStillIsTheCapturesPngAndNeverReplacesAFile) {
     EXPECT_EQ(entries, 2u) << "nothing written aside is left";
 }
 
+TEST_F(PreviewSessionTest, AStillThatCannotBeWrittenNamesTheFileAskedFor) {
+    const auto missing = directory_.path() / "missing";
+    PreviewSession session(folder_, {.at_ms = 20000.0, .stills = missing.string()}, out_, errors_);
+    session.update(Clock::now());
+    errors_.str("");
+    session.apply(PreviewCommand::save_still);
+    EXPECT_EQ(errors_.str(), "brelvik-preview: cannot write " +
+                                 (missing / "brelvik-20000.png").string() +
+                                 ": No such file or directory\n");
+    EXPECT_EQ(out_.str(), "");
+}
+
 TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateWhilePlaying) {
     PreviewSession session(folder_, {}, out_, errors_);
     auto now = Clock::now();

@@ -22,6 +22,12 @@ TEST(PageRequest, ReadsAStillAStartOrNothing) {
         {"?from=29000", {Kind::play, 29000.0f}},
         {"?at=3600000", {Kind::still, 3600000.0f}},
         {"?utm_source=mail&at=12000&x", {Kind::still, 12000.0f}},
+        // The capture's reading of --at, after the address's own decoding.
+        {"?at=1e3", {Kind::still, 1000.0f}},
+        {"?at=29999.5", {Kind::still, 29999.5f}},
+        {"?at=00020000", {Kind::still, 20000.0f}},
+        {"?at=%32%30000", {Kind::still, 20000.0f}},
+        {"?from=1%2E5e4", {Kind::play, 15000.0f}},
     };
     for (const Row& row : rows) {
         const auto read = read_page_request(row.query);
@@ -30,19 +36,23 @@ TEST(PageRequest, ReadsAStillAStartOrNothing) {
     }
 }
 
-TEST(PageRequest, RefusesWhatIsNotOneTimeInWholeMilliseconds) {
+TEST(PageRequest, RefusesWhatIsNotOneTime) {
     struct Row {
         const char* query;
         const char* says;
     };
     const Row rows[] = {
-        {"?at=abc", "?at= wants whole milliseconds from 0 to 3600000, not \"abc\""},
-        {"?at=", "?at= wants whole milliseconds from 0 to 3600000, not \"\""},
-        {"?at", "?at= wants whole milliseconds from 0 to 3600000, not \"\""},
-        {"?at=-5", "?at= wants whole milliseconds from 0 to 3600000, not \"-5\""},
-        {"?at=1.5", "?at= wants whole milliseconds from 0 to 3600000, not \"1.5\""},
-        {"?from=3600001", "?from= wants whole milliseconds from 0 to 3600000, not \"3600001\""},
-        {"?at=99999999999", "?at= wants whole milliseconds from 0 to 3600000, not \"99999999999\""},
+        {"?at=abc", "?at= wants a time from 0 to 3600000 ms (an hour), not \"abc\""},
+        {"?at=", "?at= wants a time from 0 to 3600000 ms (an hour), not \"\""},
+        {"?at", "?at= wants a time from 0 to 3600000 ms (an hour), not \"\""},
+        {"?at=-5", "?at= wants a time from 0 to 3600000 ms (an hour), not \"-5\""},
+        // A + in an address is a space, and an encoded one is a sign: neither is a time.
+        {"?at=+20000", "?at= wants a time from 0 to 3600000 ms (an hour), not \" 20000\""},
+        {"?at=%2B20000", "?at= wants a time from 0 to 3600000 ms (an hour), not \"+20000\""},
+        {"?at=%3", "?at= wants a time from 0 to 3600000 ms (an hour), not \"%3\""},
+        {"?from=3600001", "?from= wants a time from 0 to 3600000 ms (an hour), not \"3600001\""},
+        {"?at=99999999999",
+         "?at= wants a time from 0 to 3600000 ms (an hour), not \"99999999999\""},
         {"?at=5&at=6", "the address asks for ?at= and ?at=; give one of them, once"},
         {"?at=5&from=6", "the address asks for ?at= and ?from=; give one of them, once"},
     };

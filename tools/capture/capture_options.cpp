@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "option_values.hpp"
+#include "request_time.hpp"
 
 namespace brelvik::capture {
 
@@ -86,6 +87,12 @@ std::optional<std::string> take_value(GivenOptions& given, const std::string& op
         options.height = size->height;
         return std::nullopt;
     }
+    if (option == "--at" || option == "--from" || option == "--to") {
+        const auto ms = read_request_ms(value);
+        if (!ms) return request_ms_refusal(option, value);
+        (option == "--at" ? given.at : option == "--from" ? given.from : given.to) = ms;
+        return std::nullopt;
+    }
     const auto number = parse_number(value);
     if (!number) return option + " wants a number, not " + value;
     if (option == "--threads") {
@@ -96,15 +103,6 @@ std::optional<std::string> take_value(GivenOptions& given, const std::string& op
         if (*number < lowest_fps || *number > highest_fps)
             return "--fps wants a rate from 1 to 1000, not " + value;
         options.fps = *number;
-    } else if (*number < 0.0 || *number > longest_time_ms) {
-        return option + " wants a time from 0 to " + whole_text(longest_time_ms) +
-               " ms (an hour), not " + value;
-    } else if (option == "--at") {
-        given.at = number;
-    } else if (option == "--from") {
-        given.from = number;
-    } else {
-        given.to = number;
     }
     return std::nullopt;
 }

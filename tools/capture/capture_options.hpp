@@ -16,7 +16,6 @@ enum class Output { png_sequence, png_still, raw_video, mp4_video, contact_sheet
 enum class VideoQuality { standard, high };
 
 // Beyond these a request is a typing slip, and honouring it would only hang or exhaust memory.
-inline constexpr double longest_time_ms = longest_request_ms;
 inline constexpr double lowest_fps = 1.0;
 inline constexpr double highest_fps = 1000.0;
 inline constexpr double most_frames = 1'000'000.0;

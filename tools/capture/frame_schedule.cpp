@@ -8,10 +8,6 @@
 
 namespace brelvik::capture {
 
-float frame_time_ms(std::int64_t index, double fps) {
-    return static_cast<float>(std::llround(static_cast<double>(index) * 1000.0 / fps));
-}
-
 std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double fps) {
     std::vector<ScheduledFrame> frames;
     std::int64_t index = static_cast<std::int64_t>(std::floor(from_ms * fps / 1000.0));

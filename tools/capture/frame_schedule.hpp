@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "timeline.hpp"
+
 // Frame i at F frames per second shows the demo at round(i * 1000 / F) whole milliseconds, as the
 // demo's clock would give them.
 namespace brelvik::capture {
@@ -14,7 +16,6 @@ struct ScheduledFrame {
     bool written;  // false for the frame drawn only so that the first written one is right
 };
 
-float frame_time_ms(std::int64_t index, double fps);
 
 // Every frame from the range, in order, preceded by the frame before the first one (drawn and not
 // written): the scenes write their parameters after the draw, so each frame shows those of the one

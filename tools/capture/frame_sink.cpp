@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "file_writing.hpp"
 #include "mp4_video.hpp"
 #include "ordered_writer.hpp"
+#include "output_lock.hpp"
 #include "png_file.hpp"
 
 namespace brelvik::capture {
@@ -70,6 +72,7 @@ public:
         if (error)
             throw std::runtime_error("cannot create the folder " + folder_ + ": " +
                                      error.message());
+        lock_.emplace(OutputLock::of_folder(folder_));
         refuse_folder_of_another_capture(folder_);
         ensure_writable_file((std::filesystem::path(folder_) / ".brelvik-probe").string());
     }
@@ -83,6 +86,9 @@ public:
 
 private:
     std::string folder_;
+    // Held until the writer has landed or dropped its last frame: declared before it, so
+    // destroyed after it.
+    std::optional<OutputLock> lock_;
     OrderedWriter writer_;
 };
 

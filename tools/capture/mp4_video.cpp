@@ -130,12 +130,20 @@ Mp4Video::Mp4Video(const CaptureOptions& options)
     : path_(options.out_path), partial_(options.out_path + ".partial.mp4") {
     const std::string ffmpeg = required_program("ffmpeg");
     ffprobe_ = required_program("ffprobe");
-    ensure_writable_file(partial_);
-    // An encoder that goes away must show up as a write error, not end the capture silently.
-    std::signal(SIGPIPE, SIG_IGN);
-    encoder_ = std::make_unique<ChildProgram>(
-        video_encoder_arguments(ffmpeg, options, partial_),
-        ChildProgram::Streams{.feed_input = true, .keep_errors = true});
+    ensure_writable_file(path_);
+    // Two captures to one name would share the partial file: the second is refused before it
+    // touches it.
+    lock_.emplace(OutputLock::of_file(partial_, path_));
+    try {
+        // An encoder that goes away must show up as a write error, not end the capture silently.
+        std::signal(SIGPIPE, SIG_IGN);
+        encoder_ = std::make_unique<ChildProgram>(
+            video_encoder_arguments(ffmpeg, options, partial_),
+            ChildProgram::Streams{.feed_input = true, .keep_errors = true});
+    } catch (...) {
+        std::remove(partial_.c_str());
+        throw;
+    }
     feeder_ = std::thread([this] { feed(); });
 }
 
@@ -149,7 +157,8 @@ Mp4Video::~Mp4Video() {
     // Killed before the feeder is joined, so a write blocked on a full pipe returns at once.
     encoder_.reset();
     if (feeder_.joinable()) feeder_.join();
-    std::remove(partial_.c_str());
+    // Once named, the partial name may already be another capture's.
+    if (!named_) std::remove(partial_.c_str());
 }
 
 void Mp4Video::feed() {
@@ -218,8 +227,8 @@ void Mp4Video::finish() {
         std::string reason = complaint;
         if (reason.empty()) reason = probe.last_error_line();
         if (reason.empty()) {
-            reason = "the file holds " + std::to_string(frames < 0 ? 0 : frames) + " of the " +
-                     std::to_string(frames_sent_) + " frames sent";
+            reason = "the file holds " + std::to_string(frames < 0 ? 0 : frames) +
+                     " frames, not the " + std::to_string(frames_sent_) + " sent";
         }
         throw std::runtime_error("ffmpeg did not finish " + path_ + ": " + reason);
     }
@@ -227,6 +236,7 @@ void Mp4Video::finish() {
     if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
         throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     }
+    named_ = true;
 }
 
 }  // namespace brelvik::capture

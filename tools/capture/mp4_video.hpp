@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "capture_options.hpp"
 #include "child_program.hpp"
 #include "frame_sink.hpp"
+#include "output_lock.hpp"
 
 namespace brelvik::capture {
 
@@ -43,6 +45,9 @@ private:
 
     std::string path_;
     std::string partial_;
+    // Held on the partial file from before ffmpeg starts until it has its name or is removed.
+    std::optional<OutputLock> lock_;
+    bool named_ = false;
     std::string ffprobe_;
     std::unique_ptr<ChildProgram> encoder_;
     std::int64_t frames_sent_ = 0;

@@ -1,7 +1,11 @@
 // The ordered writer's queue and workers.
 #include "ordered_writer.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "file_writing.hpp"
@@ -59,17 +63,22 @@ void OrderedWriter::land(const Job& job) {
     std::exception_ptr error;
     bool written = false;
     try {
-        write_whole_file(partial, encode_(job.rgb));
+        write_whole_file(partial, encode_(job.rgb), job.path);
         written = true;
     } catch (...) {
         error = std::current_exception();
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return next_to_land_ == job.sequence; });
-    if (!error && !first_error_ && std::rename(partial.c_str(), job.path.c_str()) != 0) {
-        error = std::make_exception_ptr(std::runtime_error("cannot write " + job.path));
+    // A link takes the name only while it is free: a frame never replaces a file it did not write.
+    if (!error && !first_error_ && ::link(partial.c_str(), job.path.c_str()) != 0) {
+        const std::string reason = errno == EEXIST
+                                       ? "another program wrote a file of that name meanwhile"
+                                       : std::strerror(errno);
+        error = std::make_exception_ptr(
+            std::runtime_error("cannot write " + job.path + ": " + reason));
     }
-    if (written && (error || first_error_)) std::remove(partial.c_str());
+    if (written) std::remove(partial.c_str());
     if (error && !first_error_) first_error_ = error;
     ++next_to_land_;
     --busy_;

@@ -37,22 +37,28 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
     }
 }
 
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                      const std::string& named) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
     }
     int failure = write_fully(descriptor, bytes.data(), bytes.size());
     if (::close(descriptor) != 0 && failure == 0) failure = errno;
     if (failure != 0) {
         std::remove(path.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+        throw std::runtime_error("cannot write " + named + ": " + std::strerror(failure));
     }
 }
 
+void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    write_whole_file(path, bytes, path);
+}
+
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string partial = path + ".partial";
-    write_whole_file(partial, bytes);
+    // Two programs writing one name at once each write their own whole file; the last rename wins.
+    const std::string partial = path + ".partial-" + std::to_string(::getpid());
+    write_whole_file(partial, bytes, path);
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         const int failure = errno;
         std::remove(partial.c_str());
@@ -65,7 +71,7 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
     const std::filesystem::path base(folder);
     const std::string partial =
         (base / ("." + stem + "-" + std::to_string(::getpid()) + ".partial")).string();
-    write_whole_file(partial, bytes);
+    write_whole_file(partial, bytes, (base / (stem + extension)).string());
     // A hard link takes a name only if it is free, so no other file is ever replaced, even one
     // made between a look and a rename.
     constexpr int tries = 10000;

@@ -11,10 +11,13 @@ namespace brelvik::picture_files {
 // Writes all the bytes to the descriptor, resuming after signals; throws with what it names.
 void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, const char* what);
 
-// Writes the bytes to the path; a failure removes what was written and throws.
+// Writes the bytes to the path; a failure removes what was written and throws, naming named: the
+// name the user gave, where path is a temporary one of ours beside it.
+void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                      const std::string& named);
 void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// Writes the bytes to a temporary name beside the path and renames it to the path.
+// Writes the bytes to a temporary name of this process beside the path and renames it to the path.
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as

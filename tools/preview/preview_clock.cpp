@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "timeline.hpp"
@@ -45,6 +46,19 @@ void PreviewClock::advance(double real_ms) {
 void PreviewClock::seek_to(double ms) { position_ms_ = std::clamp(ms, 0.0, last_position_ms); }
 
 void PreviewClock::seek_by(double ms) { seek_to(position_ms_ + ms); }
+
+void PreviewClock::step_frame(int direction) {
+    const float shown = shown_ms();
+    auto index = static_cast<std::int64_t>(std::llround(shown * still_refresh_hz / 1000.0));
+    if (direction > 0) {
+        while (frame_time_ms(index, still_refresh_hz) <= shown) ++index;
+    } else {
+        while (index > 0 && frame_time_ms(index, still_refresh_hz) >= shown) --index;
+    }
+    const float frame = frame_time_ms(index, still_refresh_hz);
+    if (frame == shown || frame > last_position_ms) return;
+    position_ms_ = frame;
+}
 
 void PreviewClock::faster() { speed_ = std::min(speed_ * 2.0, fastest_speed); }
 

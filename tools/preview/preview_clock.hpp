@@ -26,6 +26,9 @@ public:
     // Seeks stop at the ends of the timeline instead of wrapping, so a held key cannot jump across.
     void seek_to(double ms);
     void seek_by(double ms);
+    // To the next (+1) or the previous (-1) frame of the capture's grid at still_refresh_hz, from
+    // wherever the clock stands; none beyond the timeline's ends, where it stays.
+    void step_frame(int direction);
     void toggle_playing() { playing_ = !playing_; }
     void faster();
     void slower();

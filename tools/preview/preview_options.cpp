@@ -2,8 +2,10 @@
 #include "preview_options.hpp"
 
 #include <cmath>
+#include <set>
 
 #include "option_values.hpp"
+#include "request_time.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
@@ -29,17 +31,20 @@ const std::string preview_usage =
 
 ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& arguments) {
     PreviewOptions options;
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return PreviewHelpRequested{};
-        if (argument == "--fullscreen" || argument == "--watch") {
-            if ((argument == "--watch" ? options.watch : options.fullscreen))
-                return PreviewOptionsError{argument + " is given twice; give it once"};
+        const bool is_flag = argument == "--fullscreen" || argument == "--watch";
+        if (!is_flag && argument != "--size" && argument != "--at" && argument != "--stills") {
+            return PreviewOptionsError{"unknown option " + argument};
+        }
+        if (!seen.insert(argument).second) {
+            return PreviewOptionsError{argument + " is given twice; give it once"};
+        }
+        if (is_flag) {
             (argument == "--watch" ? options.watch : options.fullscreen) = true;
             continue;
-        }
-        if (argument != "--size" && argument != "--at" && argument != "--stills") {
-            return PreviewOptionsError{"unknown option " + argument};
         }
         if (i + 1 >= arguments.size()) return PreviewOptionsError{argument + " needs a value"};
         const std::string& value = arguments[++i];
@@ -52,19 +57,21 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
             options.width = size->width;
             options.height = size->height;
         } else {
-            const auto at = command_line::parse_number(value);
-            if (!at || *at < 0.0 || *at >= static_cast<double>(demo_end_ms)) {
+            // Read as the capture reads it; the preview plays the demo alone, so its end bounds it.
+            const auto at = read_request_ms(value);
+            if (!at || *at >= static_cast<double>(demo_end_ms)) {
                 return PreviewOptionsError{"--at wants a time from 0 to " +
-                                           std::to_string(std::lround(demo_last_ms)) + " ms, not " +
-                                           value};
+                                           std::to_string(std::lround(demo_last_ms)) +
+                                           " ms, not \"" + value + "\""};
             }
             options.at_ms = *at;
         }
     }
-    if (options.watch && (options.at_ms || options.fullscreen)) {
+    // A fullscreen window has the screen's size, and the watch starts at 0.
+    if (options.watch && (seen.count("--at") != 0 || seen.count("--fullscreen") != 0 ||
+                          seen.count("--size") != 0)) {
         return PreviewOptionsError{
-            "--watch plays the whole demo fullscreen: it takes no --at or "
-            "--fullscreen"};
+            "--watch plays the whole demo fullscreen: it takes no --at, --fullscreen or --size"};
     }
     return options;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "file_writing.hpp"
@@ -34,9 +35,12 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)) {
+    const std::vector<std::string> failures = scenes_.failure_descriptions();
+    // A viewer's run, as the demo's, refuses a scene that does not build before it shows
+    // anything; the maker's preview draws black in its place until a save fixes it.
+    if (start.once && !failures.empty()) throw std::runtime_error(failures.front());
     if (start.once) clock_.play_once();
-    for (const std::string& failure : scenes_.failure_descriptions())
-        errors_ << "brelvik-preview: " << failure << '\n';
+    for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
     errors_.flush();
 }
 
@@ -72,7 +76,6 @@ void PreviewSession::save_still() {
 }
 
 void PreviewSession::apply(PreviewCommand command) {
-    constexpr double frame_ms = 1000.0 / still_refresh_hz;
     switch (command) {
         case PreviewCommand::toggle_playing:
             clock_.toggle_playing();
@@ -108,10 +111,10 @@ void PreviewSession::apply(PreviewCommand command) {
             clock_.seek_by(1000.0);
             break;
         case PreviewCommand::back_frame:
-            clock_.seek_by(-frame_ms);
+            clock_.step_frame(-1);
             break;
         case PreviewCommand::forward_frame:
-            clock_.seek_by(frame_ms);
+            clock_.step_frame(1);
             break;
         case PreviewCommand::to_start:
         case PreviewCommand::to_balls:

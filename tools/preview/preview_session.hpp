@@ -2,7 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,7 +29,8 @@ public:
 
     // Needs a current context with both entry-point tables loaded and its drawing prepared at the
     // frame size (prepare_drawing). Builds the scenes from the shader folder and watches it.
-    // Reloads and stills are reported on out, failures on errors.
+    // Reloads and stills are reported on out, failures on errors. Started to play once, a scene
+    // that does not build is the std::runtime_error of the demo's description instead.
     PreviewSession(tavolune::ShaderFolder folder, PreviewStart start, std::ostream& out,
                    std::ostream& errors);
 

@@ -1,0 +1,83 @@
+// Holding a capture's output folder or file with flock.
+#include "output_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace brelvik::capture {
+
+namespace {
+
+// true when this descriptor now holds the lock, false when another process does.
+bool try_lock(int descriptor) {
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        throw std::runtime_error(std::string("cannot lock: ") + std::strerror(errno));
+    }
+    return true;
+}
+
+bool same_file(int descriptor, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+OutputLock OutputLock::of_folder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot write frames into " + folder + ": " +
+                                 std::strerror(errno));
+    }
+    OutputLock lock(descriptor);
+    if (!try_lock(descriptor)) {
+        throw std::runtime_error("another capture is writing into the folder " + folder +
+                                 "; wait for it to end or give another folder");
+    }
+    return lock;
+}
+
+OutputLock OutputLock::of_file(const std::string& path, const std::string& named) {
+    // A holder that removes the file as it ends leaves a lock on a name that no longer exists:
+    // such a lock is taken again on the file now at the path.
+    for (;;) {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0) {
+            throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+        }
+        OutputLock lock(descriptor);
+        if (!try_lock(descriptor)) {
+            throw std::runtime_error("another capture is writing " + named +
+                                     "; wait for it to end or give another name");
+        }
+        if (same_file(descriptor, path)) return lock;
+    }
+}
+
+OutputLock::OutputLock(OutputLock&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+OutputLock& OutputLock::operator=(OutputLock&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+OutputLock::~OutputLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+}  // namespace brelvik::capture
