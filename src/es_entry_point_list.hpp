@@ -1,8 +1,42 @@
 // The one list of the GL entry points that the WebGL 2 path calls beyond the demo's: the uniform
-// queries that GLSL ES has instead of the program-interface ones, and the writes of the values
-// that ES shaders cannot initialise themselves.
+// queries that GLSL ES has instead of the program-interface ones, the writes of the values that ES
+// shaders cannot initialise themselves, and what the program that works those values out draws
+// and reads back with.
 
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
 BRELVIK_GL_ENTRY_POINT(glGetActiveUniform, "glGetActiveUniformARB")
-BRELVIK_GL_ENTRY_POINT(glUniform2f, "glUniform2fARB")
-BRELVIK_GL_ENTRY_POINT(glUniform4f, "glUniform4fARB")
+BRELVIK_GL_ENTRY_POINT(glUniform1fv, "glUniform1fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniform2fv, "glUniform2fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniform3fv, "glUniform3fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniform4fv, "glUniform4fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniform1iv, "glUniform1ivARB")
+BRELVIK_GL_ENTRY_POINT(glUniform2iv, "glUniform2ivARB")
+BRELVIK_GL_ENTRY_POINT(glUniform3iv, "glUniform3ivARB")
+BRELVIK_GL_ENTRY_POINT(glUniform4iv, "glUniform4ivARB")
+BRELVIK_GL_ENTRY_POINT(glUniform1uiv, "glUniform1uivEXT")
+BRELVIK_GL_ENTRY_POINT(glUniform2uiv, "glUniform2uivEXT")
+BRELVIK_GL_ENTRY_POINT(glUniform3uiv, "glUniform3uivEXT")
+BRELVIK_GL_ENTRY_POINT(glUniform4uiv, "glUniform4uivEXT")
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix2fv, "glUniformMatrix2fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix3fv, "glUniformMatrix3fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix4fv, "glUniformMatrix4fvARB")
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix2x3fv)
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix3x2fv)
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix2x4fv)
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix4x2fv)
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix3x4fv)
+BRELVIK_GL_ENTRY_POINT(glUniformMatrix4x3fv)
+BRELVIK_GL_ENTRY_POINT(glGetIntegerv)
+BRELVIK_GL_ENTRY_POINT(glIsEnabled)
+BRELVIK_GL_ENTRY_POINT(glDisable)
+BRELVIK_GL_ENTRY_POINT(glDeleteVertexArrays)
+BRELVIK_GL_ENTRY_POINT(glGenRenderbuffers, "glGenRenderbuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glBindRenderbuffer, "glBindRenderbufferEXT")
+BRELVIK_GL_ENTRY_POINT(glRenderbufferStorage, "glRenderbufferStorageEXT")
+BRELVIK_GL_ENTRY_POINT(glDeleteRenderbuffers, "glDeleteRenderbuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glGenFramebuffers, "glGenFramebuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glBindFramebuffer, "glBindFramebufferEXT")
+BRELVIK_GL_ENTRY_POINT(glFramebufferRenderbuffer, "glFramebufferRenderbufferEXT")
+BRELVIK_GL_ENTRY_POINT(glCheckFramebufferStatus, "glCheckFramebufferStatusEXT")
+BRELVIK_GL_ENTRY_POINT(glDeleteFramebuffers, "glDeleteFramebuffersEXT")
+BRELVIK_GL_ENTRY_POINT(glReadPixels)

@@ -10,16 +10,16 @@ namespace brelvik {
 std::optional<double> read_request_ms(std::string_view text) {
     // The characters are checked first: strtod alone would also take spaces, signs, hexadecimal,
     // "inf" and "nan".
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) != 0 ||
-                          text.front() == '.')) {
+    if (text.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(text.front())) != 0 || text.front() == '.')) {
         return std::nullopt;
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool exponent_sign =
             (c == '-' || c == '+') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0 && c != '.' && c != 'e' &&
-            c != 'E' && !exponent_sign) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0 && c != '.' && c != 'e' && c != 'E' &&
+            !exponent_sign) {
             return std::nullopt;
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "gl_toolkit/es_initial_values.hpp"
 #include "gl_toolkit/es_source.hpp"
 #include "tavolune/shader_folder.hpp"
 
@@ -21,44 +22,47 @@ std::size_t index_of_file(std::string_view name) {
     return index;
 }
 
-// The text in GLSL ES, its lost initial values added to initial; a text that could not be read
-// stays the reason it could not, and one that cannot be turned is the program's failure, named by
-// the file's path.
-std::variant<import_utils::LoadedText, SceneProgramError> to_es(
-    const std::string& path, const import_utils::LoadedText& text,
-    gl_toolkit::BuildStage stage, std::vector<gl_toolkit::UniformInitialiser>& initial) {
+// A text in GLSL ES; one that could not be read stays the reason it could not.
+struct EsText {
+    import_utils::LoadedText text;
+    gl_toolkit::EsSource source;
+};
+
+EsText to_es(const import_utils::LoadedText& text, gl_toolkit::BuildStage stage) {
     const auto* glsl = std::get_if<std::string>(&text);
-    if (glsl == nullptr) return text;
-    auto converted = gl_toolkit::to_es_source(*glsl);
-    if (auto* error = std::get_if<gl_toolkit::EsSourceError>(&converted)) {
-        return SceneProgramError{"cannot build the program of " + path + ": " +
-                                     error->description,
-                                 stage};
-    }
-    auto& es = std::get<gl_toolkit::EsSource>(converted);
-    initial.insert(initial.end(), es.initialisers.begin(), es.initialisers.end());
-    return import_utils::LoadedText(std::move(es.text));
+    if (glsl == nullptr) return {text, {}};
+    gl_toolkit::EsSource source = gl_toolkit::to_es_source(*glsl, stage);
+    return {import_utils::LoadedText(source.text), std::move(source)};
 }
 
-// A scene's program from its fragment text and the shared vertex text, with its initial values set.
+// A scene's program from its fragment text and the shared vertex text, with the initial values
+// of both stages worked out and set.
 std::variant<gl_toolkit::ShaderProgram, SceneProgramError> build_program(
     std::string_view fragment_name, const std::array<import_utils::LoadedText, 3>& files,
     std::vector<gl_toolkit::UniformInitialiser>& initial) {
     const ShaderFolder folder = ShaderFolder::of_demo();
     const std::string fragment_path = folder.path_of(fragment_name);
-    auto fragment = to_es(fragment_path, files[index_of_file(fragment_name)],
-                          gl_toolkit::BuildStage::fragment, initial);
-    if (auto* error = std::get_if<SceneProgramError>(&fragment)) return std::move(*error);
-    auto vertex = to_es(folder.path_of(tavolune::vertex_shader_name),
-                        files[index_of_file(tavolune::vertex_shader_name)],
-                        gl_toolkit::BuildStage::vertex, initial);
-    if (auto* error = std::get_if<SceneProgramError>(&vertex)) return std::move(*error);
-    auto built = tavolune::try_build_scene_program(
-        fragment_path, std::get<import_utils::LoadedText>(std::move(fragment)),
-        std::get<import_utils::LoadedText>(std::move(vertex)));
-    if (auto* program = std::get_if<gl_toolkit::ShaderProgram>(&built)) {
-        gl_toolkit::set_initial_values(program->program(), initial);
+    const std::string vertex_path = folder.path_of(tavolune::vertex_shader_name);
+    EsText fragment = to_es(files[index_of_file(fragment_name)], gl_toolkit::BuildStage::fragment);
+    EsText vertex =
+        to_es(files[index_of_file(tavolune::vertex_shader_name)], gl_toolkit::BuildStage::vertex);
+    auto built = tavolune::try_build_scene_program(fragment_path, std::move(fragment.text),
+                                                   std::move(vertex.text));
+    auto* program = std::get_if<gl_toolkit::ShaderProgram>(&built);
+    if (program == nullptr) return built;
+    const std::pair<const gl_toolkit::EsSource*, std::string> stages[] = {
+        {&vertex.source, vertex_path}, {&fragment.source, fragment_path}};
+    for (const auto& [source, path] : stages) {
+        auto values = gl_toolkit::evaluate_initial_values(program->program(), *source, path);
+        if (auto* error = std::get_if<gl_toolkit::InitialValuesError>(&values)) {
+            return SceneProgramError{error->description, source == &vertex.source
+                                                             ? gl_toolkit::BuildStage::vertex
+                                                             : gl_toolkit::BuildStage::fragment};
+        }
+        auto& found = std::get<std::vector<gl_toolkit::UniformInitialiser>>(values);
+        initial.insert(initial.end(), found.begin(), found.end());
     }
+    gl_toolkit::set_initial_values(program->program(), initial);
     return built;
 }
 
@@ -67,7 +71,8 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> build_program(
 std::vector<std::string> EsScenes::file_paths() {
     const ShaderFolder folder = ShaderFolder::of_demo();
     std::vector<std::string> paths;
-    for (const std::string& name : ShaderFolder::file_names()) paths.push_back(folder.path_of(name));
+    for (const std::string& name : ShaderFolder::file_names())
+        paths.push_back(folder.path_of(name));
     return paths;
 }
 

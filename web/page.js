@@ -24,6 +24,9 @@ var brelvikPage = (function () {
     notice.hidden = false;
     notice.setAttribute("role", "alert");
     notice.textContent = "Brelvik cannot play here.\n\n" + description;
+    // Focused, so that the keys scroll a text longer than the window.
+    notice.tabIndex = 0;
+    notice.focus({ preventScroll: true });
     console.error("brelvik: " + description);
   }
 

@@ -23,9 +23,9 @@ struct PageRequestError {
 };
 
 // The query part of the address, with or without its "?": "at=MS" for the still of MS, paused;
-// "from=MS" to play from MS; neither to play from 0. MS is read as every requested time is (read_request_ms), after the percent-decoding of the
-// address. Other parameters,
-// which a host may add, are left alone; asking for both, or twice, is an error.
+// "from=MS" to play from MS; neither to play from 0. MS is read as every requested time is
+// (read_request_ms), after the percent-decoding of the address. Other parameters, which a host may
+// add, are left alone; asking for both, or twice, is an error.
 std::variant<PageRequest, PageRequestError> read_page_request(std::string_view query);
 
 }  // namespace brelvik::web

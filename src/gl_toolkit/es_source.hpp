@@ -3,31 +3,41 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "uniform_initialiser.hpp"
+#include "build_error.hpp"
 
 namespace brelvik::gl_toolkit {
 
-// The ES text, and the initial values that its uniforms lost on the way, which the program sets
-// right after the link.
+// A uniform that the desktop source declares with an initialiser.
+struct EsInitialised {
+    std::string name;  // the declarator's name, without its array size
+    int line = 0;      // the line of the file that its declaration starts on
+    bool operator==(const EsInitialised&) const = default;
+};
+
 struct EsSource {
+    // The program's ES text: the uniforms without their initialisers.
     std::string text;
-    std::vector<UniformInitialiser> initialisers;
+    // The same text as the shader that works the initial values out (evaluate_initial_values):
+    // after each such declaration, a const brelvik_init_K of the initialiser's very expression,
+    // and the macro BRELVIK_INIT_K beside it, so that the preprocessor keeps or drops both with
+    // the declaration; the stage's own inputs and outputs become plain variables and main is
+    // renamed, for the evaluator's main to be appended. Empty when nothing is initialised.
+    std::string evaluator;
+    // K's uniform is initialised[K].
+    std::vector<EsInitialised> initialised;
 };
 
-// Why a source could not be turned into ES: one line naming the declaration.
-struct EsSourceError {
-    std::string description;
-};
-
-// The version line becomes "#version 300 es" (one is added where the source has none) and is
-// followed by a default precision for floats and ints and a #line directive, so that a compiler's
-// log still counts the file's own lines. Each uniform declared with an initialiser loses it, and
-// the value is returned instead; only a float or vecN initialised from numbers can be carried, any
-// other initialiser is the error. Comments and the rest of the text are left as they are, and the
-// text keeps its line count.
-std::variant<EsSource, EsSourceError> to_es_source(std::string_view glsl);
+// The text is first read as the preprocessor reads it: CR LF and a lone CR end a line, and each
+// comment is blanked, its line endings kept. "#version 300 es" then opens the first line (the
+// source's own version line, which only blank lines and comments may precede, is blanked), a
+// default precision for floats and ints is put before the first declaration or statement, after
+// every #extension line and outside every conditional, and each uniform initialiser is cut out.
+// #line directives keep every line at its number in the file, so a compiler's log names the
+// file's own lines. Initialisers are not judged here: what GLSL takes as one is a constant
+// expression after the preprocessor, which only the compiler reads right. A declaration that does
+// not parse as uniform declarators is left as it is, for the compiler to name.
+EsSource to_es_source(std::string_view glsl, BuildStage stage);
 
 }  // namespace brelvik::gl_toolkit

@@ -349,8 +349,8 @@ TEST_F(CaptureProgramTest, ASecondCaptureIntoAFolderInUseIsRefusedAtOnce) {
                                 {}, BRELVIK_SOURCE_DIR);
     ASSERT_TRUE(testing::eventually(
         [&] { return std::filesystem::exists(folder / "frame-00002.png"); }, 60s));
-    const auto second = capture(
-        {"--from", "0", "--to", "2000", "--fps", "25", "--size", "320x180", "--out", folder.string()});
+    const auto second = capture({"--from", "0", "--to", "2000", "--fps", "25", "--size", "320x180",
+                                 "--out", folder.string()});
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_EQ(second.output, "brelvik-capture: another capture is writing into the folder " +
                                  folder.string() + "; wait for it to end or give another folder\n");
@@ -362,9 +362,9 @@ TEST_F(CaptureProgramTest, ASecondCaptureIntoAFolderInUseIsRefusedAtOnce) {
     EXPECT_EQ(names, frame_names(0, static_cast<int>(names.size()) - 1));
     // Frame 1 is the first capture's 17 ms, not the second one's 40 ms.
     const auto alone = out_ / "alone";
-    ASSERT_EQ(capture({"--from", "0", "--to", "17", "--size", "320x180", "--out", alone.string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        capture({"--from", "0", "--to", "17", "--size", "320x180", "--out", alone.string()}).status,
+        0);
     EXPECT_EQ(testing::read_file(folder / "frame-00001.png"),
               testing::read_file(alone / "frame-00001.png"));
 }
@@ -415,15 +415,16 @@ TEST_F(CaptureProgramTest, ASecondCaptureToAVideoInTheMakingIsRefusedAndLeavesIt
     testing::ChildProcess first(
         {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", video}, {},
         BRELVIK_SOURCE_DIR);
-    ASSERT_TRUE(testing::eventually(
-        [&] { return std::filesystem::exists(video + ".partial.mp4"); }, 60s));
+    ASSERT_TRUE(
+        testing::eventually([&] { return std::filesystem::exists(video + ".partial.mp4"); }, 60s));
     const auto second = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_EQ(second.output, "brelvik-capture: another capture is writing " + video +
                                  "; wait for it to end or give another name\n");
     EXPECT_EQ(first.wait_for_exit(120s), 0) << first.output();
     const auto counted = testing::run_command(
-        "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " + video);
+        "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " +
+        video);
     EXPECT_EQ(counted.output, "1801\n");
 }
 

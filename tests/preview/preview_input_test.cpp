@@ -110,8 +110,8 @@ using testing::window_event;
 TEST(InputTranslator, ADragAcrossALetterboxedPictureSpansTheTimelineOnThePicture) {
     const PixelRectangle picture{360, 0, 1280, 720};
     const std::pair<int, double> rows[] = {
-        {360, 0.0},  {1639, 1.0}, {1000, 640.0 / 1279.0}, {361, 1.0 / 1279.0},
-        {100, 0.0},  {1900, 1.0},
+        {360, 0.0},          {1639, 1.0}, {1000, 640.0 / 1279.0},
+        {361, 1.0 / 1279.0}, {100, 0.0},  {1900, 1.0},
     };
     for (const auto& [x, fraction] : rows) {
         InputTranslator translator;

@@ -172,7 +172,8 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
 
     session.apply(PreviewCommand::back_second);
     testing::write_file(fractals, original_text);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 2; })) << errors_.str();
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 2; }))
+        << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), original);
     EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
 }
@@ -229,9 +230,12 @@ TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsF
         "brelvik-preview: tav-balls.frag: the initialiser of blendunit shows on the first frame "
         "only: the balls scene writes 1 to it after every frame\n";
 
-    testing::write_file(balls, edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 1 && !out_.str().empty(); }));
-    ASSERT_TRUE(updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    testing::write_file(balls,
+                        edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
+    ASSERT_TRUE(updates_until(
+        session, [&] { return session.reloads().count() == 1 && !out_.str().empty(); }));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
     std::string out = out_.str();
     // Both of the file's initialisers that the scene overwrites, each in one line, before the
     // reload's own line.
@@ -241,8 +245,10 @@ TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsF
 
     // Once per uniform: a second edit of the same initialiser says only that it reloaded.
     out_.str("");
-    testing::write_file(balls, edited(light, "uniform vec3 light_direction = vec3(0.0, 1.0, 2.0);"));
-    ASSERT_TRUE(updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    testing::write_file(balls,
+                        edited(light, "uniform vec3 light_direction = vec3(0.0, 1.0, 2.0);"));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
     out = out_.str();
     EXPECT_TRUE(out.starts_with("reloaded tav-balls.frag: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
@@ -268,7 +274,8 @@ TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed)
 
     session.apply(PreviewCommand::to_balls);
     testing::write_file(balls, text);
-    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 1; })) << errors_.str();
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().count() == 1; }))
+        << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), capture_still(0.0f));
 }
 

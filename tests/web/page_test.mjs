@@ -72,10 +72,11 @@ function psnr(a, b) {
   return mean === 0 ? Infinity : 10 * Math.log10((255 * 255) / mean);
 }
 
-function captureStill(ms) {
-  const file = path.join(scratch, `capture-${ms}.png`);
+// The capture's still, of the shaders below the folder given (the source tree's by default).
+function captureStill(ms, folder = sourceFolder) {
+  const file = path.join(scratch, `capture-${ms}-${path.basename(folder)}.png`);
   execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
-    { cwd: sourceFolder, stdio: ["ignore", "ignore", "inherit"] });
+    { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
   return PNG.sync.read(fs.readFileSync(file));
 }
 
@@ -102,12 +103,17 @@ test("a still is the capture's picture of the same moment, and no other", { time
 test("the page plays from 0 as soon as it has loaded, and the picture moves", { timeout: 120000 },
   async () => {
     const { page, errors } = await open(site.url, ["playing", "failed"]);
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+    // The state and the button in one look: on a loaded machine the 30 s may be over by the second
+    // look, and Play again is then rightly there.
+    const look = () => page.evaluate(() =>
+      [document.body.dataset.state, document.getElementById("again").hidden]);
+    assert.deepEqual(await look(), ["playing", true]);
     const first = await pixels(page);
     await page.waitForTimeout(2500);
     const later = await pixels(page);
     assert.ok(psnr(first, later) < 30, "two looks 2.5 s apart show the same picture");
-    assert.equal(await page.locator("#again").isVisible(), false);
+    const [state, hidden] = await look();
+    assert.equal(hidden, state !== "ended", `Play again ${hidden ? "hidden" : "shown"} while ${state}`);
     // No margin or scrollbar: the canvas fills the window, the picture letterboxed within it.
     const box = await page.evaluate(() => {
       const r = document.getElementById("brelvik").getBoundingClientRect();
@@ -166,6 +172,7 @@ async function expectFailure(url, words, context = browser) {
 }
 
 test("each failure is said in the page", { timeout: 180000 }, async () => {
+  const balls = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/tav-balls.frag"), "utf8");
   const vertex = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/triangle.vert"));
   const cases = [
     {
@@ -188,7 +195,17 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
       name: "address",
       changes: {},
       query: "?at=soon",
-      words: ["?at= wants whole milliseconds from 0 to 3600000, not \"soon\""],
+      words: ["?at= wants a time from 0 to 3600000 ms (an hour), not \"soon\""],
+    },
+    {
+      // What the page truly cannot carry is named with its line.
+      name: "structure",
+      changes: {
+        "tav-balls.frag": balls.replace("uniform float blendunit = 1.0;",
+          "struct Blend { float unit; float spare; };\nuniform Blend blend = Blend(1.0, 0.0);\n" +
+          "#define blendunit blend.unit"),
+      },
+      words: ["./src/tavolune/shaders/tav-balls.frag, line 16: the uniform blend is a structure"],
     },
   ];
   for (const failure of cases) {
@@ -201,6 +218,88 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
     }
   }
 });
+
+// Forms of the balls shader that the desktop draws and that once stopped the page. The scene
+// writes its "unit" floats and vec3s after each frame; the uniforms added here it does not write,
+// so the still shows their initialisers' values: a wrong one changes the picture.
+test("the page takes every shader the desktop takes, and draws it as the capture does",
+  { timeout: 240000 }, async () => {
+    const balls = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/tav-balls.frag"), "utf8");
+    const versionForms = (text) => "// The balls.\n\n" + text.replace("#version 330\n",
+      "#version 330 /* desktop\n   GLSL */\n#extension GL_OES_standard_derivatives : enable\n");
+    const initialiserForms = (text) => text
+      .replace("#version 330\n", "#version 330\n#define BLEND_TWO 2.0\n")
+      .replace("uniform float blendunit = 1.0;", "uniform float blendunit = 1.0;\n" +
+        "#if 0\nuniform float softness = 5.0;\n#else\n" +
+        "uniform float spare = 2.0, softness /* how soft */ = 0.5 * BLEND_TWO; // two declarators\n" +
+        "#endif\nuniform int ball_limit = 7;\nuniform float weights[2] = float[2](0.0, 1.0);")
+      .replace("uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);",
+        "uniform vec3 light_direction /* towards the key light */ = vec3(1.0, /* x */ 1.0, 1.3);")
+      .replaceAll("i < BALL_COUNT;", "i < ball_limit;")
+      .replace("1.0 / max(blendunit, 0.05)", "(softness * weights[1]) / max(blendunit, 0.05)");
+    const variants = {
+      "version-forms": versionForms(balls),
+      "initialiser-forms": initialiserForms(balls),
+      "cr-line-ends": versionForms(initialiserForms(balls)).replaceAll("\n", "\r"),
+    };
+    const original = captureStill(5000);
+    for (const [name, text] of Object.entries(variants)) {
+      const folder = changedFolder(name, { "tav-balls.frag": text });
+      const still = captureStill(5000, folder);
+      // The variants draw what the original draws: only their form differs.
+      assert.equal(psnr(still, original), Infinity, `the capture draws ${name} differently`);
+      const variantSite = await serve(folder);
+      try {
+        const { page, errors } = await open(`${variantSite.url}?at=5000`, ["still", "failed"]);
+        const state = await page.evaluate(() => document.body.dataset.state);
+        const notice = await page.locator("#notice").textContent();
+        assert.equal(state, "still", `${name}: ${notice}`);
+        const same = psnr(await pixels(page), still);
+        console.log(`${name}: ${same.toFixed(2)} dB against the capture`);
+        assert.ok(same >= 35, `${name}: only ${same} dB from the capture's still`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      } finally {
+        variantSite.close();
+      }
+    }
+  });
+
+test("a long failure is read from its first line, and scrolls to its last", { timeout: 120000 },
+  async () => {
+    const lines = Array.from({ length: 60 }, (_, i) => `  float x${i} = missing${i};`).join("\n");
+    const folder = changedFolder("many-errors", {
+      "tav-fractals.frag": `#version 330\nout vec4 colour;\nvoid main() {\n${lines}\n}\n`,
+    });
+    const failingSite = await serve(folder);
+    try {
+      const { page } = await open(failingSite.url, ["failed", "playing"]);
+      await page.setViewportSize({ width: 1280, height: 720 });
+      const box = () => page.evaluate(() => {
+        const notice = document.getElementById("notice");
+        const r = notice.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, scroll: notice.scrollTop,
+          scrollHeight: notice.scrollHeight, clientHeight: notice.clientHeight,
+          focused: document.activeElement === notice };
+      });
+      const first = await box();
+      assert.ok(first.top >= 0 && first.bottom <= 720, JSON.stringify(first));
+      assert.ok(first.scrollHeight > first.clientHeight, `nothing to scroll: ${JSON.stringify(first)}`);
+      assert.equal(first.scroll, 0);
+      assert.ok(first.focused, "the keys scroll the notice");
+      await page.keyboard.press("End");
+      await page.waitForFunction(() => {
+        const notice = document.getElementById("notice");
+        return notice.scrollTop + notice.clientHeight >= notice.scrollHeight - 1;
+      }, null, { timeout: 10000 });
+      const text = await page.locator("#notice").textContent();
+      assert.ok(text.startsWith("Brelvik cannot play here."), text.slice(0, 80));
+      assert.ok(text.includes("missing59"), "the last error is in the notice");
+      await page.close();
+    } finally {
+      failingSite.close();
+    }
+  });
 
 test("a context the browser takes back is said, not left as a stopped canvas", { timeout: 120000 },
   async () => {

@@ -197,7 +197,8 @@ std::optional<std::string> choose_range_file(GivenOptions& given) {
         return "a .png holds one picture: use --at or --sheet, or give a folder for a sequence";
     if (!extension.empty()) {
         return "--out " + options.out_path +
-               ": brelvik-capture writes a folder of PNGs, a .png, an .mp4 or - (raw frames), not " +
+               ": brelvik-capture writes a folder of PNGs, a .png, an .mp4 or - (raw frames), "
+               "not " +
                extension + " (a folder named so: end it with /)";
     }
     options.output = Output::png_sequence;
@@ -209,8 +210,8 @@ ParsedOptions choose_output(GivenOptions given) {
     if (auto error = take_range(given)) return OptionsError{std::move(*error)};
     const bool one_stream_or_picture =
         given.raw || given.options.out_path == "-" || given.at || given.sheet;
-    if (auto error = one_stream_or_picture ? choose_stream_or_picture(given)
-                                           : choose_range_file(given)) {
+    if (auto error =
+            one_stream_or_picture ? choose_stream_or_picture(given) : choose_range_file(given)) {
         return OptionsError{std::move(*error)};
     }
     CaptureOptions& options = given.options;

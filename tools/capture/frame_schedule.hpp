@@ -16,7 +16,6 @@ struct ScheduledFrame {
     bool written;  // false for the frame drawn only so that the first written one is right
 };
 
-
 // Every frame from the range, in order, preceded by the frame before the first one (drawn and not
 // written): the scenes write their parameters after the draw, so each frame shows those of the one
 // before, as on a display running at F Hz.

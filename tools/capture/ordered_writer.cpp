@@ -75,8 +75,8 @@ void OrderedWriter::land(const Job& job) {
         const std::string reason = errno == EEXIST
                                        ? "another program wrote a file of that name meanwhile"
                                        : std::strerror(errno);
-        error = std::make_exception_ptr(
-            std::runtime_error("cannot write " + job.path + ": " + reason));
+        error =
+            std::make_exception_ptr(std::runtime_error("cannot write " + job.path + ": " + reason));
     }
     if (written) std::remove(partial.c_str());
     if (error && !first_error_) first_error_ = error;

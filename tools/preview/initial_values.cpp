@@ -16,7 +16,8 @@ std::vector<gl_toolkit::UniformInitialiser> read_initial_values(
         // Room for the largest type GL could write here, should the table's type be off.
         std::array<float, 16> values{};
         offscreen::tool_api.glGetUniformfv(program.program(), row.location, values.data());
-        initial.push_back({row.name, {values.begin(), values.begin() + (vector ? 3 : 1)}});
+        initial.push_back(gl_toolkit::float_initialiser(
+            row.name, {values.begin(), values.begin() + (vector ? 3 : 1)}));
     }
     return initial;
 }

@@ -68,8 +68,8 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         }
     }
     // A fullscreen window has the screen's size, and the watch starts at 0.
-    if (options.watch && (seen.count("--at") != 0 || seen.count("--fullscreen") != 0 ||
-                          seen.count("--size") != 0)) {
+    if (options.watch &&
+        (seen.count("--at") != 0 || seen.count("--fullscreen") != 0 || seen.count("--size") != 0)) {
         return PreviewOptionsError{
             "--watch plays the whole demo fullscreen: it takes no --at, --fullscreen or --size"};
     }

@@ -117,13 +117,11 @@ std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(
     std::vector<Overwritten> overwritten;
     const auto* text = std::get_if<std::string>(&texts.balls);
     if (!balls_.built || text == nullptr) return overwritten;
-    // The page's rewrite already finds every initialiser; a text it cannot carry has none that
-    // the scene's rule could meet (only floats and vectors are written).
-    const auto es = gl_toolkit::to_es_source(*text);
-    const auto* source = std::get_if<gl_toolkit::EsSource>(&es);
-    if (source == nullptr) return overwritten;
+    // The page's rewrite already finds every initialiser.
+    const gl_toolkit::EsSource source =
+        gl_toolkit::to_es_source(*text, gl_toolkit::BuildStage::fragment);
     const tavolune::BallsScene& scene = balls_.built->scene;
-    for (const gl_toolkit::UniformInitialiser& initialiser : source->initialisers) {
+    for (const gl_toolkit::EsInitialised& initialiser : source.initialised) {
         for (const gl_toolkit::UniformInfo& row : scene.shader().uniforms()) {
             if (row.name != initialiser.name) continue;
             const std::span<const float> written = scene.written_values(row);
@@ -137,8 +135,9 @@ std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(
             if (written.size() > 1) values = "(" + values + ")";
             overwritten.push_back(
                 {row.name, std::string(tavolune::balls_shader_name) + ": the initialiser of " +
-                               row.name + " shows on the first frame only: the balls scene writes " +
-                               values + " to it after every frame"});
+                               row.name +
+                               " shows on the first frame only: the balls scene writes " + values +
+                               " to it after every frame"});
         }
     }
     return overwritten;

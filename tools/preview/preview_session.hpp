@@ -1,4 +1,5 @@
-// The preview's state between frames: the clock and the input, the scenes, the picture and its stills.
+// The preview's state between frames: the clock and the input, the scenes, the picture and its
+// stills.
 #pragma once
 
 #include <chrono>
