@@ -377,7 +377,9 @@ TEST_F(CaptureProgramTest, OfTwoCapturesStartedTogetherOneWritesAndTheOtherIsRef
         int frames;  // from 0 to 2000 ms
     };
     const Take takes[] = {{"10", 21}, {"25", 51}};
-    for (const std::string out : {(out_ / "together").string(), (out_ / "together.mp4").string()}) {
+    const std::vector<std::string> outs = {(out_ / "together").string(),
+                                           (out_ / "together.mp4").string()};
+    for (const std::string& out : outs) {
         SCOPED_TRACE(out);
         std::vector<std::unique_ptr<testing::ChildProcess>> runs;
         for (const Take& take : takes) {
