@@ -62,16 +62,24 @@ struct Slots {
     UniformShape shape;
 };
 
+// "[index]", appended: a chain of + over temporaries draws a false -Wrestrict from GCC 12.
+void append_index(std::string& text, int index) {
+    text += '[';
+    text += std::to_string(index);
+    text += ']';
+}
+
 // GLSL of the bits of one component of brelvik_init_K.
 std::string component_bits(std::size_t k, const Slots& slots, int element, int component) {
-    std::string value = "brelvik_init_" + std::to_string(k);
-    if (slots.uniform.array) value += "[" + std::to_string(element) + "]";
+    std::string value = "brelvik_init_";
+    value += std::to_string(k);
+    if (slots.uniform.array) append_index(value, element);
     if (slots.shape.columns > 0) {
         const int rows = slots.shape.components / slots.shape.columns;
-        value += "[" + std::to_string(component / rows) + "][" + std::to_string(component % rows) +
-                 "]";
+        append_index(value, component / rows);
+        append_index(value, component % rows);
     } else if (slots.shape.components > 1) {
-        value += "[" + std::to_string(component) + "]";
+        append_index(value, component);
     }
     switch (slots.shape.kind) {
         case UniformShape::Kind::floating: return "floatBitsToUint(" + value + ")";
