@@ -13,8 +13,12 @@ namespace {
 
 constexpr const char* precision = "precision highp float;\nprecision highp int;\n";
 
+// Appended one by one: a chain over temporaries draws a false -Warray-bounds from GCC 12.
 std::string es(const char* before_precision, const char* after) {
-    return std::string(before_precision).append(precision).append(after);
+    std::string text = before_precision;
+    text += precision;
+    text += after;
+    return text;
 }
 
 struct Case {
@@ -109,15 +113,16 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         "#version 330\nuniform float gain = 2.0 * 0.5, x[2] = float[2](1.0, 2.0); // why\n"
         "out vec4 c;\n",
         BuildStage::fragment);
-    EXPECT_EQ(converted.evaluator,
-              std::string("#version 300 es\n") + precision +
-                  "layout(location = 0) out highp vec4 brelvik_bits;\n"
-                  "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-                  "#define layout(qualifiers)\n#define main brelvik_scene_main\n"
-                  "#line 2\n"
-                  "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
-                  "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
-                  "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n");
+    std::string expected = es("#version 300 es\n", "");
+    expected +=
+        "layout(location = 0) out highp vec4 brelvik_bits;\n"
+        "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
+        "#define layout(qualifiers)\n#define main brelvik_scene_main\n"
+        "#line 2\n"
+        "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
+        "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
+        "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
+    EXPECT_EQ(converted.evaluator, expected);
     const EsSource vertex =
         to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n", BuildStage::vertex);
     EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);
