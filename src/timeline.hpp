@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "drawing_size.hpp"
 #include "frame_size.hpp"
 #include "window_event.hpp"
 
@@ -49,11 +50,14 @@ std::optional<float> frame_before_still(float at_ms, double fps);
 // The preview's frame steps keep to the same grid at still_refresh_hz.
 float frame_time_ms(std::int64_t index, double fps);
 
-// Draws the frame of an elapsed time with the scene that the timeline shows then.
+// Draws the frame of an elapsed time with the scene that the timeline shows then, at the frame's
+// size or at a smaller one, which the scene is given as its width and height (the viewport is the
+// caller's).
 template <typename Balls, typename Fractals>
-void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& fractals) {
-    constexpr float width = static_cast<float>(frame_width);
-    constexpr float height = static_cast<float>(frame_height);
+void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& fractals,
+                         DrawingSize size = full_drawing_size) {
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
     const SceneTime time = scene_for(elapsed);
     if (time.scene == SceneKind::balls) {
         balls.draw(time.scene_ms, width, height);
@@ -66,12 +70,12 @@ void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& frac
 // the draw and the presentation; the frame's elapsed time.
 template <typename Platform, typename TimePoint, typename Balls, typename Fractals>
 float timeline_step(Platform& platform, TimePoint start, const Balls& balls,
-                    const Fractals& fractals) {
+                    const Fractals& fractals, DrawingSize size = full_drawing_size) {
     float elapsed = elapsed_ms(platform.now() - start);
     platform.pump([&elapsed](WindowEvent event) {
         if (event == WindowEvent::close_request) elapsed = close_request_ms;
     });
-    draw_timeline_frame(elapsed, balls, fractals);
+    draw_timeline_frame(elapsed, balls, fractals, size);
     platform.present();
     return elapsed;
 }

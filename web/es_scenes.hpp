@@ -1,4 +1,5 @@
-// The demo's two scenes built from the fetched files as WebGL 2 programs, with their initial values.
+// The demo's two scenes built from the fetched files as WebGL 2 programs, with their initial
+// values.
 #pragma once
 
 #include <array>

@@ -26,6 +26,10 @@ EM_JS(void, page_show_state, (const char* state), {
     brelvikPage.show(UTF8ToString(state));
 });
 
+EM_JS(void, page_frame_shown, (int width, int height), {
+    brelvikPage.frameShown(width, height);
+});
+
 EM_JS(void, page_offer_play_again, (void* receiver), {
     brelvikPage.offerPlayAgain(function() { _brelvik_play_again(receiver); });
 });
@@ -82,5 +86,7 @@ void fetch_files(const std::vector<std::string>& paths, void* receiver) {
 }
 
 void offer_play_again(void* player) { page_offer_play_again(player); }
+
+void frame_shown(DrawingSize size) { page_frame_shown(size.width, size.height); }
 
 }  // namespace brelvik::web::page

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing_size.hpp"
+
 namespace brelvik::web::page {
 
 // The query part of the page's address, "?" included; empty for none.
@@ -23,5 +25,8 @@ void fetch_files(const std::vector<std::string>& paths, void* receiver);
 
 // Hands the page what its Play again control restarts: brelvik_play_again(receiver).
 void offer_play_again(void* receiver);
+
+// A frame is on the canvas, drawn at this size: for the rate and size that H shows.
+void frame_shown(DrawingSize size);
 
 }  // namespace brelvik::web::page

@@ -6,6 +6,7 @@ var brelvikPage = (function () {
   var canvas = document.getElementById("brelvik");
   var notice = document.getElementById("notice");
   var again = document.getElementById("again");
+  var stats = document.getElementById("stats");
   var failed = false;
 
   function show(state) {
@@ -70,7 +71,28 @@ var brelvikPage = (function () {
     }
   });
 
-  return { show: show, fail: fail, fetchAll: fetchAll, offerPlayAgain: offerPlayAgain };
+  // H shows the frames of the last second and the size they are drawn at; nothing shows otherwise.
+  var shownTimes = [];
+  var lastSize = "";
+  function frameShown(width, height) {
+    var now = performance.now();
+    shownTimes.push(now);
+    while (shownTimes.length > 0 && shownTimes[0] <= now - 1000) shownTimes.shift();
+    lastSize = width + " \u00d7 " + height;
+    if (!stats.hidden) showStats();
+  }
+  function showStats() {
+    stats.textContent = shownTimes.length + " fps \u2014 " + (lastSize || "1920 \u00d7 1080");
+  }
+  document.addEventListener("keydown", function (event) {
+    if ((event.key === "h" || event.key === "H") && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      stats.hidden = !stats.hidden;
+      if (!stats.hidden) showStats();
+    }
+  });
+
+  return { show: show, fail: fail, fetchAll: fetchAll, offerPlayAgain: offerPlayAgain,
+    frameShown: frameShown };
 })();
 
 // The program's module: it draws into the page's canvas, and a failure to start it is said too.

@@ -46,6 +46,10 @@ std::variant<PageRequest, PageRequestError> read_page_request(std::string_view q
         query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
         const std::size_t equals = pair.find('=');
         const std::string_view key = pair.substr(0, equals);
+        if (key == "full") {
+            request.full_size = true;
+            continue;
+        }
         if (key != "at" && key != "from") continue;
         if (given) {
             return PageRequestError{"the address asks for ?" + *given + "= and ?" +

@@ -14,6 +14,9 @@ struct PageRequest {
     Kind kind = Kind::play;
     // The still's time, or where playing starts.
     float ms = 0.0f;
+    // ?full: every frame at 1920 x 1080, however slow; without it a slow machine plays with fewer
+    // pixels, scaled up.
+    bool full_size = false;
     bool operator==(const PageRequest&) const = default;
 };
 
@@ -23,9 +26,10 @@ struct PageRequestError {
 };
 
 // The query part of the address, with or without its "?": "at=MS" for the still of MS, paused;
-// "from=MS" to play from MS; neither to play from 0. MS is read as every requested time is
-// (read_request_ms), after the percent-decoding of the address. Other parameters, which a host may
-// add, are left alone; asking for both, or twice, is an error.
+// "from=MS" to play from MS; neither to play from 0; and "full" (with any value, or none) beside
+// any of them. MS is read as every requested time is (read_request_ms), after the percent-decoding
+// of the address. Other parameters, which a host may add, are left alone; asking for both at= and
+// from=, or for one twice, is an error.
 std::variant<PageRequest, PageRequestError> read_page_request(std::string_view query);
 
 }  // namespace brelvik::web

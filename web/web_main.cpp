@@ -81,7 +81,7 @@ int main() {
             return 1;
         }
         auto* demo = new WebDemo{web::WebContext("#brelvik", frame_width, frame_height),
-                                 web::WebPlayer(std::get<web::PageRequest>(request))};
+                                 web::WebPlayer(std::get<web::PageRequest>(request), "#brelvik")};
         load_tables(web::WebContext::resolver(),
                     [](gl::Resolver resolve) { gl::load_es_entry_points(gl::es_api, resolve); });
         prepare_drawing(frame_width, frame_height);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "gl_functions.hpp"
 #include "page.hpp"
 #include "timeline.hpp"
 
@@ -22,6 +23,22 @@ struct PagePlatform {
 
 }  // namespace
 
+// The browser's animation frames come at the display's rate, which the page cannot ask for: 60 Hz
+// is taken, which most displays have.
+constexpr double display_interval_ms = 1000.0 / 60.0;
+
+WebPlayer::WebPlayer(PageRequest request, const char* canvas_selector)
+    : request_(request), canvas_selector_(canvas_selector) {
+    if (!request_.full_size) sizes_.emplace(display_interval_ms);
+}
+
+void WebPlayer::resize(DrawingSize size) {
+    if (size == canvas_size_) return;
+    canvas_size_ = size;
+    emscripten_set_canvas_element_size(canvas_selector_, size.width, size.height);
+    gl::api.glViewport(0, 0, size.width, size.height);
+}
+
 void WebPlayer::start(EsScenes scenes) {
     scenes_.emplace(std::move(scenes));
     if (request_.kind == PageRequest::Kind::play) {
@@ -30,6 +47,7 @@ void WebPlayer::start(EsScenes scenes) {
     }
     try {
         const DemoScenes& drawn = scenes_->scenes();
+        resize(full_drawing_size);
         if (const auto before = frame_before_still(request_.ms, still_refresh_hz)) {
             draw_timeline_frame(*before, drawn.balls, drawn.fractals);
         }
@@ -54,23 +72,31 @@ void WebPlayer::play_again() {
 
 void WebPlayer::play_from(float ms) {
     start_ = PageClock::now() - std::chrono::milliseconds(static_cast<long long>(ms));
+    last_frame_time_ms_.reset();
     playing_ = true;
     page::show_state("playing");
     emscripten_request_animation_frame_loop(&WebPlayer::on_animation_frame, this);
 }
 
-EM_BOOL WebPlayer::on_animation_frame(double, void* player) {
-    return static_cast<WebPlayer*>(player)->step() ? EM_TRUE : EM_FALSE;
+EM_BOOL WebPlayer::on_animation_frame(double time, void* player) {
+    return static_cast<WebPlayer*>(player)->step(time) ? EM_TRUE : EM_FALSE;
 }
 
-bool WebPlayer::step() {
+bool WebPlayer::step(double frame_time_ms) {
     if (stopped_) return false;
     try {
+        // The time from one animation frame to the next is the frame's whole cost, the browser's
+        // work on it included.
+        if (sizes_ && last_frame_time_ms_)
+            sizes_->frame_drawn(frame_time_ms - *last_frame_time_ms_);
+        last_frame_time_ms_ = frame_time_ms;
+        const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
+        resize(size);
         PagePlatform platform;
         const DemoScenes& drawn = scenes_->scenes();
-        if (timeline_step(platform, start_, drawn.balls, drawn.fractals) < demo_end_ms) {
-            return true;
-        }
+        const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
+        page::frame_shown(size);
+        if (elapsed < demo_end_ms) return true;
         // The last frame stays on the canvas: nothing draws over it until the viewer asks.
         playing_ = false;
         page::show_state("ended");

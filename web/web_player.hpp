@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "drawing_size_controller.hpp"
 #include "es_scenes.hpp"
 #include "page_clock.hpp"
 #include "page_request.hpp"
@@ -14,7 +15,9 @@ namespace brelvik::web {
 
 class WebPlayer {
 public:
-    explicit WebPlayer(PageRequest request) : request_(request) {}
+    // canvas_selector names the canvas that a smaller drawing size shrinks, for the browser to
+    // scale up.
+    WebPlayer(PageRequest request, const char* canvas_selector);
     WebPlayer(const WebPlayer&) = delete;
     WebPlayer& operator=(const WebPlayer&) = delete;
 
@@ -28,10 +31,18 @@ public:
 
 private:
     static EM_BOOL on_animation_frame(double time, void* player);
-    bool step();
+    bool step(double frame_time_ms);
     void play_from(float ms);
+    // The canvas's drawing buffer and the viewport at the size.
+    void resize(DrawingSize size);
 
     PageRequest request_;
+    const char* canvas_selector_;
+    // None with ?full.
+    std::optional<DrawingSizeController> sizes_;
+    DrawingSize canvas_size_ = full_drawing_size;
+    // The animation frame before, to time the one after.
+    std::optional<double> last_frame_time_ms_;
     std::optional<EsScenes> scenes_;
     PageClock::time_point start_;
     bool playing_ = false;

@@ -35,14 +35,16 @@ class PreviewProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { x_ = &testing::shared_x_session(); }
 
-    // The preview in the scratch folder on the tests' display; a window has the tests' size, the
-    // watch the screen's.
+    // The preview in the scratch folder on the tests' display; a window has the tests' size unless
+    // the options give one, the watch the screen's.
     std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& options,
                                          const testing::ScratchDirectory* folder = nullptr) const {
         std::vector<std::string> command = {BRELVIK_PREVIEW};
-        if (std::find(options.begin(), options.end(), "--watch") == options.end()) {
+        const auto given = [&](const char* option) {
+            return std::find(options.begin(), options.end(), option) != options.end();
+        };
+        if (!given("--watch") && !given("--size"))
             command.insert(command.end(), {"--size", window_size});
-        }
         command.insert(command.end(), options.begin(), options.end());
         return std::make_unique<ChildProcess>(
             command,

@@ -61,17 +61,20 @@ void RenderTarget::release() {
     draw_framebuffer_ = draw_colour_ = picture_framebuffer_ = picture_colour_ = 0;
 }
 
-void RenderTarget::bind_for_drawing() const {
+void RenderTarget::bind_for_drawing() const { bind_for_drawing({width_, height_}); }
+
+void RenderTarget::bind_for_drawing(DrawingSize drawn) const {
+    drawn_ = {std::min(drawn.width, width_), std::min(drawn.height, height_)};
     tool_api.glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer_);
-    gl::api.glViewport(0, 0, width_, height_);
+    gl::api.glViewport(0, 0, drawn_.width, drawn_.height);
 }
 
 GLuint RenderTarget::downsample() const {
     if (picture_framebuffer_ == 0) return draw_framebuffer_;
     tool_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_framebuffer_);
     tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_framebuffer_);
-    tool_api.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
+    tool_api.glBlitFramebuffer(0, 0, drawn_.width, drawn_.height, 0, 0, drawn_.width, drawn_.height,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
     return picture_framebuffer_;
 }
 
@@ -81,23 +84,24 @@ void RenderTarget::bind_picture_for_reading() const {
 
 void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
     bind_picture_for_reading();
+    const DrawingSize area = drawn_;
     GLint alignment = 4;
     tool_api.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     tool_api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const std::size_t row = static_cast<std::size_t>(width_) * 3;
-    pixels.resize(row * static_cast<std::size_t>(height_));
-    tool_api.glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    const std::size_t row = static_cast<std::size_t>(area.width) * 3;
+    pixels.resize(row * static_cast<std::size_t>(area.height));
+    tool_api.glReadPixels(0, 0, area.width, area.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     tool_api.glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     // GL's rows run bottom up.
     std::vector<std::uint8_t> swap(row);
-    for (int y = 0; y < height_ / 2; ++y) {
+    for (int y = 0; y < area.height / 2; ++y) {
         std::uint8_t* top = pixels.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* bottom = pixels.data() + static_cast<std::size_t>(height_ - 1 - y) * row;
+        std::uint8_t* bottom = pixels.data() + static_cast<std::size_t>(area.height - 1 - y) * row;
         std::memcpy(swap.data(), top, row);
         std::memcpy(top, bottom, row);
         std::memcpy(bottom, swap.data(), row);
     }
-    bind_for_drawing();
+    bind_for_drawing(area);
 }
 
 }  // namespace brelvik::offscreen

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing_size.hpp"
 #include "gl_functions.hpp"
 
 namespace brelvik::offscreen {
@@ -19,12 +20,18 @@ public:
 
     // Binds the multisampled framebuffer with a viewport of the whole target.
     void bind_for_drawing() const;
-    // Downsamples and reads the picture as RGB bytes, top row first, the way image files store it.
+    // The same with a viewport of the drawn area only, from the bottom-left corner, which
+    // downsampling and reading then take (a frame drawn at a smaller size).
+    void bind_for_drawing(DrawingSize drawn) const;
+    // Downsamples and reads the drawn area as RGB bytes, top row first, the way image files store
+    // it.
     void read_rgb(std::vector<std::uint8_t>& pixels) const;
     // Downsamples and binds the single-sampled picture for reading (a blit elsewhere, say); the
     // target is bound for drawing again with bind_for_drawing.
     void bind_picture_for_reading() const;
     int width() const { return width_; }
+    // What the last bind_for_drawing drew into.
+    DrawingSize drawn() const { return drawn_; }
     int height() const { return height_; }
     int samples() const { return samples_; }
 
@@ -36,6 +43,7 @@ private:
     int width_;
     int height_;
     int samples_;
+    mutable DrawingSize drawn_;
     GLuint draw_framebuffer_ = 0;
     GLuint draw_colour_ = 0;
     GLuint picture_framebuffer_ = 0;

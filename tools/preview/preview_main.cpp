@@ -44,10 +44,13 @@ int main(int argc, char** argv) {
                              options.watch);
         brelvik::load_tables(window.resolver(), &brelvik::offscreen::load_tool_tables);
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
-        PreviewSession session(
-            brelvik::command_line::tool_shader_folder(),
-            {.at_ms = options.at_ms, .stills = options.stills, .once = options.watch}, std::cout,
-            std::cerr);
+        PreviewSession session(brelvik::command_line::tool_shader_folder(),
+                               {.at_ms = options.at_ms,
+                                .stills = options.stills,
+                                .once = options.watch,
+                                .full_size = options.full_size,
+                                .display_interval_ms = window.display_interval_ms()},
+                               std::cout, std::cerr);
         run_preview(window, session);
     } catch (const std::exception& error) {
         std::cerr << "brelvik-preview: " << error.what() << '\n';

@@ -11,7 +11,8 @@
 namespace brelvik::preview {
 
 const std::string preview_usage =
-    "usage: brelvik-preview [--size WxH] [--at MS] [--stills DIR] [--fullscreen] | --watch\n"
+    "usage: brelvik-preview [--size WxH] [--at MS] [--stills DIR] [--fullscreen] [--full-size]\n"
+    "       brelvik-preview --watch [--full-size]\n"
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
     "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders (where there\n"
     "are none, the installed ones).\n"
@@ -23,6 +24,9 @@ const std::string preview_usage =
     "  --fullscreen start in borderless fullscreen (F or F11 toggles it)\n"
     "  --watch      for viewers: fullscreen, plays the demo once at the display's pace, exits;\n"
     "               Escape or Q ends it early\n"
+    "  --full-size  draws every frame at 1920x1080 whatever it costs; without it, a slow machine\n"
+    "               plays with fewer pixels, scaled up, to keep the frame rate (stills are\n"
+    "               always whole)\n"
     "  --version    prints the version\n"
     "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
     "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), S still, [ ] loop start/end,\n"
@@ -35,7 +39,8 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return PreviewHelpRequested{};
-        const bool is_flag = argument == "--fullscreen" || argument == "--watch";
+        const bool is_flag =
+            argument == "--fullscreen" || argument == "--watch" || argument == "--full-size";
         if (!is_flag && argument != "--size" && argument != "--at" && argument != "--stills") {
             return PreviewOptionsError{"unknown option " + argument};
         }
@@ -43,7 +48,9 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
             return PreviewOptionsError{argument + " is given twice; give it once"};
         }
         if (is_flag) {
-            (argument == "--watch" ? options.watch : options.fullscreen) = true;
+            (argument == "--watch"       ? options.watch
+             : argument == "--full-size" ? options.full_size
+                                         : options.fullscreen) = true;
             continue;
         }
         if (i + 1 >= arguments.size()) return PreviewOptionsError{argument + " needs a value"};

@@ -14,7 +14,8 @@ struct PreviewOptions {
     std::optional<double> at_ms;  // start paused here; without it, play from 0
     std::string stills = ".";     // where S writes stills
     bool fullscreen = false;
-    bool watch = false;  // a viewer's run: fullscreen, 0 to 30 s once, then exit
+    bool watch = false;      // a viewer's run: fullscreen, 0 to 30 s once, then exit
+    bool full_size = false;  // every frame drawn at 1920 x 1080, however slow
 };
 
 struct PreviewOptionsError {

@@ -93,8 +93,8 @@ void PreviewScenes::prime(SceneSet scenes) const {
     if (scenes.balls && balls_.built) prime_program(balls_.built->scene.shader().program());
 }
 
-void PreviewScenes::draw(float elapsed_ms) const {
-    draw_timeline_frame(elapsed_ms, balls_, fractals_);
+void PreviewScenes::draw(float elapsed_ms, DrawingSize size) const {
+    draw_timeline_frame(elapsed_ms, balls_, fractals_, size);
 }
 
 void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {

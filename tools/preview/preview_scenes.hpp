@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "import_utils/file_loader.hpp"
+#include "drawing_size.hpp"
 #include "gl_toolkit/uniform_initialiser.hpp"
+#include "import_utils/file_loader.hpp"
 #include "initial_values.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -65,8 +66,9 @@ public:
     // leaves that one-pixel viewport: the caller binds its target again to draw a frame.
     void prime(tavolune::SceneSet scenes) const;
 
-    // Draws the frame that the demo shows at this elapsed time into the bound framebuffer.
-    void draw(float elapsed_ms) const;
+    // Draws the frame that the demo shows at this elapsed time into the bound framebuffer, at the
+    // frame's size or a smaller one.
+    void draw(float elapsed_ms, DrawingSize size = full_drawing_size) const;
     // Draws the still that the capture gives for this time: as the frame after the one a display
     // refresh earlier, whose parameters are written without drawing it. When that frame lies in
     // the other scene, or there is none, the scene shows its program's initial parameters, as at

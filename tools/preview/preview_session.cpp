@@ -35,6 +35,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)) {
+    if (!start.full_size) sizes_.emplace(start.display_interval_ms);
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // A viewer's run, as the demo's, refuses a scene that does not build before it shows
     // anything; the maker's preview draws black in its place until a save fixes it.
@@ -59,10 +60,19 @@ void PreviewSession::apply(const PreviewInput& input) {
 
 void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point ended) {
     meter_.frame(begun, ended);
+    // A still is drawn at the full size whatever the rate: only played frames measure a size.
+    if (sizes_ && played_frame_) {
+        sizes_->frame_drawn(std::chrono::duration<double, std::milli>(ended - begun).count());
+    }
 }
 
 void PreviewSession::save_still() {
     if (!picture_ms_) return;
+    // A frame played at a smaller size is drawn again, whole, as the capture's still.
+    if (target_.drawn() != full_drawing_size) {
+        target_.bind_for_drawing();
+        scenes_.draw_still(*picture_ms_, still_refresh_hz);
+    }
     std::vector<std::uint8_t> rgb;
     target_.read_rgb(rgb);
     try {
@@ -143,8 +153,9 @@ bool PreviewSession::update(Clock::time_point now) {
     }
     if (!visible_) return false;
     if (!clock_.playing() && !still_due_) return false;
-    target_.bind_for_drawing();
+    played_frame_ = !still_due_;
     if (still_due_) {
+        target_.bind_for_drawing();
         const bool timed = reloads_.take_first_frame();
         const auto drawing = Clock::now();
         scenes_.draw_still(clock_.shown_ms(), still_refresh_hz);
@@ -154,7 +165,9 @@ bool PreviewSession::update(Clock::time_point now) {
             reloads_.first_frame_drawn(Clock::now() - drawing);
         }
     } else {
-        scenes_.draw(clock_.shown_ms());
+        const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
+        target_.bind_for_drawing(size);
+        scenes_.draw(clock_.shown_ms(), size);
     }
     picture_ms_ = clock_.shown_ms();
     return true;
@@ -162,7 +175,7 @@ bool PreviewSession::update(Clock::time_point now) {
 
 std::string PreviewSession::title() const {
     return preview_title(clock_, last_update_ ? meter_.rate(*last_update_) : std::nullopt,
-                         scenes_.failing_files());
+                         scenes_.failing_files(), target_.drawn());
 }
 
 PreviewSession::Clock::duration PreviewSession::idle_wait(Clock::time_point now) const {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "drawing_size_controller.hpp"
 #include "frame_meter.hpp"
 #include "preview_clock.hpp"
 #include "preview_command.hpp"
@@ -22,6 +23,10 @@ struct PreviewStart {
     std::optional<double> at_ms;  // paused there; without it, playing from 0
     std::string stills = ".";     // the folder that S writes stills into
     bool once = false;            // play to the end once and finish, as a viewer watches
+    // While playing, frames are drawn at the size that keeps the display's rate (a still always at
+    // the full size); with full_size, every frame at the full size whatever it costs.
+    bool full_size = false;
+    double display_interval_ms = 1000.0 / 60.0;
 };
 
 class PreviewSession {
@@ -67,12 +72,16 @@ private:
     PreviewClock clock_;
     std::string stills_;
     FrameMeter meter_;
+    // None with full_size.
+    std::optional<DrawingSizeController> sizes_;
     std::optional<Clock::time_point> last_update_;
     // The time of the picture in the target, once one is drawn.
     std::optional<float> picture_ms_;
     bool scrubbing_ = false;
     // After a seek or a reload the next picture is drawn as the capture draws a still.
     bool still_due_ = true;
+    // The last picture drawn was a played frame, not a still.
+    bool played_frame_ = false;
     bool visible_ = true;
 };
 

@@ -21,7 +21,7 @@ std::string seconds_text(double ms) {
 }  // namespace
 
 std::string preview_title(const PreviewClock& clock, const std::optional<FrameRate>& rate,
-                          const std::vector<std::string>& failing_files) {
+                          const std::vector<std::string>& failing_files, DrawingSize drawn) {
     const SceneTime time = scene_for(clock.shown_ms());
     std::string title = "Brelvik preview — " + seconds_text(clock.shown_ms()) + " s — " +
                         (time.scene == SceneKind::balls ? "balls" : "fractals") + " — " +
@@ -39,6 +39,10 @@ std::string preview_title(const PreviewClock& clock, const std::optional<FrameRa
         char measured[48];
         std::snprintf(measured, sizeof measured, " — %d fps, %.0f ms", rate->frames, rate->mean_ms);
         title += measured;
+    }
+    if (clock.playing() && drawn != full_drawing_size) {
+        title +=
+            " — drawn at " + std::to_string(drawn.width) + " × " + std::to_string(drawn.height);
     }
     if (!failing_files.empty()) {
         title += " — ";

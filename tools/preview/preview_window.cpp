@@ -33,6 +33,13 @@ PixelRectangle PreviewWindow::picture_in_window() const {
 
 gl::Resolver PreviewWindow::resolver() const { return sdl::gl_resolver(); }
 
+double PreviewWindow::display_interval_ms() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(surface_.window(), &mode) != 0 || mode.refresh_rate <= 0)
+        return 1000.0 / 60.0;
+    return 1000.0 / mode.refresh_rate;
+}
+
 void PreviewWindow::wait(std::chrono::steady_clock::duration limit, int descriptor) {
     // The session's descriptor is the same for its whole life.
     if (!waker_) {
@@ -65,10 +72,12 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     }
     // A multisampled source can only be blitted at its own size, hence the target's downsample
     // first; the scaling itself filters.
-    offscreen::tool_api.glBlitFramebuffer(0, 0, picture.width(), picture.height(), fitted.x,
-                                          fitted.y, fitted.x + fitted.width,
-                                          fitted.y + fitted.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    picture.bind_for_drawing();
+    // A frame drawn at a smaller size fills the same rectangle, scaled up with the same filter.
+    const DrawingSize drawn = picture.drawn();
+    offscreen::tool_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
+                                          fitted.x + fitted.width, fitted.y + fitted.height,
+                                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    picture.bind_for_drawing(drawn);
     surface_.present();
 }
 

@@ -29,6 +29,8 @@ public:
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
     gl::Resolver resolver() const;
+    // A refresh of the window's display; 60 Hz where the display does not say.
+    double display_interval_ms() const;
     std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
 
     // Calls handler with the input of each pending event, in order; never waits.
@@ -47,7 +49,7 @@ public:
     // Borderless fullscreen on the window's display, or back to the window at its earlier size.
     void toggle_fullscreen();
     void set_title(const std::string& title);
-    // The picture scaled into the window with its shape kept, then shown.
+    // The picture (the area last drawn) scaled into the window with its shape kept, then shown.
     void present(const offscreen::RenderTarget& picture);
 
 private:

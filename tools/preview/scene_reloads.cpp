@@ -76,7 +76,8 @@ bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet sh
         // Read once: the text compared is the text built.
         if (!planner_.take_in(name, folder_.read(name))) continue;
         if (pending_) {
-            redraw = rebuild_part(std::exchange(pending_->left, {}), false, scenes, target) || redraw;
+            redraw =
+                rebuild_part(std::exchange(pending_->left, {}), false, scenes, target) || redraw;
             finish_rebuild();
         }
         const SceneSet changed = ShaderFolder::scenes_using(name);

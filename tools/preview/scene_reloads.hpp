@@ -1,5 +1,5 @@
-// The live reload: the shader folder watched, each changed text taken in once and its scenes rebuilt,
-// the one on screen first, each good rebuild timed and reported.
+// The live reload: the shader folder watched, each changed text taken in once and its scenes
+// rebuilt, the one on screen first, each good rebuild timed and reported.
 #pragma once
 
 #include <chrono>
