@@ -1,7 +1,7 @@
 // The one list of the GL entry points that the WebGL 2 path calls beyond the demo's: the uniform
 // queries that GLSL ES has instead of the program-interface ones, the writes of the values that ES
-// shaders cannot initialise themselves, and what the program that works those values out draws
-// and reads back with.
+// shaders cannot initialise themselves, what the program that works those values out draws and
+// reads back with, and the timer queries that time a frame's drawing.
 
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
 BRELVIK_GL_ENTRY_POINT(glGetActiveUniform, "glGetActiveUniformARB")
@@ -40,3 +40,8 @@ BRELVIK_GL_ENTRY_POINT(glFramebufferRenderbuffer, "glFramebufferRenderbufferEXT"
 BRELVIK_GL_ENTRY_POINT(glCheckFramebufferStatus, "glCheckFramebufferStatusEXT")
 BRELVIK_GL_ENTRY_POINT(glDeleteFramebuffers, "glDeleteFramebuffersEXT")
 BRELVIK_GL_ENTRY_POINT(glReadPixels)
+BRELVIK_GL_ENTRY_POINT(glGenQueries, "glGenQueriesARB", "glGenQueriesEXT")
+BRELVIK_GL_ENTRY_POINT(glDeleteQueries, "glDeleteQueriesARB", "glDeleteQueriesEXT")
+BRELVIK_GL_ENTRY_POINT(glBeginQuery, "glBeginQueryARB", "glBeginQueryEXT")
+BRELVIK_GL_ENTRY_POINT(glEndQuery, "glEndQueryARB", "glEndQueryEXT")
+BRELVIK_GL_ENTRY_POINT(glGetQueryObjectuiv, "glGetQueryObjectuivARB", "glGetQueryObjectuivEXT")

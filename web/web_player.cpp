@@ -41,6 +41,11 @@ void WebPlayer::resize(DrawingSize size) {
 
 void WebPlayer::start(EsScenes scenes) {
     scenes_.emplace(std::move(scenes));
+    // The GPU's own time where the browser offers timer queries.
+    if (sizes_ && emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                                    "EXT_disjoint_timer_query_webgl2") == EM_TRUE) {
+        timer_.emplace(true);
+    }
     if (request_.kind == PageRequest::Kind::play) {
         play_from(request_.ms);
         return;
@@ -78,6 +83,22 @@ void WebPlayer::play_from(float ms) {
     emscripten_request_animation_frame_loop(&WebPlayer::on_animation_frame, this);
 }
 
+void WebPlayer::measure(double frame_time_ms) {
+    if (!sizes_) return;
+    if (timer_) {
+        // The results come a few frames late: one of a frame drawn at another size is not this
+        // size's cost.
+        for (const auto& timed : timer_->finished()) {
+            if (timed.tag == sizes_->size().pixels()) sizes_->frame_drawn(timed.ms);
+        }
+        return;
+    }
+    // The time from one animation frame to the next is the frame's whole cost, the browser's work
+    // on it included.
+    if (last_frame_time_ms_) sizes_->frame_drawn(frame_time_ms - *last_frame_time_ms_);
+    last_frame_time_ms_ = frame_time_ms;
+}
+
 EM_BOOL WebPlayer::on_animation_frame(double time, void* player) {
     return static_cast<WebPlayer*>(player)->step(time) ? EM_TRUE : EM_FALSE;
 }
@@ -85,16 +106,14 @@ EM_BOOL WebPlayer::on_animation_frame(double time, void* player) {
 bool WebPlayer::step(double frame_time_ms) {
     if (stopped_) return false;
     try {
-        // The time from one animation frame to the next is the frame's whole cost, the browser's
-        // work on it included.
-        if (sizes_ && last_frame_time_ms_)
-            sizes_->frame_drawn(frame_time_ms - *last_frame_time_ms_);
-        last_frame_time_ms_ = frame_time_ms;
+        measure(frame_time_ms);
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         resize(size);
         PagePlatform platform;
         const DemoScenes& drawn = scenes_->scenes();
+        if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
+        if (timer_) timer_->end();
         page::frame_shown(size);
         if (elapsed < demo_end_ms) return true;
         // The last frame stays on the canvas: nothing draws over it until the viewer asks.

@@ -8,6 +8,7 @@
 
 #include "drawing_size_controller.hpp"
 #include "es_scenes.hpp"
+#include "gl_toolkit/gpu_frame_timer.hpp"
 #include "page_clock.hpp"
 #include "page_request.hpp"
 
@@ -32,6 +33,8 @@ public:
 private:
     static EM_BOOL on_animation_frame(double time, void* player);
     bool step(double frame_time_ms);
+    // Hands the controller the frames' times that have come.
+    void measure(double frame_time_ms);
     void play_from(float ms);
     // The canvas's drawing buffer and the viewport at the size.
     void resize(DrawingSize size);
@@ -41,7 +44,9 @@ private:
     // None with ?full.
     std::optional<DrawingSizeController> sizes_;
     DrawingSize canvas_size_ = full_drawing_size;
-    // The animation frame before, to time the one after.
+    // The GPU's time for each frame where the browser offers timer queries; else the time from one
+    // animation frame to the next, the frame before's kept here.
+    std::optional<gl_toolkit::GpuFrameTimer> timer_;
     std::optional<double> last_frame_time_ms_;
     std::optional<EsScenes> scenes_;
     PageClock::time_point start_;

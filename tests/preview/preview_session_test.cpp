@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -460,18 +463,109 @@ TEST_F(PreviewSessionTest, AStillThatCannotBeWrittenNamesTheFileAskedFor) {
     EXPECT_EQ(out_.str(), "");
 }
 
-TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateWhilePlaying) {
-    PreviewSession session(folder_, {}, out_, errors_);
-    auto now = Clock::now();
-    for (int frame = 0; frame < 5; ++frame) {
-        now += 50ms;
-        ASSERT_TRUE(session.update(now));
-        session.frame_presented(now, now + 20ms);
+TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlaying) {
+    for (const bool full_size : {false, true}) {
+        SCOPED_TRACE(full_size ? "full size" : "the size that keeps the rate");
+        PreviewSession session(
+            folder_, {.at_ms = std::nullopt, .stills = ".", .once = false, .full_size = full_size},
+            out_, errors_);
+        auto now = Clock::now();
+        for (int frame = 0; frame < 5; ++frame) {
+            now += 50ms;
+            ASSERT_TRUE(session.update(now));
+            session.frame_presented(now, now + 20ms);
+        }
+        // 20 ms a frame where 16.7 are due: 1280 x 720 takes 44% of the pixels, 8.9 ms.
+        const std::string expected =
+            full_size ? " — 5 fps, 20 ms$" : " — 5 fps, 20 ms — drawn at 1280 × 720$";
+        EXPECT_TRUE(std::regex_search(session.title(), std::regex(expected))) << session.title();
+        session.apply(PreviewCommand::toggle_playing);
+        session.update(now + 50ms);
+        EXPECT_EQ(session.title().find("fps"), std::string::npos) << session.title();
+        EXPECT_EQ(session.title().find("drawn at"), std::string::npos) << session.title();
     }
-    EXPECT_TRUE(std::regex_search(session.title(), std::regex(" — 5 fps, 20 ms$")))
-        << session.title();
+}
+
+// Playing slowly draws fewer pixels; a pause and S still give the capture's whole still.
+TEST_F(PreviewSessionTest, PlayedSmallerStillsStayWhole) {
+    const auto stills = directory_.path() / "stills";
+    std::filesystem::create_directories(stills);
+    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = stills.string()}, out_,
+                           errors_);
+    auto now = Clock::now();
+    const auto play_slowly = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            now += 70ms;
+            ASSERT_TRUE(session.update(now));
+            session.frame_presented(now, now + 70ms);
+        }
+    };
+    // The whole millisecond that the title shows.
+    const auto shown_ms = [&] {
+        const std::string title = session.title();
+        return std::round(std::stof(title.substr(title.find(" — ") + 5)) * 1000.0f);
+    };
+    play_slowly(5);
+    ASSERT_NE(session.picture().drawn(), full_drawing_size) << session.title();
+
     session.apply(PreviewCommand::toggle_playing);
-    EXPECT_EQ(session.title().find("fps"), std::string::npos) << session.title();
+    ASSERT_TRUE(session.update(now));
+    EXPECT_EQ(session.picture().drawn(), full_drawing_size);
+    EXPECT_EQ(read_picture(session.picture()), capture_still(shown_ms()));
+
+    session.apply(PreviewCommand::toggle_playing);
+    play_slowly(3);
+    ASSERT_NE(session.picture().drawn(), full_drawing_size) << session.title();
+    const float at = shown_ms();
+    session.apply(PreviewCommand::save_still);
+    const auto expected = picture_files::encode_png(frame_width, frame_height, capture_still(at));
+    const auto file = stills / ("brelvik-" + std::to_string(std::lround(at)) + ".png");
+    EXPECT_EQ(testing::read_file(file), std::string(expected.begin(), expected.end()))
+        << out_.str() << errors_.str();
+}
+
+// A frame drawn at half the size, given that size, is the whole still scaled down.
+TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
+    const DrawingSize half{960, 540};
+    const auto halved = [half](const std::vector<std::uint8_t>& whole) {
+        std::vector<std::uint8_t> small(static_cast<std::size_t>(half.pixels()) * 3);
+        for (int y = 0; y < half.height; ++y) {
+            for (int x = 0; x < half.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            sum += whole[((2 * y + dy) * frame_width + 2 * x + dx) * 3 + c];
+                        }
+                    }
+                    small[(y * half.width + x) * 3 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        return small;
+    };
+    const DemoScenes scenes = build_demo_scenes(folder_);
+    const offscreen::RenderTarget target(frame_width, frame_height,
+                                         offscreen::largest_sample_count());
+    std::map<float, std::vector<std::uint8_t>> drawn;
+    for (const float at : {5000.0f, 20000.0f}) {
+        target.bind_for_drawing(half);
+        for (const auto& frame : capture::schedule_still(at, 60.0)) {
+            draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals, half);
+        }
+        drawn[at] = read_picture(target);
+        ASSERT_EQ(drawn[at].size(), static_cast<std::size_t>(half.pixels()) * 3);
+    }
+    for (const auto& [at, picture] : drawn) {
+        const auto same = testing::compare_rgb(picture, halved(capture_still(at)), 8);
+        const float other = at == 5000.0f ? 20000.0f : 5000.0f;
+        const auto different = testing::compare_rgb(picture, halved(capture_still(other)), 8);
+        std::printf("drawn at 960 x 540, %.0f ms: %.1f dB against the still scaled down, %.1f dB "
+                    "against the other scene's\n",
+                    static_cast<double>(at), same.psnr, different.psnr);
+        EXPECT_GE(same.psnr, 30.0) << at;
+        EXPECT_GE(same.psnr - different.psnr, 10.0) << at;
+    }
 }
 
 TEST_F(PreviewSessionTest, PlayedOnceItFinishesAtTheEnd) {

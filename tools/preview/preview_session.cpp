@@ -89,6 +89,8 @@ void PreviewSession::apply(PreviewCommand command) {
     switch (command) {
         case PreviewCommand::toggle_playing:
             clock_.toggle_playing();
+            // Paused, the picture is the capture's still, which is whole.
+            if (!clock_.playing() && target_.drawn() != full_drawing_size) still_due_ = true;
             return;
         case PreviewCommand::faster:
             clock_.faster();

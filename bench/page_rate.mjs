@@ -1,0 +1,65 @@
+// The page's frame rate and drawing sizes over the whole 30 seconds in headless chromium, with the
+// drawing size that keeps the rate and with ?full.
+//
+//   node bench/page_rate.mjs [web folder] [full]
+//
+// Each animation frame's end is logged with the canvas's size then; per scene: the median of the
+// frames in each second, the sizes chosen over time, when the last change came after the scene's
+// start and how many changes there were.
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch } from "../tests/web/browser.mjs";
+import { serve } from "../tests/web/static_server.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const webFolder = path.resolve(root, process.argv[2] ?? "build-web");
+const full = process.argv[3] === "full";
+
+function instrument() {
+  const frames = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    callback(time);
+    const canvas = document.getElementById("brelvik");
+    if (document.body.dataset.state === "playing" || document.body.dataset.state === "ended") {
+      frames.push({ at: performance.now(), width: canvas.width, height: canvas.height });
+    }
+  });
+  window.brelvikFrames = frames;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+const server = await serve(webFolder);
+const browser = await launch();
+const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+await page.addInitScript(instrument);
+await page.goto(`${server.url}index.html${full ? "?full" : ""}`);
+await page.waitForFunction(() => document.body.dataset.state === "ended", null, { timeout: 120000 });
+const frames = await page.evaluate(() => window.brelvikFrames);
+await browser.close();
+server.close();
+
+const start = frames[0].at;
+console.log(`the page in headless chromium (SwiftShader)${full ? ", ?full" : ""}: ${frames.length} frames`);
+for (const [scene, from, to] of [["balls", 0, 12], ["fractals", 12, 30]]) {
+  const inScene = frames.filter((f) => (f.at - start) / 1000 >= from && (f.at - start) / 1000 < to);
+  const perSecond = [];
+  for (let second = from + 1; second < to; ++second) {
+    perSecond.push(inScene.filter((f) => (f.at - start) / 1000 >= second &&
+      (f.at - start) / 1000 < second + 1).length);
+  }
+  const changes = [];
+  for (const f of inScene) {
+    const size = `${f.width} × ${f.height}`;
+    if (changes.length === 0 || changes.at(-1).size !== size) {
+      changes.push({ at: (f.at - start) / 1000, size });
+    }
+  }
+  console.log(`${scene}: median ${median(perSecond)} fps (min ${Math.min(...perSecond)}, max ` +
+    `${Math.max(...perSecond)}); sizes: ${changes.map((c) => `${c.at.toFixed(1)} s ${c.size}`).join(", ")}; ` +
+    `last change ${(changes.at(-1).at - from).toFixed(1)} s after the start; ${changes.length - 1} changes`);
+}
