@@ -300,7 +300,9 @@ TEST_F(PreviewProgramTest, TheTitleShowsTheFrameTimeWhilePlayingAndTheLoopRegion
     start({});
     EXPECT_TRUE(eventually(
         [&] {
-            return std::regex_search(title(), std::regex(" — playing — [0-9]+ fps, [0-9]+ ms$"));
+            return std::regex_search(
+                title(),
+                std::regex(" — playing — [0-9]+ fps, [0-9]+ ms( — drawn at [0-9]+ × [0-9]+)?$"));
         },
         20s))
         << title();

@@ -28,6 +28,8 @@ TEST(PageRequest, ReadsAStillAStartOrNothing) {
         {"?at=00020000", {Kind::still, 20000.0f}},
         {"?at=%32%30000", {Kind::still, 20000.0f}},
         {"?from=1%2E5e4", {Kind::play, 15000.0f}},
+        {"?full", {Kind::play, 0.0f, true}},
+        {"?from=2000&full=1", {Kind::play, 2000.0f, true}},
     };
     for (const Row& row : rows) {
         const auto read = read_page_request(row.query);

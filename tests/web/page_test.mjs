@@ -95,6 +95,11 @@ test("a still is the capture's picture of the same moment, and no other", { time
       // Two rasterisers, SwiftShader's and llvmpipe's, differ in the last bits of their maths.
       assert.ok(same >= 35, `only ${same} dB from the capture's still`);
       assert.ok(same - other >= 15, `${same} dB against its own still, ${other} against another`);
+      // A still is whole, whatever the machine: only playing draws fewer pixels.
+      assert.deepEqual(await page.evaluate(() => {
+        const canvas = document.getElementById("brelvik");
+        return [canvas.width, canvas.height];
+      }), [1920, 1080]);
       assert.deepEqual(errors, []);
       await page.close();
     }
@@ -123,6 +128,39 @@ test("the page plays from 0 as soon as it has loaded, and the picture moves", { 
     assert.deepEqual(box, [0, 0, 1920, 1080, 1920, 1080]);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+// SwiftShader draws 1920 x 1080 at a few frames a second: playing, the page draws fewer pixels,
+// and H tells the rate and the size; ?full keeps the whole size.
+test("H shows the frame rate and the drawing size, which ?full keeps whole", { timeout: 120000 },
+  async () => {
+    for (const full of [false, true]) {
+      const { page, errors } = await open(`${site.url}?from=2000${full ? "&full" : ""}`,
+        ["playing", "failed"]);
+      const stats = page.locator("#stats");
+      assert.equal(await stats.isVisible(), false, "nothing shows before H");
+      const canvasSize = () => page.evaluate(() => {
+        const canvas = document.getElementById("brelvik");
+        return `${canvas.width} × ${canvas.height}`;
+      });
+      if (!full) {
+        await page.waitForFunction(() => document.getElementById("brelvik").width < 1920, null,
+          { timeout: 30000 });
+      } else {
+        await page.waitForTimeout(3000);
+        assert.equal(await canvasSize(), "1920 × 1080");
+      }
+      await page.keyboard.press("h");
+      await page.waitForFunction(() => /^\d+ fps — \d+ × \d+$/.test(
+        document.getElementById("stats").textContent), null, { timeout: 10000 });
+      const text = await stats.textContent();
+      assert.ok(text.endsWith(await canvasSize()), `${text} against the canvas's ${await canvasSize()}`);
+      console.log(`${full ? "?full" : "playing"}: H shows ${JSON.stringify(text)}`);
+      await page.keyboard.press("h");
+      assert.equal(await stats.isVisible(), false);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
   });
 
 test("at the end the last frame stays with Play again, which plays from 0", { timeout: 120000 },
