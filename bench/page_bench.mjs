@@ -67,7 +67,8 @@ console.log("|---|---|---|---|---|");
 for (const [scene, from] of [["balls", 2000], ["fractals", 16000]]) {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.addInitScript(instrument);
-  await page.goto(`${site}?from=${from}`);
+  // ?full: this benchmark is of the whole 1920 x 1080 frame, not of the page's smaller sizes.
+  await page.goto(`${site}?from=${from}&full`);
   await page.waitForFunction(() => document.body.dataset.state === "playing");
   if (!(await page.evaluate(() => window.crossOriginIsolated))) throw new Error("not isolated");
   await page.waitForTimeout(seconds * 1000);
