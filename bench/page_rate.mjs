@@ -3,7 +3,7 @@
 //
 //   node bench/page_rate.mjs [web folder] [full]
 //
-// Each animation frame's end is logged with the canvas's size then; per scene: the median of the
+// Each frame drawn is logged with its size; per scene: the median of the
 // frames in each second, the sizes chosen over time, when the last change came after the scene's
 // start and how many changes there were.
 import path from "node:path";
@@ -15,15 +15,22 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const webFolder = path.resolve(root, process.argv[2] ?? "build-web");
 const full = process.argv[3] === "full";
 
+// Every frame drawn is logged as the page reports it (an animation frame may draw nothing while the
+// GPU is still busy with the one before), with the size it was drawn at.
 function instrument() {
   const frames = [];
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((time) => {
-    callback(time);
-    const canvas = document.getElementById("brelvik");
-    if (document.body.dataset.state === "playing" || document.body.dataset.state === "ended") {
-      frames.push({ at: performance.now(), width: canvas.width, height: canvas.height });
-    }
+  let page;
+  Object.defineProperty(window, "brelvikPage", {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      const shown = value.frameShown;
+      value.frameShown = (width, height) => {
+        frames.push({ at: performance.now(), width, height });
+        shown(width, height);
+      };
+      page = value;
+    },
   });
   window.brelvikFrames = frames;
 }

@@ -33,4 +33,14 @@ DemoScenes build_demo_scenes(const tavolune::ShaderFolder& folder) {
         tavolune::BallsScene(tavolune::build_scene_program(folder, tavolune::balls_shader_name))};
 }
 
+void prime_programs(std::initializer_list<GLuint> programs) {
+    // The code is generated for the whole draw state, which a small viewport leaves as it is,
+    // while the raster work is next to nothing.
+    gl::api.glViewport(0, 0, 1, 1);
+    for (const GLuint program : programs) {
+        gl::api.glUseProgram(program);
+        gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+}
+
 }  // namespace brelvik

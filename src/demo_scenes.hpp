@@ -2,6 +2,8 @@
 // both scenes.
 #pragma once
 
+#include <initializer_list>
+
 #include "gl_functions.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -34,5 +36,10 @@ DemoScenes start_drawing(gl::Resolver resolve, int viewport_width, int viewport_
 // Both scenes from the shader files of the folder given, for the tools and tests that draw the demo
 // from a folder of their choosing, on a context whose drawing was prepared once.
 DemoScenes build_demo_scenes(const tavolune::ShaderFolder& folder);
+
+// Draws the quad once with each program into one pixel of the bound framebuffer, writing no
+// parameter: a driver generates a program's code at its first draw, which this makes happen now
+// rather than on a frame that is timed. It leaves that one-pixel viewport.
+void prime_programs(std::initializer_list<GLuint> programs);
 
 }  // namespace brelvik

@@ -1,7 +1,8 @@
 // The one list of the GL entry points that the WebGL 2 path calls beyond the demo's: the uniform
 // queries that GLSL ES has instead of the program-interface ones, the writes of the values that ES
 // shaders cannot initialise themselves, what the program that works those values out draws and
-// reads back with, and the timer queries that time a frame's drawing.
+// reads back with, the timer queries that time a frame's drawing, and the fence that keeps the
+// page from queueing frames ahead of the GPU.
 
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
 BRELVIK_GL_ENTRY_POINT(glGetActiveUniform, "glGetActiveUniformARB")
@@ -45,3 +46,6 @@ BRELVIK_GL_ENTRY_POINT(glDeleteQueries, "glDeleteQueriesARB", "glDeleteQueriesEX
 BRELVIK_GL_ENTRY_POINT(glBeginQuery, "glBeginQueryARB", "glBeginQueryEXT")
 BRELVIK_GL_ENTRY_POINT(glEndQuery, "glEndQueryARB", "glEndQueryEXT")
 BRELVIK_GL_ENTRY_POINT(glGetQueryObjectuiv, "glGetQueryObjectuivARB", "glGetQueryObjectuivEXT")
+BRELVIK_GL_ENTRY_POINT(glFenceSync)
+BRELVIK_GL_ENTRY_POINT(glGetSynciv)
+BRELVIK_GL_ENTRY_POINT(glDeleteSync)

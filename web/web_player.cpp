@@ -1,9 +1,11 @@
 // Playing and showing the demo in the page.
 #include "web_player.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "es_functions.hpp"
 #include "gl_functions.hpp"
 #include "page.hpp"
 #include "timeline.hpp"
@@ -47,6 +49,13 @@ void WebPlayer::start(EsScenes scenes) {
         timer_.emplace(true);
     }
     if (request_.kind == PageRequest::Kind::play) {
+        // Each program's code is made before the clock starts, not on the first frame of its
+        // scene, which would then stall; a read of one pixel waits until it is.
+        const DemoScenes& drawn = scenes_->scenes();
+        prime_programs({drawn.fractals.shader().program(), drawn.balls.shader().program()});
+        std::uint8_t pixel[4] = {};
+        gl::es_api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        gl::api.glViewport(0, 0, canvas_size_.width, canvas_size_.height);
         play_from(request_.ms);
         return;
     }
@@ -106,6 +115,20 @@ EM_BOOL WebPlayer::on_animation_frame(double time, void* player) {
 bool WebPlayer::step(double frame_time_ms) {
     if (stopped_) return false;
     try {
+        // A browser runs animation frames ahead of a slow GPU and queues their drawing: seconds
+        // of frames at the old size would be drawn before a smaller size showed, and the picture
+        // would lag the clock. Two frames may wait for the GPU, so that it never idles between
+        // them; an animation frame that would queue a third draws nothing.
+        while (!in_flight_.empty()) {
+            // The status, not a wait of 0: a 64-bit timeout does not pass through a pointer to
+            // emscripten's GL function.
+            GLint status = GL_UNSIGNALED;
+            gl::es_api.glGetSynciv(in_flight_.front(), GL_SYNC_STATUS, 1, nullptr, &status);
+            if (status != GL_SIGNALED) break;
+            gl::es_api.glDeleteSync(in_flight_.front());
+            in_flight_.pop_front();
+        }
+        if (in_flight_.size() >= 2) return true;
         measure(frame_time_ms);
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         resize(size);
@@ -114,6 +137,7 @@ bool WebPlayer::step(double frame_time_ms) {
         if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
         if (timer_) timer_->end();
+        in_flight_.push_back(gl::es_api.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
         page::frame_shown(size);
         if (elapsed < demo_end_ms) return true;
         // The last frame stays on the canvas: nothing draws over it until the viewer asks.

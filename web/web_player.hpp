@@ -3,6 +3,7 @@
 
 #include <emscripten/html5.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,8 @@ private:
     // animation frame to the next, the frame before's kept here.
     std::optional<gl_toolkit::GpuFrameTimer> timer_;
     std::optional<double> last_frame_time_ms_;
+    // One fence per frame that the GPU may not have drawn yet, oldest first: at most two.
+    std::deque<GLsync> in_flight_;
     std::optional<EsScenes> scenes_;
     PageClock::time_point start_;
     bool playing_ = false;

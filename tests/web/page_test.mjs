@@ -275,10 +275,10 @@ test("the page takes every shader the desktop takes, and draws it as the capture
         "uniform vec3 light_direction /* towards the key light */ = vec3(1.0, /* x */ 1.0, 1.3);")
       .replaceAll("i < BALL_COUNT;", "i < ball_limit;")
       .replace("1.0 / max(blendunit, 0.05)", "(softness * weights[1]) / max(blendunit, 0.05)");
+    // Every form at once, with LF and with CR alone: a page load is the test's cost.
     const variants = {
-      "version-forms": versionForms(balls),
-      "initialiser-forms": initialiserForms(balls),
-      "cr-line-ends": versionForms(initialiserForms(balls)).replaceAll("\n", "\r"),
+      "every-form": versionForms(initialiserForms(balls)),
+      "every-form-cr": versionForms(initialiserForms(balls)).replaceAll("\n", "\r"),
     };
     const original = captureStill(5000);
     for (const [name, text] of Object.entries(variants)) {

@@ -56,11 +56,6 @@ bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
     return true;
 }
 
-void prime_program(GLuint program) {
-    gl::api.glUseProgram(program);
-    gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
-}
-
 }  // namespace
 
 PreviewScenes::PreviewScenes(tavolune::ShaderFolder folder, const ShaderTexts& texts)
@@ -85,12 +80,9 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
 }
 
 void PreviewScenes::prime(SceneSet scenes) const {
-    // One pixel: the code is generated for the whole draw state, which a small viewport leaves as
-    // it is, while the raster work is next to nothing.
-    gl::api.glViewport(0, 0, 1, 1);
     if (scenes.fractals && fractals_.built)
-        prime_program(fractals_.built->scene.shader().program());
-    if (scenes.balls && balls_.built) prime_program(balls_.built->scene.shader().program());
+        prime_programs({fractals_.built->scene.shader().program()});
+    if (scenes.balls && balls_.built) prime_programs({balls_.built->scene.shader().program()});
 }
 
 void PreviewScenes::draw(float elapsed_ms, DrawingSize size) const {
