@@ -1,7 +1,9 @@
 #!/bin/sh
 # What a smaller drawing size looks like: the capture's still of three moments drawn at 960 x 540
-# and 640 x 360, and 480 x 270, the smallest rung (the scenes given that size, as the watch mode and the page draw them), scaled up
-# to 1920 x 1080 with bilinear filtering, against the 1920 x 1080 still; PSNR over RGB.
+# and 640 x 360, and 480 x 270, the smallest rung, by brelvik-capture --size (the scenes take only
+# the aspect from their width and height, 16:9 at every rung, so this is the picture that the watch
+# mode and the page draw at that size), scaled up to 1920 x 1080 with bilinear filtering, against
+# the 1920 x 1080 still; PSNR over RGB.
 #
 #   sh bench/drawing_size_quality.sh [build] [folder for the pictures]
 set -eu

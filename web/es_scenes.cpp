@@ -50,14 +50,18 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> build_program(
                                                    std::move(vertex.text));
     auto* program = std::get_if<gl_toolkit::ShaderProgram>(&built);
     if (program == nullptr) return built;
-    const std::pair<const gl_toolkit::EsSource*, std::string> stages[] = {
-        {&vertex.source, vertex_path}, {&fragment.source, fragment_path}};
-    for (const auto& [source, path] : stages) {
-        auto values = gl_toolkit::evaluate_initial_values(program->program(), *source, path);
+    struct Stage {
+        const gl_toolkit::EsSource& source;
+        const std::string& path;
+        gl_toolkit::BuildStage stage;
+    };
+    const Stage stages[] = {{vertex.source, vertex_path, gl_toolkit::BuildStage::vertex},
+                            {fragment.source, fragment_path, gl_toolkit::BuildStage::fragment}};
+    for (const Stage& stage : stages) {
+        auto values =
+            gl_toolkit::evaluate_initial_values(program->program(), stage.source, stage.path);
         if (auto* error = std::get_if<gl_toolkit::InitialValuesError>(&values)) {
-            return SceneProgramError{error->description, source == &vertex.source
-                                                             ? gl_toolkit::BuildStage::vertex
-                                                             : gl_toolkit::BuildStage::fragment};
+            return SceneProgramError{error->description, stage.stage};
         }
         auto& found = std::get<std::vector<gl_toolkit::UniformInitialiser>>(values);
         initial.insert(initial.end(), found.begin(), found.end());

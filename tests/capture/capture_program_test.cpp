@@ -456,17 +456,12 @@ TEST_F(CaptureProgramTest, AnInterruptedSequenceLeavesOnlyWholeFramesInOrder) {
     process.signal(SIGINT);
     EXPECT_EQ(process.wait_for_exit(30s), 130) << process.output();
     EXPECT_NE(process.output().find("interrupted"), std::string::npos) << process.output();
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    const auto names = names_in(folder);
     ASSERT_GE(names.size(), 5u);
     ASSERT_LT(names.size(), 1801u) << "it stopped early";
+    ASSERT_EQ(names, frame_names(0, static_cast<int>(names.size()) - 1))
+        << "the frames land in order, whole, with nothing partial";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "frame-%05zu.png", i);
-        ASSERT_EQ(names[i], expected) << "the frames land in order, whole, with nothing partial";
         int width = 0;
         int height = 0;
         EXPECT_EQ(picture(folder / names[i], width, height).size(), 320u * 180 * 3);
