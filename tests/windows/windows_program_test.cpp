@@ -2,8 +2,8 @@
 // its failures, through Wine's WGL on the software rasteriser.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -53,9 +53,12 @@ protected:
         std::erase(text, '\r');
         return text;
     }
-    std::string screen_digest() const {
-        return session_->run("xwd -root -silent | md5sum").output;
+    // This run's first frame is presented: its console handler is in place by then. A window of
+    // the name alone may still be the last run's, which Wine takes its time to take down.
+    bool presented_a_frame() const {
+        return testing::read_file(standin_log_).find("first swap") != std::string::npos;
     }
+    std::string screen_digest() const { return session_->run("xwd -root -silent | md5sum").output; }
 
     static inline XSession* session_ = nullptr;
     ScratchDirectory scratch_;
@@ -110,8 +113,7 @@ TEST_F(WindowsProgramTest, CoversTheScreenMarkedFullscreenAndEndsOnACloseRequest
 
 TEST_F(WindowsProgramTest, CtrlCIsACloseRequest) {
     auto demo = start();
-    ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
-        << demo->output();
+    ASSERT_TRUE(eventually([&] { return presented_a_frame(); }, window_bound)) << demo->output();
     demo->signal(SIGINT);
     const auto status = demo->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C";
