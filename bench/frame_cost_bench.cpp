@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"

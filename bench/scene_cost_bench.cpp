@@ -8,9 +8,9 @@
 
 #include "demo_scenes.hpp"
 #include "gl_toolkit/shader_program.hpp"
-#include "offscreen_context.hpp"
-#include "offscreen_gl.hpp"
-#include "render_target.hpp"
+#include "offscreen/offscreen_context.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "offscreen/render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/scene_frame.hpp"

@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "demo_scenes.hpp"
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 #include "frame_size.hpp"
-#include "platform.hpp"
+#include "sdl/platform.hpp"
 #include "tavolune/scene_program.hpp"
 
 // It compiles and links the same shader files the same way and presents frames until a close

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"

@@ -1,7 +1,5 @@
-// The size that a frame is drawn at, and the ladder of sizes that a slow machine steps down.
+// The size that a frame is drawn at: the frame's own, or a smaller one that shows the same picture.
 #pragma once
-
-#include <array>
 
 #include "frame_size.hpp"
 
@@ -17,16 +15,5 @@ struct DrawingSize {
 };
 
 inline constexpr DrawingSize full_drawing_size{frame_width, frame_height};
-
-// From the frame's own size down to a sixteenth of its pixels, all 16:9, each rung a quarter to a
-// half fewer pixels than the one above.
-inline constexpr std::array<DrawingSize, 8> drawing_size_ladder = {{{1920, 1080},
-                                                                    {1600, 900},
-                                                                    {1280, 720},
-                                                                    {1120, 630},
-                                                                    {960, 540},
-                                                                    {800, 450},
-                                                                    {640, 360},
-                                                                    {480, 270}}};
 
 }  // namespace brelvik

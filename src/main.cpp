@@ -4,9 +4,15 @@
 #include <iostream>
 
 #include "demo_scenes.hpp"
-#include "fatal_error.hpp"
-#include "platform.hpp"
+#include "diagnostics/fatal_error.hpp"
 #include "timeline.hpp"
+
+// The one platform layer of the system the demo is built for.
+#ifdef _WIN32
+#include "win32/platform.hpp"
+#else
+#include "sdl/platform.hpp"
+#endif
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 
 namespace brelvik {
 

@@ -7,7 +7,7 @@
 
 #include "drawing_size.hpp"
 #include "frame_size.hpp"
-#include "window_event.hpp"
+#include "platform/window_event.hpp"
 
 namespace brelvik {
 

@@ -1,7 +1,7 @@
 // Which of SDL's swap-interval errors mean that the platform offers no swap control.
 #include <gtest/gtest.h>
 
-#include "window_context.hpp"
+#include "sdl/window_context.hpp"
 
 namespace brelvik {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 
 namespace brelvik {
 namespace {

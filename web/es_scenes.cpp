@@ -1,11 +1,11 @@
 // The scenes' programs in the form WebGL 2 compiles.
-#include "es_scenes.hpp"
+#include "web/es_scenes.hpp"
 
 #include <string>
 #include <utility>
 
-#include "gl_toolkit/es_initial_values.hpp"
-#include "gl_toolkit/es_source.hpp"
+#include "glsl_es/es_initial_values.hpp"
+#include "glsl_es/es_source.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::web {

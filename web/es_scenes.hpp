@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
-#include "gl_toolkit/uniform_initialiser.hpp"
+#include "glsl_es/uniform_initialiser.hpp"
 #include "import_utils/file_loader.hpp"
 #include "tavolune/scene_program.hpp"
 

@@ -1,5 +1,5 @@
 // The calls into the page's script (page.js), which owns the page's elements.
-#include "page.hpp"
+#include "web/page.hpp"
 
 #include <emscripten.h>
 

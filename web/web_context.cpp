@@ -1,7 +1,7 @@
 // Creating the canvas's WebGL 2 context through emscripten's HTML5 layer.
-#include "web_context.hpp"
+#include "web/web_context.hpp"
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 
 namespace brelvik::web {
 

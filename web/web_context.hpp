@@ -3,7 +3,7 @@
 
 #include <emscripten/html5.h>
 
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::web {
 

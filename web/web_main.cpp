@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
-#include "es_functions.hpp"
 #include "frame_size.hpp"
-#include "gl_functions.hpp"
-#include "page.hpp"
-#include "page_request.hpp"
-#include "web_context.hpp"
-#include "web_player.hpp"
+#include "gl/es_functions.hpp"
+#include "gl/gl_functions.hpp"
+#include "playback/page_request.hpp"
+#include "web/page.hpp"
+#include "web/web_context.hpp"
+#include "web/web_player.hpp"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Playing and showing the demo in the page.
-#include "web_player.hpp"
+#include "web/web_player.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <utility>
 
-#include "es_functions.hpp"
-#include "gl_functions.hpp"
-#include "page.hpp"
+#include "gl/es_functions.hpp"
+#include "gl/gl_functions.hpp"
 #include "timeline.hpp"
+#include "web/page.hpp"
 
 namespace brelvik::web {
 

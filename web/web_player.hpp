@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "drawing_size_controller.hpp"
-#include "es_scenes.hpp"
-#include "gl_toolkit/gpu_frame_timer.hpp"
-#include "page_clock.hpp"
-#include "page_request.hpp"
+#include "playback/drawing_size_controller.hpp"
+#include "playback/gpu_frame_timer.hpp"
+#include "playback/page_request.hpp"
+#include "web/es_scenes.hpp"
+#include "web/page_clock.hpp"
 
 namespace brelvik::web {
 

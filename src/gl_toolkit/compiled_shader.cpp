@@ -1,9 +1,9 @@
 // Shader compilation.
-#include "compiled_shader.hpp"
+#include "gl_toolkit/compiled_shader.hpp"
 
 #include <utility>
 
-#include "info_log.hpp"
+#include "gl_toolkit/info_log.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -1,8 +1,8 @@
 // A GL shader object that compiled, owned for the time a program is being built.
 #pragma once
 
-#include "../gl_functions.hpp"
-#include "build_error.hpp"
+#include "gl/gl_functions.hpp"
+#include "gl_toolkit/build_error.hpp"
 
 namespace brelvik::gl_toolkit {
 

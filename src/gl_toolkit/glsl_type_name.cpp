@@ -1,5 +1,5 @@
 // The fixed table of type names.
-#include "glsl_type_name.hpp"
+#include "gl_toolkit/glsl_type_name.hpp"
 
 namespace brelvik::gl_toolkit {
 

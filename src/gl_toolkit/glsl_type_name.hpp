@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "../gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -1,9 +1,9 @@
 // Info-log reading; the buffer sizes differ between shaders and programs on purpose.
-#include "info_log.hpp"
+#include "gl_toolkit/info_log.hpp"
 
 #include <algorithm>
 
-#include "utf8_repair.hpp"
+#include "gl_toolkit/utf8_repair.hpp"
 
 namespace brelvik::gl_toolkit {
 

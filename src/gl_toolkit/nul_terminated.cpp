@@ -1,8 +1,8 @@
 // The NUL check shared by every text that goes to GL.
-#include "nul_terminated.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
 
-#include "../fatal_error.hpp"
-#include "../quoted_text.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "diagnostics/quoted_text.hpp"
 
 namespace brelvik::gl_toolkit {
 

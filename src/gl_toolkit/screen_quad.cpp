@@ -1,5 +1,5 @@
 // Upload of the full-screen quad.
-#include "screen_quad.hpp"
+#include "gl_toolkit/screen_quad.hpp"
 
 namespace brelvik::gl_toolkit {
 

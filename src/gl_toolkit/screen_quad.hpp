@@ -1,7 +1,7 @@
 // The six-vertex quad that covers clip space, drawn by every scene every frame.
 #pragma once
 
-#include "../gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -1,12 +1,12 @@
 // Program building: the order of compiles, link, detach, lookups and deletes is fixed.
-#include "shader_program.hpp"
+#include "gl_toolkit/shader_program.hpp"
 
 #include <initializer_list>
 #include <utility>
 
-#include "compiled_shader.hpp"
-#include "info_log.hpp"
-#include "nul_terminated.hpp"
+#include "gl_toolkit/compiled_shader.hpp"
+#include "gl_toolkit/info_log.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../gl_functions.hpp"
-#include "build_error.hpp"
-#include "compiled_shader.hpp"
-#include "uniform_info.hpp"
+#include "gl/gl_functions.hpp"
+#include "gl_toolkit/build_error.hpp"
+#include "gl_toolkit/compiled_shader.hpp"
+#include "gl_toolkit/uniform_info.hpp"
 
 namespace brelvik::gl_toolkit {
 

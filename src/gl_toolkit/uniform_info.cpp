@@ -1,15 +1,15 @@
 // Enumeration of active uniforms: through the program-interface queries, or those WebGL 2 has.
-#include "uniform_info.hpp"
+#include "gl_toolkit/uniform_info.hpp"
 
 #include <utf8/checked.h>
 
 #include <algorithm>
 
-#include "../es_functions.hpp"
-#include "../fatal_error.hpp"
-#include "../quoted_text.hpp"
-#include "glsl_type_name.hpp"
-#include "nul_terminated.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "diagnostics/quoted_text.hpp"
+#include "gl/es_functions.hpp"
+#include "gl_toolkit/glsl_type_name.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
 
 namespace brelvik::gl_toolkit {
 

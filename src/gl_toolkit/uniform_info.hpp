@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 

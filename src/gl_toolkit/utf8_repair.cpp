@@ -1,6 +1,6 @@
 // Replacement of ill-formed UTF-8 per maximal subpart (Unicode, table 3-7 of well-formed
 // sequences).
-#include "utf8_repair.hpp"
+#include "gl_toolkit/utf8_repair.hpp"
 
 namespace brelvik::gl_toolkit {
 

@@ -1,5 +1,5 @@
 // Shader source loading with the system's own error texts.
-#include "file_loader.hpp"
+#include "import_utils/file_loader.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "../fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 
 namespace brelvik::import_utils {
 

@@ -1,10 +1,10 @@
 // The SDL video subsystem as the demo's event loop.
-#include "event_loop.hpp"
+#include "sdl/event_loop.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 
 namespace brelvik::sdl {
 

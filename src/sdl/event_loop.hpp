@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "monitor_rect.hpp"
-#include "window_event.hpp"
+#include "platform/monitor_rect.hpp"
+#include "platform/window_event.hpp"
 
 namespace brelvik::sdl {
 

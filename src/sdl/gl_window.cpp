@@ -1,5 +1,5 @@
 // The demo's window over SDL, with the words for a display that cannot meet its pixel format.
-#include "gl_window.hpp"
+#include "sdl/gl_window.hpp"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The demo's one window together with its GL context.
 #pragma once
 
-#include "event_loop.hpp"
-#include "gl_functions.hpp"
-#include "window_context.hpp"
+#include "gl/gl_functions.hpp"
+#include "sdl/event_loop.hpp"
+#include "sdl/window_context.hpp"
 
 namespace brelvik::sdl {
 

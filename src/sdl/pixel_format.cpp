@@ -1,5 +1,5 @@
 // SDL's GL attributes from a pixel format.
-#include "pixel_format.hpp"
+#include "sdl/pixel_format.hpp"
 
 #include <SDL.h>
 

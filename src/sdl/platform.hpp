@@ -1,9 +1,9 @@
 // The desktop platform layer over SDL: what the demo's entry point and the tools stand on here.
 #pragma once
 
-#include "../demo_display.hpp"
-#include "event_loop.hpp"
-#include "gl_window.hpp"
+#include "platform/demo_display.hpp"
+#include "sdl/event_loop.hpp"
+#include "sdl/gl_window.hpp"
 
 namespace brelvik {
 

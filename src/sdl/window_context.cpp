@@ -1,5 +1,5 @@
 // Creation and release of a window with its context.
-#include "window_context.hpp"
+#include "sdl/window_context.hpp"
 
 namespace brelvik::sdl {
 

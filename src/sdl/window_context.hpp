@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "fatal_error.hpp"
-#include "gl_functions.hpp"
-#include "pixel_format.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "gl/gl_functions.hpp"
+#include "sdl/pixel_format.hpp"
 
 namespace brelvik::sdl {
 

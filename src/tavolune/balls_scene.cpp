@@ -1,8 +1,8 @@
 // The balls scene's frame and its naming rule for parameters.
-#include "balls_scene.hpp"
+#include "tavolune/balls_scene.hpp"
 
-#include "scene_frame.hpp"
-#include "scene_program.hpp"
+#include "tavolune/scene_frame.hpp"
+#include "tavolune/scene_program.hpp"
 
 namespace brelvik::tavolune {
 

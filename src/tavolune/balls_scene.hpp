@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "../gl_toolkit/shader_program.hpp"
+#include "gl_toolkit/shader_program.hpp"
 
 namespace brelvik::tavolune {
 

@@ -1,11 +1,11 @@
 // The fractals scene's frame: keyframed parameters written after the draw.
-#include "fractals_scene.hpp"
+#include "tavolune/fractals_scene.hpp"
 
 #include <cmath>
 
-#include "../gl_toolkit/nul_terminated.hpp"
-#include "scene_frame.hpp"
-#include "scene_program.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
+#include "tavolune/scene_frame.hpp"
+#include "tavolune/scene_program.hpp"
 
 namespace brelvik::tavolune {
 

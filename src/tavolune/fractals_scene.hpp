@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "../gl_toolkit/shader_program.hpp"
-#include "tween.hpp"
+#include "gl_toolkit/shader_program.hpp"
+#include "tavolune/tween.hpp"
 
 namespace brelvik::tavolune {
 

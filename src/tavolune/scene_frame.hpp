@@ -1,7 +1,7 @@
 // The six GL calls with which both scenes start a frame.
 #pragma once
 
-#include "../gl_toolkit/shader_program.hpp"
+#include "gl_toolkit/shader_program.hpp"
 
 namespace brelvik::tavolune {
 

@@ -1,11 +1,11 @@
 // Loading and building of a scene's program.
-#include "scene_program.hpp"
+#include "tavolune/scene_program.hpp"
 
 #include <utility>
 
-#include "../fatal_error.hpp"
-#include "../import_utils/file_loader.hpp"
-#include "../quoted_text.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "diagnostics/quoted_text.hpp"
+#include "import_utils/file_loader.hpp"
 
 namespace brelvik::tavolune {
 

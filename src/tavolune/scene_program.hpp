@@ -5,9 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "../gl_toolkit/shader_program.hpp"
-#include "../import_utils/file_loader.hpp"
-#include "shader_folder.hpp"
+#include "gl_toolkit/shader_program.hpp"
+#include "import_utils/file_loader.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::tavolune {
 

@@ -1,5 +1,5 @@
 // The names and texts of the shader folder.
-#include "shader_folder.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::tavolune {
 

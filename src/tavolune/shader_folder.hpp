@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "../import_utils/file_loader.hpp"
+#include "import_utils/file_loader.hpp"
 
 namespace brelvik::tavolune {
 

@@ -1,5 +1,5 @@
 // The tween's arithmetic, rounded to single precision after every operation.
-#include "tween.hpp"
+#include "tavolune/tween.hpp"
 
 #include <cmath>
 

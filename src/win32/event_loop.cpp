@@ -1,13 +1,13 @@
 // The Win32 event loop: per-monitor scale awareness, the window class and the console's requests.
-#include "event_loop.hpp"
+#include "win32/event_loop.hpp"
 
 #include <objbase.h>
 
 #include <atomic>
 #include <string>
 
-#include "fatal_error.hpp"
-#include "system_error_text.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "win32/system_error_text.hpp"
 
 namespace brelvik::win32 {
 

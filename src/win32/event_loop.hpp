@@ -11,8 +11,8 @@
 
 #include <deque>
 
-#include "monitor_rect.hpp"
-#include "window_event.hpp"
+#include "platform/monitor_rect.hpp"
+#include "platform/window_event.hpp"
 
 namespace brelvik::win32 {
 

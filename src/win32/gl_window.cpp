@@ -1,5 +1,5 @@
 // The demo's window over Win32, its pixel format and context through WGL.
-#include "gl_window.hpp"
+#include "win32/gl_window.hpp"
 
 #include <GL/gl.h>
 #include <GL/wglext.h>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 #include "frame_size.hpp"
-#include "system_error_text.hpp"
+#include "win32/system_error_text.hpp"
 
 namespace brelvik::win32 {
 

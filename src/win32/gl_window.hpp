@@ -1,8 +1,8 @@
 // The demo's one window together with its GL context, over Win32 and WGL.
 #pragma once
 
-#include "event_loop.hpp"
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
+#include "win32/event_loop.hpp"
 
 namespace brelvik::win32 {
 

@@ -1,9 +1,9 @@
 // The desktop platform layer over Win32 and WGL: what the demo's entry point stands on here.
 #pragma once
 
-#include "../demo_display.hpp"
-#include "event_loop.hpp"
-#include "gl_window.hpp"
+#include "platform/demo_display.hpp"
+#include "win32/event_loop.hpp"
+#include "win32/gl_window.hpp"
 
 namespace brelvik {
 

@@ -1,5 +1,5 @@
 // Error codes to text through FormatMessage.
-#include "system_error_text.hpp"
+#include "win32/system_error_text.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,12 +1,12 @@
 // The capture program's command line and its frame schedule.
-#include "capture_options.hpp"
+#include "capture/capture_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "frame_schedule.hpp"
-#include "mp4_video.hpp"
+#include "capture/frame_schedule.hpp"
+#include "capture/mp4_video.hpp"
 
 namespace brelvik::capture {
 namespace {

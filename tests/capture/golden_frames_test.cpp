@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame_schedule.hpp"
-#include "png_file.hpp"
+#include "capture/frame_schedule.hpp"
+#include "capture/timeline_renderer.hpp"
+#include "picture_files/png_file.hpp"
 #include "support/image_compare.hpp"
 #include "support/png_reading.hpp"
-#include "timeline_renderer.hpp"
 
 // A changed shader, timeline or toolkit that alters what is drawn shows up here.
 namespace brelvik::capture {

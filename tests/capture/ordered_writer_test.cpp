@@ -1,5 +1,5 @@
 // The ordered writer: files land in the order they were queued, whole, and an error stops the rest.
-#include "ordered_writer.hpp"
+#include "capture/ordered_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "diagnostics/quoted_text.hpp"
 #include "gl_toolkit/nul_terminated.hpp"
 #include "import_utils/file_loader.hpp"
-#include "quoted_text.hpp"
 
 namespace {
 

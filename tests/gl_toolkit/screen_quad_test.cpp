@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gl_toolkit/shader_program.hpp"
-#include "offscreen_gl.hpp"
-#include "render_target.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "offscreen/render_target.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"

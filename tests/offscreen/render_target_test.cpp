@@ -1,5 +1,5 @@
 // The render target on a real context: the rows it reads back, and what a failed one leaves.
-#include "render_target.hpp"
+#include "offscreen/render_target.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A program's initial parameters, put back for a still at a scene's first frame.
-#include "initial_values.hpp"
+#include "preview/initial_values.hpp"
 
 #include <gtest/gtest.h>
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 

@@ -1,5 +1,5 @@
 // The preview's clock and title: seeks, frame steps, the loop at the end, speed and its bounds.
-#include "preview_clock.hpp"
+#include "preview/preview_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "preview_title.hpp"
+#include "preview/preview_title.hpp"
 
 namespace brelvik::preview {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "input_translator.hpp"
-#include "letterbox.hpp"
-#include "preview_keys.hpp"
-#include "preview_options.hpp"
+#include "preview/input_translator.hpp"
+#include "preview/letterbox.hpp"
+#include "preview/preview_keys.hpp"
+#include "preview/preview_options.hpp"
 #include "support/sdl_events.hpp"
 
 namespace brelvik::preview {

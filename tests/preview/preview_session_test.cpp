@@ -1,6 +1,6 @@
 // The preview's session on a real offscreen context: its stills are the capture's, and saves
 // rebuild.
-#include "preview_session.hpp"
+#include "preview/preview_session.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "capture/frame_schedule.hpp"
 #include "demo_scenes.hpp"
-#include "frame_schedule.hpp"
-#include "input_translator.hpp"
-#include "offscreen_gl.hpp"
-#include "png_file.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "picture_files/png_file.hpp"
+#include "preview/input_translator.hpp"
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
 #include "support/image_compare.hpp"

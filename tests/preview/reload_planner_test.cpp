@@ -1,5 +1,5 @@
 // The reload decisions: which events make which rebuild, the quiet period, unchanged texts.
-#include "reload_planner.hpp"
+#include "preview/reload_planner.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Child processes for whole-program tests.
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
 // The demo harness of the whole-program tests.
-#include "demo_harness.hpp"
+#include "support/demo_harness.hpp"
 
 #include <unistd.h>
 

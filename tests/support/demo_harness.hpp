@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "temporary_directory.hpp"
-#include "x_session.hpp"
+#include "support/child_process.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/x_session.hpp"
 
 namespace brelvik::testing {
 

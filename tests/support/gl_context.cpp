@@ -1,11 +1,11 @@
 // The shared offscreen context of the GL tests.
-#include "gl_context.hpp"
+#include "support/gl_context.hpp"
 
 #include <memory>
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
-#include "offscreen_context.hpp"
+#include "offscreen/offscreen_context.hpp"
 
 namespace brelvik::testing {
 

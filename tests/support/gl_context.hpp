@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gl_functions.hpp"
-#include "offscreen_gl.hpp"
+#include "gl/gl_functions.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 namespace brelvik::testing {
 

@@ -116,13 +116,13 @@ struct LoggedEntryPoint {
 };
 
 #define BRELVIK_GL_ENTRY_POINT(entry, ...) constexpr char name_of_##entry[] = #entry;
-#include "gl_entry_point_list.hpp"
+#include "gl/gl_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 
 const LoggedEntryPoint logged_entry_points[] = {
 #define BRELVIK_GL_ENTRY_POINT(entry, ...) \
     {#entry, reinterpret_cast<void (*)()>(&Logged<name_of_##entry, decltype(&::entry)>::call)},
-#include "gl_entry_point_list.hpp"
+#include "gl/gl_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 };
 

@@ -1,5 +1,5 @@
 // Reading PNGs through libpng's simplified interface.
-#include "png_reading.hpp"
+#include "support/png_reading.hpp"
 
 #include <png.h>
 

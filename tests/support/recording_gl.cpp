@@ -1,5 +1,5 @@
 // The recording table, generated from the one entry-point list.
-#include "recording_gl.hpp"
+#include "support/recording_gl.hpp"
 
 #include <type_traits>
 
@@ -38,7 +38,7 @@ RecordingGl::RecordingGl() {
 #define BRELVIK_GL_ENTRY_POINT(name, ...) \
     gl::api.name =                        \
         &Recorder<gl::index_of(#name), &gl::EntryPoints::name, decltype(gl::api.name)>::call;
-#include "gl_entry_point_list.hpp"
+#include "gl/gl_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 #include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 

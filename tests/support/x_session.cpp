@@ -1,5 +1,5 @@
 // Xvfb and openbox for the whole-program tests.
-#include "x_session.hpp"
+#include "support/x_session.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

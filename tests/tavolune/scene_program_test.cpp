@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fatal_error.hpp"
+#include "diagnostics/fatal_error.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 #include "support/temporary_directory.hpp"

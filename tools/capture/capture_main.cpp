@@ -6,18 +6,18 @@
 #include <memory>
 #include <stdexcept>
 
-#include "capture_options.hpp"
-#include "fatal_error.hpp"
-#include "file_writing.hpp"
-#include "frame_schedule.hpp"
-#include "frame_sink.hpp"
-#include "png_file.hpp"
-#include "program_version.hpp"
-#include "progress.hpp"
-#include "shader_location.hpp"
-#include "stop_request.hpp"
+#include "capture/capture_options.hpp"
+#include "capture/frame_schedule.hpp"
+#include "capture/frame_sink.hpp"
+#include "capture/progress.hpp"
+#include "capture/stop_request.hpp"
+#include "capture/timeline_renderer.hpp"
+#include "command_line/program_version.hpp"
+#include "command_line/shader_location.hpp"
+#include "diagnostics/fatal_error.hpp"
+#include "picture_files/file_writing.hpp"
+#include "picture_files/png_file.hpp"
 #include "timeline.hpp"
-#include "timeline_renderer.hpp"
 
 namespace {
 

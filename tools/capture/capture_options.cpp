@@ -1,5 +1,5 @@
 // Parsing of the capture program's options into one consistent request.
-#include "capture_options.hpp"
+#include "capture/capture_options.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "option_values.hpp"
-#include "request_time.hpp"
+#include "command_line/option_values.hpp"
+#include "playback/request_time.hpp"
 
 namespace brelvik::capture {
 

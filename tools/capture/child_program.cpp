@@ -1,5 +1,5 @@
 // Starting, waiting for and reading a helper program.
-#include "child_program.hpp"
+#include "capture/child_program.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "stop_request.hpp"
+#include "capture/stop_request.hpp"
 
 namespace brelvik::capture {
 

@@ -1,5 +1,5 @@
 // The frame schedule of a capture.
-#include "frame_schedule.hpp"
+#include "capture/frame_schedule.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The frame sinks of the capture program.
-#include "frame_sink.hpp"
+#include "capture/frame_sink.hpp"
 
 #include <unistd.h>
 
@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "file_writing.hpp"
-#include "mp4_video.hpp"
-#include "ordered_writer.hpp"
-#include "output_lock.hpp"
-#include "png_file.hpp"
+#include "capture/mp4_video.hpp"
+#include "capture/ordered_writer.hpp"
+#include "capture/output_lock.hpp"
+#include "picture_files/file_writing.hpp"
+#include "picture_files/png_file.hpp"
 
 namespace brelvik::capture {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "capture_options.hpp"
+#include "capture/capture_options.hpp"
 
 namespace brelvik::capture {
 

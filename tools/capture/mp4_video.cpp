@@ -1,5 +1,5 @@
 // The video sink: ffmpeg, then ffprobe over what it wrote.
-#include "mp4_video.hpp"
+#include "capture/mp4_video.hpp"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "file_writing.hpp"
-#include "stop_request.hpp"
+#include "capture/stop_request.hpp"
+#include "picture_files/file_writing.hpp"
 
 namespace brelvik::capture {
 

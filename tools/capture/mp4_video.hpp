@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "capture_options.hpp"
-#include "child_program.hpp"
-#include "frame_sink.hpp"
-#include "output_lock.hpp"
+#include "capture/capture_options.hpp"
+#include "capture/child_program.hpp"
+#include "capture/frame_sink.hpp"
+#include "capture/output_lock.hpp"
 
 namespace brelvik::capture {
 

@@ -1,5 +1,5 @@
 // The ordered writer's queue and workers.
-#include "ordered_writer.hpp"
+#include "capture/ordered_writer.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "file_writing.hpp"
+#include "picture_files/file_writing.hpp"
 
 namespace brelvik::capture {
 

@@ -1,5 +1,5 @@
 // Holding a capture's output folder or file with flock.
-#include "output_lock.hpp"
+#include "capture/output_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

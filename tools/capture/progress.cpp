@@ -1,5 +1,5 @@
 // The progress line, redrawn in place at most a few times a second.
-#include "progress.hpp"
+#include "capture/progress.hpp"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The capture's interrupt flag.
-#include "stop_request.hpp"
+#include "capture/stop_request.hpp"
 
 #include <signal.h>
 

@@ -1,7 +1,7 @@
 // Offline drawing of the timeline.
-#include "timeline_renderer.hpp"
+#include "capture/timeline_renderer.hpp"
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::capture {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
-#include "offscreen_context.hpp"
-#include "render_target.hpp"
+#include "offscreen/offscreen_context.hpp"
+#include "offscreen/render_target.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {

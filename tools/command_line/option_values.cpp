@@ -1,5 +1,5 @@
 // Parsing of the tools' shared option values.
-#include "option_values.hpp"
+#include "command_line/option_values.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The offscreen context: a tiny hidden pbuffer surface, since all drawing goes to framebuffers.
-#include "offscreen_context.hpp"
+#include "offscreen/offscreen_context.hpp"
 
 #include <string>
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 namespace brelvik::offscreen {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "gl_functions.hpp"
-#include "window_context.hpp"
+#include "gl/gl_functions.hpp"
+#include "sdl/window_context.hpp"
 
 namespace brelvik::offscreen {
 

@@ -1,8 +1,8 @@
 // Resolution of the offscreen entry points.
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 #include "demo_scenes.hpp"
-#include "es_functions.hpp"
+#include "gl/es_functions.hpp"
 
 namespace brelvik::offscreen {
 
@@ -11,7 +11,7 @@ ToolEntryPoints tool_api;
 void load_tool_entry_points(ToolEntryPoints& table, gl::Resolver resolve) {
 #define BRELVIK_GL_ENTRY_POINT(name, ...) \
     BRELVIK_GL_RESOLVE_INTO(table, tool_entry_point_names, resolve, name, __VA_ARGS__)
-#include "tool_entry_point_list.hpp"
+#include "offscreen/tool_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 }
 

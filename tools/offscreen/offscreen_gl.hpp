@@ -1,19 +1,19 @@
 // The table of the entry points beyond the demo's, expanded from its list like the demo's table.
 #pragma once
 
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::offscreen {
 
 struct ToolEntryPoints {
 #define BRELVIK_GL_ENTRY_POINT BRELVIK_GL_TABLE_FIELD
-#include "tool_entry_point_list.hpp"
+#include "offscreen/tool_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 };
 
 inline constexpr std::array tool_entry_point_names = {
 #define BRELVIK_GL_ENTRY_POINT BRELVIK_GL_TABLE_NAME
-#include "tool_entry_point_list.hpp"
+#include "offscreen/tool_entry_point_list.hpp"
 #undef BRELVIK_GL_ENTRY_POINT
 };
 

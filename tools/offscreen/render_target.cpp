@@ -1,11 +1,11 @@
 // Framebuffer objects for offline rendering.
-#include "render_target.hpp"
+#include "offscreen/render_target.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 namespace brelvik::offscreen {
 

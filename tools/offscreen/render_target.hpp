@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "drawing_size.hpp"
-#include "gl_functions.hpp"
+#include "gl/gl_functions.hpp"
 
 namespace brelvik::offscreen {
 

@@ -1,5 +1,5 @@
 // Whole-file writes for the capture's outputs.
-#include "file_writing.hpp"
+#include "picture_files/file_writing.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

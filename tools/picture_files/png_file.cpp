@@ -1,5 +1,5 @@
 // PNG writing with a fixed filter and libdeflate.
-#include "png_file.hpp"
+#include "picture_files/png_file.hpp"
 
 #include <fcntl.h>
 #include <libdeflate.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "file_writing.hpp"
+#include "picture_files/file_writing.hpp"
 
 namespace brelvik::picture_files {
 

@@ -1,5 +1,5 @@
 // The waker's thread.
-#include "change_waker.hpp"
+#include "preview/change_waker.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>

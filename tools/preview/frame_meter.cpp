@@ -1,5 +1,5 @@
 // The frame meter's window of one second.
-#include "frame_meter.hpp"
+#include "preview/frame_meter.hpp"
 
 namespace brelvik::preview {
 

@@ -1,9 +1,9 @@
 // Reading a program's initial parameter values.
-#include "initial_values.hpp"
+#include "preview/initial_values.hpp"
 
 #include <array>
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 namespace brelvik::preview {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gl_toolkit/shader_program.hpp"
-#include "gl_toolkit/uniform_initialiser.hpp"
+#include "glsl_es/uniform_initialiser.hpp"
 
 namespace brelvik::preview {
 

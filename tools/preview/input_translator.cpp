@@ -1,11 +1,11 @@
 // The translation of SDL's events.
-#include "input_translator.hpp"
+#include "preview/input_translator.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "preview_keys.hpp"
+#include "preview/preview_keys.hpp"
 
 namespace brelvik::preview {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "letterbox.hpp"
-#include "preview_command.hpp"
+#include "preview/letterbox.hpp"
+#include "preview/preview_command.hpp"
 
 namespace brelvik::preview {
 

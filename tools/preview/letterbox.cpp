@@ -1,5 +1,5 @@
 // The fitting of the picture into the window.
-#include "letterbox.hpp"
+#include "preview/letterbox.hpp"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The preview clock's arithmetic.
-#include "preview_clock.hpp"
+#include "preview/preview_clock.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The key map of the preview.
-#include "preview_keys.hpp"
+#include "preview/preview_keys.hpp"
 
 namespace brelvik::preview {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "preview_command.hpp"
+#include "preview/preview_command.hpp"
 
 namespace brelvik::preview {
 

@@ -3,7 +3,7 @@
 
 #include <variant>
 
-#include "preview_session.hpp"
+#include "preview/preview_session.hpp"
 
 namespace brelvik::preview {
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <iostream>
 
+#include "command_line/program_version.hpp"
+#include "command_line/shader_location.hpp"
 #include "demo_scenes.hpp"
-#include "event_loop.hpp"
 #include "frame_size.hpp"
-#include "offscreen_gl.hpp"
-#include "preview_loop.hpp"
-#include "preview_options.hpp"
-#include "preview_window.hpp"
-#include "program_version.hpp"
-#include "shader_location.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "preview/preview_loop.hpp"
+#include "preview/preview_options.hpp"
+#include "preview/preview_window.hpp"
+#include "sdl/event_loop.hpp"
 
 int main(int argc, char** argv) {
     using namespace brelvik::preview;

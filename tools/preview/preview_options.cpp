@@ -1,11 +1,11 @@
 // Parsing of the preview's options.
-#include "preview_options.hpp"
+#include "preview/preview_options.hpp"
 
 #include <cmath>
 #include <set>
 
-#include "option_values.hpp"
-#include "request_time.hpp"
+#include "command_line/option_values.hpp"
+#include "playback/request_time.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {

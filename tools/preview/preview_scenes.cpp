@@ -1,5 +1,5 @@
 // Building and rebuilding the preview's scenes.
-#include "preview_scenes.hpp"
+#include "preview/preview_scenes.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
-#include "gl_toolkit/es_source.hpp"
+#include "glsl_es/es_source.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 

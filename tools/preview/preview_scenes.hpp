@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "drawing_size.hpp"
-#include "gl_toolkit/uniform_initialiser.hpp"
+#include "glsl_es/uniform_initialiser.hpp"
 #include "import_utils/file_loader.hpp"
-#include "initial_values.hpp"
+#include "preview/initial_values.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"

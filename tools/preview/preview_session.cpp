@@ -1,5 +1,5 @@
 // The preview's frame-to-frame logic.
-#include "preview_session.hpp"
+#include "preview/preview_session.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "file_writing.hpp"
 #include "frame_size.hpp"
-#include "offscreen_gl.hpp"
-#include "png_file.hpp"
-#include "preview_title.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "picture_files/file_writing.hpp"
+#include "picture_files/png_file.hpp"
+#include "preview/preview_title.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {

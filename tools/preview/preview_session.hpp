@@ -7,13 +7,13 @@
 #include <ostream>
 #include <string>
 
-#include "drawing_size_controller.hpp"
-#include "frame_meter.hpp"
-#include "preview_clock.hpp"
-#include "preview_command.hpp"
-#include "preview_scenes.hpp"
-#include "render_target.hpp"
-#include "scene_reloads.hpp"
+#include "offscreen/render_target.hpp"
+#include "playback/drawing_size_controller.hpp"
+#include "preview/frame_meter.hpp"
+#include "preview/preview_clock.hpp"
+#include "preview/preview_command.hpp"
+#include "preview/preview_scenes.hpp"
+#include "preview/scene_reloads.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {

@@ -1,5 +1,5 @@
 // Formatting of the preview's title.
-#include "preview_title.hpp"
+#include "preview/preview_title.hpp"
 
 #include <cmath>
 #include <cstdio>

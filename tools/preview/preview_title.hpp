@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "drawing_size.hpp"
-#include "frame_meter.hpp"
-#include "preview_clock.hpp"
+#include "preview/frame_meter.hpp"
+#include "preview/preview_clock.hpp"
 
 namespace brelvik::preview {
 

@@ -1,9 +1,9 @@
 // The preview's window over SDL.
-#include "preview_window.hpp"
+#include "preview/preview_window.hpp"
 
 #include "frame_size.hpp"
-#include "letterbox.hpp"
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "preview/letterbox.hpp"
 
 namespace brelvik::preview {
 

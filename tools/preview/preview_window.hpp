@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "change_waker.hpp"
-#include "event_loop.hpp"
-#include "gl_functions.hpp"
-#include "input_translator.hpp"
-#include "preview_command.hpp"
-#include "render_target.hpp"
-#include "window_context.hpp"
+#include "gl/gl_functions.hpp"
+#include "offscreen/render_target.hpp"
+#include "preview/change_waker.hpp"
+#include "preview/input_translator.hpp"
+#include "preview/preview_command.hpp"
+#include "sdl/event_loop.hpp"
+#include "sdl/window_context.hpp"
 
 namespace brelvik::preview {
 

@@ -1,5 +1,5 @@
 // The reload decisions of the preview.
-#include "reload_planner.hpp"
+#include "preview/reload_planner.hpp"
 
 #include <algorithm>
 #include <utility>

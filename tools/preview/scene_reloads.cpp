@@ -1,10 +1,10 @@
 // Taking in saved shader files and rebuilding their scenes.
-#include "scene_reloads.hpp"
+#include "preview/scene_reloads.hpp"
 
 #include <cstdio>
 #include <utility>
 
-#include "offscreen_gl.hpp"
+#include "offscreen/offscreen_gl.hpp"
 
 namespace brelvik::preview {
 

@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
-#include "preview_scenes.hpp"
-#include "reload_planner.hpp"
-#include "render_target.hpp"
-#include "shader_folder_watcher.hpp"
+#include "offscreen/render_target.hpp"
+#include "preview/preview_scenes.hpp"
+#include "preview/reload_planner.hpp"
+#include "preview/shader_folder_watcher.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {

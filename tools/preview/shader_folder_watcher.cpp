@@ -1,5 +1,5 @@
 // The inotify watch on the shader folder.
-#include "shader_folder_watcher.hpp"
+#include "preview/shader_folder_watcher.hpp"
 
 #include <sys/inotify.h>
 #include <unistd.h>

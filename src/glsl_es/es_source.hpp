@@ -1,0 +1,43 @@
+// A desktop GLSL source turned into the GLSL ES 3.00 that WebGL 2 compiles.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gl_toolkit/build_error.hpp"
+
+namespace brelvik::gl_toolkit {
+
+// A uniform that the desktop source declares with an initialiser.
+struct EsInitialised {
+    std::string name;  // the declarator's name, without its array size
+    int line = 0;      // the line of the file that its declaration starts on
+    bool operator==(const EsInitialised&) const = default;
+};
+
+struct EsSource {
+    // The program's ES text: the uniforms without their initialisers.
+    std::string text;
+    // The same text as the shader that works the initial values out (evaluate_initial_values):
+    // after each such declaration, a const brelvik_init_K of the initialiser's very expression,
+    // and the macro BRELVIK_INIT_K beside it, so that the preprocessor keeps or drops both with
+    // the declaration; the stage's own inputs and outputs become plain variables and main is
+    // renamed, for the evaluator's main to be appended. Empty when nothing is initialised.
+    std::string evaluator;
+    // K's uniform is initialised[K].
+    std::vector<EsInitialised> initialised;
+};
+
+// The text is first read as the preprocessor reads it: CR LF and a lone CR end a line, and each
+// comment is blanked, its line endings kept. "#version 300 es" then opens the first line (the
+// source's own version line, which only blank lines and comments may precede, is blanked), a
+// default precision for floats and ints is put before the first declaration or statement, after
+// every #extension line and outside every conditional, and each uniform initialiser is cut out.
+// #line directives keep every line at its number in the file, so a compiler's log names the
+// file's own lines. Initialisers are not judged here: what GLSL takes as one is a constant
+// expression after the preprocessor, which only the compiler reads right. A declaration that does
+// not parse as uniform declarators is left as it is, for the compiler to name.
+EsSource to_es_source(std::string_view glsl, BuildStage stage);
+
+}  // namespace brelvik::gl_toolkit

@@ -1,0 +1,247 @@
+// The WebGL 2 path on a real driver: the ES forms of the shaders build, start with the desktop's
+// initial values, and list the same uniform rows as the program-interface queries.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "gl/es_functions.hpp"
+#include "gl_toolkit/nul_terminated.hpp"
+#include "gl_toolkit/uniform_info.hpp"
+#include "glsl_es/es_initial_values.hpp"
+#include "glsl_es/es_source.hpp"
+#include "import_utils/file_loader.hpp"
+#include "offscreen/offscreen_gl.hpp"
+#include "support/fixture_shaders.hpp"
+#include "support/gl_context.hpp"
+
+namespace brelvik::gl_toolkit {
+namespace {
+
+using offscreen::tool_api;
+
+std::string shipped(const char* name) {
+    return import_utils::load_shader_source(
+        std::string(BRELVIK_SOURCE_DIR).append("/src/tavolune/shaders/").append(name));
+}
+
+constexpr const char* many_kinds = R"(#version 330
+uniform float speed;
+uniform vec3 tint;
+uniform ivec3 cells;
+uniform mat3 turn;
+uniform sampler2D picture;
+uniform uvec3 seeds;
+uniform float weights[4];
+layout(std140) uniform Settings { float gain; vec2 offset; };
+out vec4 colour;
+void main() {
+    vec3 v = turn * tint * speed + vec3(cells) + vec3(seeds) + texture(picture, vec2(0.5)).rgb;
+    colour = vec4(v * (weights[0] + weights[3]) * gain + vec3(offset, 0.0), 1.0);
+}
+)";
+
+class EsProgramTest : public testing::GlTest {};
+
+TEST_F(EsProgramTest, ListsTheRowsOfTheProgramInterfaceQueries) {
+    const std::string fragments[] = {many_kinds, shipped("tav-balls.frag"),
+                                     shipped("tav-fractals.frag")};
+    for (const std::string& fragment : fragments) {
+        const ShaderProgram program = testing::build_program(fragment.c_str());
+        const auto expected = list_active_uniforms(program.program());
+        const auto listed = list_active_uniforms_es(program.program());
+        ASSERT_EQ(listed.size(), expected.size());
+        ASSERT_FALSE(listed.empty());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(listed[i].name, expected[i].name);
+            EXPECT_EQ(listed[i].type_name, expected[i].type_name);
+            EXPECT_EQ(listed[i].location, expected[i].location);
+            EXPECT_EQ(listed[i].values, expected[i].values);
+        }
+    }
+}
+
+// The ES program of a desktop fragment source with the shipped vertex shader, its initial values
+// worked out and set, beside the desktop program of the same texts.
+struct BuiltPair {
+    ShaderProgram desktop;
+    ShaderProgram es;
+};
+
+BuiltPair build_both(const std::string& fragment) {
+    const std::string vertex = shipped("triangle.vert");
+    ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
+    ShaderProgram es = testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
+    if (auto* error = std::get_if<InitialValuesError>(&values)) {
+        ADD_FAILURE() << error->description;
+    } else {
+        set_initial_values(es.program(), std::get<std::vector<UniformInitialiser>>(values));
+    }
+    return {std::move(desktop), std::move(es)};
+}
+
+// What a uniform holds, as 16 words of bits: as floats for the float types, as ints otherwise.
+std::array<std::uint32_t, 16> held(GLuint program, const std::string& name, bool floats) {
+    std::array<std::uint32_t, 16> words{};
+    const std::string terminated = to_nul_terminated(name);
+    const GLint location = gl::api.glGetUniformLocation(program, terminated.c_str());
+    EXPECT_GE(location, 0) << name;
+    if (floats) {
+        std::array<float, 16> values{};
+        tool_api.glGetUniformfv(program, location, values.data());
+        std::memcpy(words.data(), values.data(), sizeof words);
+    } else {
+        std::array<GLint, 16> values{};
+        tool_api.glGetUniformiv(program, location, values.data());
+        std::memcpy(words.data(), values.data(), sizeof words);
+    }
+    return words;
+}
+
+// The driver compiles the ES forms as ES, which refuses what GLSL ES does not allow; each program
+// then holds, before any frame, exactly what the desktop program's initialisers gave it.
+TEST_F(EsProgramTest, TheDemosEsProgramsStartWithTheDesktopsInitialValues) {
+    for (const char* name : {"tav-balls.frag", "tav-fractals.frag"}) {
+        SCOPED_TRACE(name);
+        const BuiltPair built = build_both(shipped(name));
+        ASSERT_EQ(built.es.uniforms().size(), built.desktop.uniforms().size());
+        int compared = 0;
+        for (const UniformInfo& row : built.desktop.uniforms()) {
+            EXPECT_EQ(held(built.es.program(), row.name, true),
+                      held(built.desktop.program(), row.name, true))
+                << row.name;
+            ++compared;
+        }
+        EXPECT_GE(compared, 5);
+    }
+}
+
+// Every form that the desktop takes as an initialiser: its value in the ES program is the
+// desktop's, bit for bit, element for element.
+TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
+    struct Form {
+        const char* what;
+        const char* declarations;
+        const char* uses;  // a float expression of them, so that each stays active
+        std::vector<std::pair<const char*, bool>> checked;  // name, read as floats
+    };
+    const Form forms[] = {
+        {"several declarators",
+         "uniform float a = 1.0, b = 2.0;",
+         "a + b",
+         {{"a", true}, {"b", true}}},
+        {"arithmetic and built-in functions",
+         "uniform float a = 0.5 * 2.0 + sqrt(2.0) / 3.0;",
+         "a",
+         {{"a", true}}},
+        {"a macro", "#define SCALE (1.0 / 3.0)\nuniform float a = SCALE;", "a", {{"a", true}}},
+        {"an int, a uint and a bool",
+         "uniform int n = -3; uniform uint u = 4000000000u;\n"
+         "uniform bool on = true;",
+         "float(n) + float(u) + (on ? 1.0 : 0.0)",
+         {{"n", false}, {"u", false}, {"on", false}}},
+        {"vectors of each kind",
+         "uniform ivec2 i = ivec2(7, -8); uniform bvec3 b = bvec3(true, false, true);\n"
+         "uniform vec4 v = vec4(0.1, 0.2, 0.3, 0.4);",
+         "float(i.x + i.y) + (b.x ? 1.0 : 0.0) + (b.z ? 1.0 : 0.0) + v.w",
+         {{"i", false}, {"b", false}, {"v", true}}},
+        {"matrices",
+         "uniform mat3 m = mat3(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.5, 9.0);\n"
+         "uniform mat2x3 r = mat2x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.5);",
+         "m[2][1] + r[1][2]",
+         {{"m", true}, {"r", true}}},
+        {"an array constructor",
+         "uniform float w[3] = float[3](0.25, 0.5, 0.75);",
+         "w[0] + w[1] + w[2]",
+         {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
+        {"a comment inside",
+         "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
+         "a",
+         {{"a", true}}},
+        {"the branch the preprocessor keeps",
+         "#if 0\nuniform float a = 5.0;\n#else\nuniform float a = 1.5;\n#endif",
+         "a",
+         {{"a", true}}},
+        {"an earlier const",
+         "const float half_turn = 3.14159265 / 2.0;\n"
+         "uniform float a = cos(half_turn) * 4.0;",
+         "a",
+         {{"a", true}}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        const std::string fragment = std::string("#version 330\n") + form.declarations +
+                                     "\nout vec4 colour;\nvoid main() { colour = vec4(" +
+                                     form.uses + "); }\n";
+        const BuiltPair built = build_both(fragment);
+        for (const auto& [name, floats] : form.checked) {
+            EXPECT_EQ(held(built.es.program(), name, floats),
+                      held(built.desktop.program(), name, floats))
+                << name;
+        }
+    }
+}
+
+TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
+    const std::string fragment =
+        "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"
+        "out vec4 colour;\nvoid main() { colour = vec4(s.x + s.y); }\n";
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    const ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    const auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
+    ASSERT_TRUE(std::holds_alternative<InitialValuesError>(values));
+    EXPECT_EQ(std::get<InitialValuesError>(values).description,
+              "fixture.frag, line 4: the uniform s is a structure, whose initial value the page "
+              "cannot set: give each member a uniform of its own");
+}
+
+// The evaluation leaves the context as it found it: the demo draws on after it.
+TEST_F(EsProgramTest, TheEvaluationPutsBackWhatItBound) {
+    GLint before[4] = {};
+    gl::api.glViewport(3, 4, 50, 60);
+    const BuiltPair built = build_both(
+        "#version 330\nuniform float a = 2.0;\nout vec4 colour;\n"
+        "void main() { colour = vec4(a); }\n");
+    gl::es_api.glGetIntegerv(GL_VIEWPORT, before);
+    EXPECT_EQ(std::vector<GLint>(before, before + 4), (std::vector<GLint>{3, 4, 50, 60}));
+    GLint framebuffer = -1;
+    gl::es_api.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(gl::es_api.glIsEnabled(GL_DITHER), GL_TRUE);
+}
+
+TEST_F(EsProgramTest, SetsEveryWidthOfVectorAndIgnoresANameTheLinkerRemoved) {
+    const ShaderProgram program = testing::build_program(R"(#version 330
+uniform float a;
+uniform vec2 b;
+uniform vec3 c;
+uniform vec4 d;
+out vec4 colour;
+void main() { colour = vec4(a) + vec4(b, 0.0, 0.0) + vec4(c, 0.0) + d; }
+)");
+    set_initial_values(
+        program.program(),
+        {float_initialiser("a", {1.5f}), float_initialiser("b", {2.0f, 3.0f}),
+         float_initialiser("c", {4.0f, 5.0f, 6.0f}),
+         float_initialiser("d", {7.0f, 8.0f, 9.0f, 10.0f}), float_initialiser("removed", {11.0f})});
+    const std::pair<const char*, std::vector<float>> expected[] = {
+        {"a", {1.5f}},
+        {"b", {2.0f, 3.0f}},
+        {"c", {4.0f, 5.0f, 6.0f}},
+        {"d", {7.0f, 8.0f, 9.0f, 10.0f}}};
+    for (const auto& [name, values] : expected) {
+        std::array<float, 4> got{};
+        tool_api.glGetUniformfv(program.program(),
+                                gl::api.glGetUniformLocation(program.program(), name), got.data());
+        EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + values.size()), values) << name;
+    }
+}
+
+}  // namespace
+}  // namespace brelvik::gl_toolkit

@@ -1,0 +1,163 @@
+// The desktop-to-ES rewrite: line ends, comments, version, precision, the initialisers cut out and
+// kept for the evaluator, and what it leaves.
+#include "glsl_es/es_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "import_utils/file_loader.hpp"
+
+namespace brelvik::gl_toolkit {
+namespace {
+
+constexpr const char* precision = "precision highp float;\nprecision highp int;\n";
+
+// Appended one by one: a chain over temporaries draws a false -Warray-bounds from GCC 12.
+std::string es(const char* before_precision, const char* after) {
+    std::string text = before_precision;
+    text += precision;
+    text += after;
+    return text;
+}
+
+struct Case {
+    const char* what;
+    const char* glsl;
+    std::string es;
+    std::vector<EsInitialised> initialised;
+};
+
+TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheInitialisers) {
+    const Case cases[] = {
+        {"a version line",
+         "#version 330\nvoid main() {}\n",
+         es("#version 300 es\n", "#line 2\nvoid main() {}\n"),
+         {}},
+        {"a profile and CRLF line endings",
+         "#version 330 core\r\nvoid main() {}\r\n",
+         es("#version 300 es\n", "#line 2\nvoid main() {}\n"),
+         {}},
+        {"CR alone ends a line too",
+         "#version 330\rout vec4 c;\rvoid main() {}\r",
+         es("#version 300 es\n", "#line 2\nout vec4 c;\nvoid main() {}\n"),
+         {}},
+        {"no version line",
+         "void main() {}\n",
+         es("#version 300 es\n", "#line 1\nvoid main() {}\n"),
+         {}},
+        {"a comment and a blank line above the version",
+         "// Lit.\n\n#version 330\nout vec4 c;\n",
+         es("#version 300 es\n#line 1\n       \n\n\n", "#line 4\nout vec4 c;\n"),
+         {}},
+        {"an extension after the version",
+         "#version 330\n#extension GL_X : enable\nout vec4 c;\n",
+         es("#version 300 es\n#extension GL_X : enable\n", "#line 3\nout vec4 c;\n"),
+         {}},
+        {"a block comment opened on the version line",
+         "#version 330 /* one\ntwo */\nout vec4 c;\n",
+         es("#version 300 es\n      \n", "#line 3\nout vec4 c;\n"),
+         {}},
+        {"precision stays out of a conditional",
+         "#version 330\n#ifdef GL_ES\nprecision mediump float;\n#endif\nout vec4 c;\n",
+         es("#version 300 es\n",
+            "#line 2\n#ifdef GL_ES\nprecision mediump float;\n#endif\n"
+            "out vec4 c;\n"),
+         {}},
+        {"a float",
+         "#version 330\nuniform float gain = 2.0;\n",
+         es("#version 300 es\n", "#line 2\nuniform float gain;\n"),
+         {{"gain", 2}}},
+        {"any expression, several declarators, an array",
+         "#version 330\nuniform float a = 0.5 * 2.0, b, c = SCALE;\nuniform int w[2] = "
+         "int[2](1, 2);\n",
+         es("#version 300 es\n", "#line 2\nuniform float a, b, c;\nuniform int w[2];\n"),
+         {{"a", 2}, {"c", 2}, {"w", 3}}},
+        {"a comment inside the declaration",
+         "#version 330\nuniform vec3 v /* x */ = vec3(1.0, /* y */ 2.0, 3.0);\n",
+         es("#version 300 es\n", "#line 2\nuniform vec3 v;\n"),
+         {{"v", 2}}},
+        {"declarations in both branches of a conditional",
+         "#version 330\n#if 0\nuniform float k = 5.0;\n#else\nuniform float k = 1.0;\n#endif\n",
+         es("#version 300 es\n",
+            "#line 2\n#if 0\nuniform float k;\n#else\nuniform float k;\n#endif\n"),
+         {{"k", 3}, {"k", 5}}},
+        {"an initialiser over lines keeps the line count",
+         "#version 330\nuniform vec4 tint = vec4(1.0,\n  2.0,\n  3.0, 4.0);\nfloat x;\n",
+         es("#version 300 es\n", "#line 2\nuniform vec4 tint\n\n;\nfloat x;\n"),
+         {{"tint", 2}}},
+        {"comments, blocks, plain uniforms, directives and other words are left",
+         "#version 330\n// uniform float a = 1.0;\nuniform float ms;\n"
+         "uniform Settings { float gain; };\nfloat myuniform = 1.0;\n"
+         "#define DECLARE uniform float d = 1.0;\nuniform float = 1.0;\n",
+         es("#version 300 es\n                         \n",
+            "#line 3\nuniform float ms;\n"
+            "uniform Settings { float gain; };\nfloat myuniform = 1.0;\n"
+            "#define DECLARE uniform float d = 1.0;\n"
+            "uniform float = 1.0;\n"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EsSource converted = to_es_source(c.glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text, c.es);
+        EXPECT_EQ(converted.initialised, c.initialised);
+        EXPECT_EQ(converted.evaluator.empty(), c.initialised.empty());
+    }
+}
+
+// Each initialiser's very text becomes a const beside its uniform, marked by a macro that the
+// preprocessor keeps or drops with it; the stage's interface becomes plain variables.
+TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
+    const EsSource converted = to_es_source(
+        "#version 330\nuniform float gain = 2.0 * 0.5, x[2] = float[2](1.0, 2.0); // why\n"
+        "out vec4 c;\n",
+        BuildStage::fragment);
+    std::string expected = es("#version 300 es\n", "");
+    expected +=
+        "layout(location = 0) out highp vec4 brelvik_bits;\n"
+        "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
+        "#define layout(qualifiers)\n#define main brelvik_scene_main\n"
+        "#line 2\n"
+        "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
+        "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
+        "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
+    EXPECT_EQ(converted.evaluator, expected);
+    const EsSource vertex =
+        to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n", BuildStage::vertex);
+    EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);
+    EXPECT_EQ(converted.evaluator.find("gl_Position"), std::string::npos);
+}
+
+// The shipped shaders: three more lines each, and the uniforms that their declarations initialise.
+TEST(EsSource, TheDemosShadersKeepTheirLinesAndNameTheirInitialisedUniforms) {
+    struct Shipped {
+        const char* name;
+        BuildStage stage;
+        std::vector<EsInitialised> initialised;
+    };
+    const Shipped shipped[] = {
+        {"triangle.vert", BuildStage::vertex, {}},
+        {"tav-balls.frag", BuildStage::fragment, {{"light_direction", 13}, {"blendunit", 15}}},
+        {"tav-fractals.frag",
+         BuildStage::fragment,
+         {{"juliaXunit", 15},
+          {"juliaYunit", 16},
+          {"phoenixXunit", 17},
+          {"phoenixYunit", 18},
+          {"mixunit", 19}}},
+    };
+    for (const Shipped& file : shipped) {
+        SCOPED_TRACE(file.name);
+        const std::string glsl = import_utils::load_shader_source(
+            std::string(BRELVIK_SOURCE_DIR).append("/src/tavolune/shaders/").append(file.name));
+        const EsSource converted = to_es_source(glsl, file.stage);
+        EXPECT_EQ(std::count(converted.text.begin(), converted.text.end(), '\n'),
+                  std::count(glsl.begin(), glsl.end(), '\n') + 3);
+        EXPECT_EQ(converted.text.rfind("#version 300 es\n", 0), 0u);
+        EXPECT_EQ(converted.initialised, file.initialised);
+    }
+}
+
+}  // namespace
+}  // namespace brelvik::gl_toolkit
