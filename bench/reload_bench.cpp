@@ -17,8 +17,8 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
+#include "gl/player_functions.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/offscreen_gl.hpp"
 #include "offscreen/render_target.hpp"
 #include "preview/preview_loop.hpp"
 #include "tavolune/balls_scene.hpp"
@@ -70,7 +70,7 @@ struct MeasuringPlatform {
     void set_title(const std::string&) {}
     void toggle_fullscreen() {}
     void present(const brelvik::offscreen::RenderTarget&) {
-        brelvik::offscreen::tool_api.glFinish();
+        brelvik::gl::player_api.glFinish();
         if (session.reloads().count() > reloads_before) {
             presented = Clock::now();
             done = true;
@@ -136,7 +136,7 @@ void measure_alone(const Case& test, const fs::path& path, const std::string& te
     const auto draw_still = [&](const auto& scene) {
         scene.write_parameters_after(before_ms);
         scene.draw(scene_ms, width, height);
-        brelvik::offscreen::tool_api.glFinish();
+        brelvik::gl::player_api.glFinish();
     };
     if (test.fragment_path == brelvik::tavolune::balls_shader_path) {
         draw_still(brelvik::tavolune::BallsScene(std::move(*program)));

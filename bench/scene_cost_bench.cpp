@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
+#include "gl/player_functions.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/offscreen_gl.hpp"
 #include "offscreen/render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -43,7 +43,7 @@ Stage& stage() {
 
 void draw_flat() {
     tavolune::draw_scene_frame(stage().flat, 0.0f, frame_width, frame_height);
-    offscreen::tool_api.glFinish();
+    gl::player_api.glFinish();
 }
 
 // The flat frame's median time, the yardstick of every other figure.
@@ -86,7 +86,7 @@ void balls_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
         stage().scenes.balls.draw(ms, frame_width, frame_height);
-        offscreen::tool_api.glFinish();
+        gl::player_api.glFinish();
     });
 }
 
@@ -94,7 +94,7 @@ void fractals_frame(benchmark::State& state) {
     const float ms = static_cast<float>(state.range(0));
     measure(state, [ms] {
         stage().scenes.fractals.draw(ms, frame_width, frame_height);
-        offscreen::tool_api.glFinish();
+        gl::player_api.glFinish();
     });
 }
 

@@ -6,10 +6,7 @@
 
 namespace brelvik {
 
-void load_tables(gl::Resolver resolve, TableLoader more) {
-    gl::load_entry_points(gl::api, resolve);
-    if (more != nullptr) more(resolve);
-}
+void load_tables(gl::Resolver resolve) { gl::load_entry_points(gl::api, resolve); }
 
 void prepare_drawing(int viewport_width, int viewport_height) {
 #ifndef __EMSCRIPTEN__

@@ -17,12 +17,9 @@ struct DemoScenes {
     tavolune::BallsScene balls;
 };
 
-// Resolves the entry points of a table beyond the demo's for the current context.
-using TableLoader = void (*)(gl::Resolver resolve);
-
-// Resolves the demo's entry points through the current context, then the tables of more (a program
-// that calls more of GL than the demo, such as a tool).
-void load_tables(gl::Resolver resolve, TableLoader more = nullptr);
+// Resolves the demo's entry points through the current context; a player of the demo that calls
+// more of GL resolves gl::load_player_tables instead.
+void load_tables(gl::Resolver resolve);
 
 // Enables multisampling and creates the quad, which leaves its vertex array bound and the viewport
 // at (0, 0, viewport_width, viewport_height). The demo's viewport is its frame size. Once per

@@ -11,8 +11,8 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
-#include "gl/es_functions.hpp"
 #include "gl/gl_functions.hpp"
+#include "gl/player_functions.hpp"
 #include "playback/page_request.hpp"
 #include "web/page.hpp"
 #include "web/web_context.hpp"
@@ -82,8 +82,7 @@ int main() {
         }
         auto* demo = new WebDemo{web::WebContext("#brelvik", frame_width, frame_height),
                                  web::WebPlayer(std::get<web::PageRequest>(request), "#brelvik")};
-        load_tables(web::WebContext::resolver(),
-                    [](gl::Resolver resolve) { gl::load_es_entry_points(gl::es_api, resolve); });
+        gl::load_player_tables(web::WebContext::resolver());
         prepare_drawing(frame_width, frame_height);
         emscripten_set_webglcontextlost_callback("#brelvik", demo, EM_FALSE, &on_context_lost);
         // Every call from the page carries this one receiver.

@@ -5,8 +5,8 @@
 #include <exception>
 #include <utility>
 
-#include "gl/es_functions.hpp"
 #include "gl/gl_functions.hpp"
+#include "gl/player_functions.hpp"
 #include "timeline.hpp"
 #include "web/page.hpp"
 
@@ -54,7 +54,7 @@ void WebPlayer::start(EsScenes scenes) {
         const DemoScenes& drawn = scenes_->scenes();
         prime_programs({drawn.fractals.shader().program(), drawn.balls.shader().program()});
         std::uint8_t pixel[4] = {};
-        gl::es_api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        gl::player_api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         gl::api.glViewport(0, 0, canvas_size_.width, canvas_size_.height);
         play_from(request_.ms);
         return;
@@ -123,9 +123,9 @@ bool WebPlayer::step(double frame_time_ms) {
             // The status, not a wait of 0: a 64-bit timeout does not pass through a pointer to
             // emscripten's GL function.
             GLint status = GL_UNSIGNALED;
-            gl::es_api.glGetSynciv(in_flight_.front(), GL_SYNC_STATUS, 1, nullptr, &status);
+            gl::player_api.glGetSynciv(in_flight_.front(), GL_SYNC_STATUS, 1, nullptr, &status);
             if (status != GL_SIGNALED) break;
-            gl::es_api.glDeleteSync(in_flight_.front());
+            gl::player_api.glDeleteSync(in_flight_.front());
             in_flight_.pop_front();
         }
         if (in_flight_.size() >= 2) return true;
@@ -137,7 +137,7 @@ bool WebPlayer::step(double frame_time_ms) {
         if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
         if (timer_) timer_->end();
-        in_flight_.push_back(gl::es_api.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        in_flight_.push_back(gl::player_api.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
         page::frame_shown(size);
         if (elapsed < demo_end_ms) return true;
         // The last frame stays on the canvas: nothing draws over it until the viewer asks.

@@ -7,7 +7,7 @@
 
 #include "diagnostics/fatal_error.hpp"
 #include "diagnostics/quoted_text.hpp"
-#include "gl/es_functions.hpp"
+#include "gl/player_functions.hpp"
 #include "gl_toolkit/glsl_type_name.hpp"
 #include "gl_toolkit/nul_terminated.hpp"
 
@@ -74,9 +74,9 @@ std::vector<UniformInfo> list_active_uniforms_es(GLuint program) {
         GLsizei written = 0;
         GLint size = 0;
         GLenum type = 0;
-        gl::es_api.glGetActiveUniform(program, static_cast<GLuint>(index),
-                                      static_cast<GLsizei>(length), &written, &size, &type,
-                                      buffer.data());
+        gl::player_api.glGetActiveUniform(program, static_cast<GLuint>(index),
+                                          static_cast<GLsizei>(length), &written, &size, &type,
+                                          buffer.data());
         // What GL wrote, without the padding after it: the longest name sets the buffer's size.
         buffer.resize(
             std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0, length));

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
-#include "gl/es_functions.hpp"
+#include "gl/player_functions.hpp"
+#include "gl_toolkit/framebuffer.hpp"
 #include "gl_toolkit/shader_program.hpp"
 
 namespace brelvik::gl_toolkit {
@@ -32,9 +34,9 @@ std::map<std::string, ActiveUniform> active_uniforms(GLuint program) {
         std::string buffer(static_cast<std::size_t>(std::max(longest, 1)), '\0');
         GLsizei written = 0;
         ActiveUniform row;
-        gl::es_api.glGetActiveUniform(program, static_cast<GLuint>(index),
-                                      static_cast<GLsizei>(buffer.size()), &written, &row.size,
-                                      &row.type, buffer.data());
+        gl::player_api.glGetActiveUniform(program, static_cast<GLuint>(index),
+                                          static_cast<GLsizei>(buffer.size()), &written, &row.size,
+                                          &row.type, buffer.data());
         buffer.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0,
                                               buffer.size()));
         row.name = buffer;
@@ -126,16 +128,16 @@ constexpr const char* covering_vertex_shader =
 class SavedState {
 public:
     SavedState() {
-        gl::es_api.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer_);
-        gl::es_api.glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer_);
-        gl::es_api.glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
-        gl::es_api.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertex_array_);
-        gl::es_api.glGetIntegerv(GL_VIEWPORT, viewport_.data());
-        dither_ = gl::es_api.glIsEnabled(GL_DITHER) == GL_TRUE;
+        gl::player_api.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer_);
+        gl::player_api.glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer_);
+        gl::player_api.glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+        gl::player_api.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertex_array_);
+        gl::player_api.glGetIntegerv(GL_VIEWPORT, viewport_.data());
+        dither_ = gl::player_api.glIsEnabled(GL_DITHER) == GL_TRUE;
     }
     ~SavedState() {
-        gl::es_api.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
-        gl::es_api.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer_));
+        gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
+        gl::player_api.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer_));
         gl::api.glUseProgram(static_cast<GLuint>(program_));
         gl::api.glBindVertexArray(static_cast<GLuint>(vertex_array_));
         gl::api.glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
@@ -157,32 +159,23 @@ private:
 std::optional<std::vector<std::uint8_t>> draw_and_read(GLuint program, GLsizei width,
                                                        GLsizei height) {
     const SavedState saved;
-    GLuint renderbuffer = 0;
-    GLuint framebuffer = 0;
-    GLuint vertex_array = 0;
-    gl::es_api.glGenRenderbuffers(1, &renderbuffer);
-    gl::es_api.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    gl::es_api.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl::es_api.glGenFramebuffers(1, &framebuffer);
-    gl::es_api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl::es_api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                         renderbuffer);
     std::optional<std::vector<std::uint8_t>> pixels;
-    if (gl::es_api.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    try {
+        const gl_toolkit::Framebuffer target(width, height, 0);
+        GLuint vertex_array = 0;
         gl::api.glGenVertexArrays(1, &vertex_array);
         gl::api.glBindVertexArray(vertex_array);
-        gl::es_api.glDisable(GL_DITHER);
-        gl::api.glViewport(0, 0, width, height);
+        gl::player_api.glDisable(GL_DITHER);
+        target.bind();
         gl::api.glUseProgram(program);
         gl::api.glDrawArrays(GL_TRIANGLES, 0, 3);
         pixels.emplace(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        gl::es_api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+        gl::player_api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
         gl::api.glBindVertexArray(0);
-        gl::es_api.glDeleteVertexArrays(1, &vertex_array);
+        gl::player_api.glDeleteVertexArrays(1, &vertex_array);
+    } catch (const std::runtime_error&) {
+        // An incomplete framebuffer: the caller says that the values could not be worked out.
     }
-    gl::es_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::es_api.glDeleteFramebuffers(1, &framebuffer);
-    gl::es_api.glDeleteRenderbuffers(1, &renderbuffer);
     return pixels;
 }
 

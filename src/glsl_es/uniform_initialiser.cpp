@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gl/es_functions.hpp"
+#include "gl/player_functions.hpp"
 #include "gl_toolkit/nul_terminated.hpp"
 
 namespace brelvik::gl_toolkit {
@@ -87,7 +87,7 @@ void write_values(GLint location, const UniformInitialiser& initial) {
     const GLfloat* floats = float_values.data();
     const GLint* ints = int_values.data();
     const GLuint* uints = initial.words.data();
-    const gl::EsEntryPoints& es = gl::es_api;
+    const gl::PlayerEntryPoints& es = gl::player_api;
     switch (initial.type) {
         case GL_FLOAT:
             return es.glUniform1fv(location, count, floats);

@@ -1,7 +1,7 @@
 // Timing frames with a small ring of GL_TIME_ELAPSED queries.
 #include "playback/gpu_frame_timer.hpp"
 
-#include "gl/es_functions.hpp"
+#include "gl/player_functions.hpp"
 
 namespace brelvik::gl_toolkit {
 
@@ -13,17 +13,17 @@ constexpr GLenum gpu_disjoint = 0x8FBB;
 }  // namespace
 
 GpuFrameTimer::GpuFrameTimer(bool check_disjoint) : check_disjoint_(check_disjoint) {
-    gl::es_api.glGenQueries(static_cast<GLsizei>(queries_.size()), queries_.data());
+    gl::player_api.glGenQueries(static_cast<GLsizei>(queries_.size()), queries_.data());
 }
 
 GpuFrameTimer::~GpuFrameTimer() {
-    if (timing_) gl::es_api.glEndQuery(GL_TIME_ELAPSED);
-    gl::es_api.glDeleteQueries(static_cast<GLsizei>(queries_.size()), queries_.data());
+    if (timing_) gl::player_api.glEndQuery(GL_TIME_ELAPSED);
+    gl::player_api.glDeleteQueries(static_cast<GLsizei>(queries_.size()), queries_.data());
 }
 
 void GpuFrameTimer::begin(long tag) {
     if (timing_ || pending_.size() == query_count) return;
-    gl::es_api.glBeginQuery(GL_TIME_ELAPSED, queries_[next_]);
+    gl::player_api.glBeginQuery(GL_TIME_ELAPSED, queries_[next_]);
     pending_.push_back({next_, tag});
     next_ = (next_ + 1) % query_count;
     timing_ = true;
@@ -31,7 +31,7 @@ void GpuFrameTimer::begin(long tag) {
 
 void GpuFrameTimer::end() {
     if (!timing_) return;
-    gl::es_api.glEndQuery(GL_TIME_ELAPSED);
+    gl::player_api.glEndQuery(GL_TIME_ELAPSED);
     timing_ = false;
 }
 
@@ -41,17 +41,17 @@ std::vector<GpuFrameTimer::Timed> GpuFrameTimer::finished() {
     while (pending_.size() > (timing_ ? 1u : 0u)) {
         const Pending& oldest = pending_.front();
         GLuint available = 0;
-        gl::es_api.glGetQueryObjectuiv(queries_[oldest.query], GL_QUERY_RESULT_AVAILABLE,
-                                       &available);
+        gl::player_api.glGetQueryObjectuiv(queries_[oldest.query], GL_QUERY_RESULT_AVAILABLE,
+                                           &available);
         if (available == 0) break;
         GLuint nanoseconds = 0;
-        gl::es_api.glGetQueryObjectuiv(queries_[oldest.query], GL_QUERY_RESULT, &nanoseconds);
+        gl::player_api.glGetQueryObjectuiv(queries_[oldest.query], GL_QUERY_RESULT, &nanoseconds);
         times.push_back({oldest.tag, static_cast<double>(nanoseconds) / 1.0e6});
         pending_.pop_front();
     }
     if (check_disjoint_ && !times.empty()) {
         GLint disjoint = 0;
-        gl::es_api.glGetIntegerv(gpu_disjoint, &disjoint);
+        gl::player_api.glGetIntegerv(gpu_disjoint, &disjoint);
         if (disjoint != 0) times.clear();
     }
     return times;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gl/player_functions.hpp"
 #include "gl_toolkit/shader_program.hpp"
-#include "offscreen/offscreen_gl.hpp"
 #include "offscreen/render_target.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
@@ -13,7 +13,7 @@
 namespace brelvik::gl_toolkit {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 
 class ScreenQuadTest : public testing::GlTest {};
 
@@ -43,12 +43,12 @@ TEST_F(ScreenQuadTest, MakesItsGlCallsInOrder) {
 TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
     const ScreenQuad quad = create_screen_quad(320, 200);
     GLint value = -1;
-    tool_api.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+    gl::player_api.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
     EXPECT_EQ(value, static_cast<GLint>(quad.vao));
-    tool_api.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
+    gl::player_api.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
     EXPECT_EQ(value, 0);
     GLint viewport[4] = {};
-    tool_api.glGetIntegerv(GL_VIEWPORT, viewport);
+    gl::player_api.glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
               (std::array<GLint, 4>{0, 0, 320, 200}));
 
@@ -62,16 +62,16 @@ TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
           Attribute{GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, 0},
           Attribute{GL_VERTEX_ATTRIB_ARRAY_STRIDE, 12},
           Attribute{GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, static_cast<GLint>(quad.vbo)}}) {
-        tool_api.glGetVertexAttribiv(0, attribute.property, &value);
+        gl::player_api.glGetVertexAttribiv(0, attribute.property, &value);
         EXPECT_EQ(value, attribute.expected) << std::hex << attribute.property;
     }
     void* offset = reinterpret_cast<void*>(1);
-    tool_api.glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
+    gl::player_api.glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
     EXPECT_EQ(offset, nullptr);
 
     std::array<float, 18> data{};
     gl::api.glBindBuffer(GL_ARRAY_BUFFER, quad.vbo);
-    tool_api.glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data.data());
+    gl::player_api.glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data.data());
     gl::api.glBindBuffer(GL_ARRAY_BUFFER, 0);
     const std::array<float, 18> expected = {-1, 1,  0, 1,  1, 0, 1, -1, 0,
                                             -1, -1, 0, -1, 1, 0, 1, -1, 0};
@@ -83,7 +83,7 @@ TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
         "#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
     const offscreen::RenderTarget target(64, 48, 0);
     target.bind_for_drawing();
-    tool_api.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl::player_api.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     gl::api.glClear(GL_COLOR_BUFFER_BIT);
     // A viewport smaller than the drawable, anchored at the lower left, as on a smaller window.
     create_screen_quad(40, 30);
@@ -91,7 +91,7 @@ TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
     gl::api.glDrawArrays(GL_TRIANGLES, 0, 6);
     std::vector<std::uint8_t> pixels;
     target.read_rgb(pixels);
-    tool_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int wrong = 0;
     // Rows come top first; the viewport is anchored at the bottom.
     for (int row = 0; row < target.height(); ++row) {

@@ -16,7 +16,7 @@
 namespace brelvik::gl_toolkit {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 
 constexpr const char* vertex_source = testing::pass_through_vertex;
 
@@ -93,8 +93,8 @@ TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
     GLint attached = -1;
     gl::api.glGetProgramiv(built.program(), GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 0);
-    EXPECT_FALSE(tool_api.glIsShader(static_cast<GLuint>(std::stoul(v))));
-    EXPECT_FALSE(tool_api.glIsShader(static_cast<GLuint>(std::stoul(f))));
+    EXPECT_FALSE(gl::player_api.glIsShader(static_cast<GLuint>(std::stoul(v))));
+    EXPECT_FALSE(gl::player_api.glIsShader(static_cast<GLuint>(std::stoul(f))));
     EXPECT_GE(built.ms_location(), 0);
     EXPECT_GE(built.width_location(), 0);
     EXPECT_GE(built.height_location(), 0);
@@ -141,7 +141,7 @@ TEST_F(ShaderProgramTest, ACompileFailureGivesTheLogWithItsNulAndABlank) {
         const auto created = recording.calls_of({"glCreateShader"});
         for (const std::string& call : created) {
             const GLuint name = static_cast<GLuint>(std::stoul(result_of(call)));
-            EXPECT_FALSE(tool_api.glIsShader(name)) << "shader " << name << " is left";
+            EXPECT_FALSE(gl::player_api.glIsShader(name)) << "shader " << name << " is left";
         }
         const auto calls = recording.calls_of({"glGetShaderInfoLog", "glDeleteShader"});
         const auto log = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
@@ -171,7 +171,7 @@ TEST_F(ShaderProgramTest, ALinkFailureGivesTheProgramLogWithItsNul) {
     EXPECT_EQ(ends[1], "glDeleteProgram(" + program + ")") << "the failed program is released";
     EXPECT_EQ(ends[2].rfind("glDeleteShader", 0), 0u);
     EXPECT_EQ(ends[3].rfind("glDeleteShader", 0), 0u);
-    EXPECT_FALSE(tool_api.glIsProgram(static_cast<GLuint>(std::stoul(program))));
+    EXPECT_FALSE(gl::player_api.glIsProgram(static_cast<GLuint>(std::stoul(program))));
 }
 
 TEST_F(ShaderProgramTest, EmptyLogsGiveABlankForAShaderAndNothingForAProgram) {
@@ -272,7 +272,7 @@ TEST_F(ShaderProgramTest, TheDestructorDeletesTheProgramAndAMovedFromValueDelete
     }
     const std::vector<std::string> expected = {"glDeleteProgram(" + std::to_string(name) + ")"};
     EXPECT_EQ(recording.calls(), expected);
-    EXPECT_FALSE(tool_api.glIsProgram(name));
+    EXPECT_FALSE(gl::player_api.glIsProgram(name));
 }
 
 }  // namespace

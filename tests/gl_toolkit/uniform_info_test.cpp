@@ -14,7 +14,7 @@
 namespace brelvik::gl_toolkit {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 
 constexpr const char* every_kind_of_uniform = R"(#version 330
 uniform float speed;
@@ -60,9 +60,9 @@ TEST_F(UniformTableTest, ListsEveryActiveUniformInGlsIndexOrder) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(expected.count(row.name), 1u);
         EXPECT_EQ(row.type_name, expected.at(row.name).type_name);
-        EXPECT_EQ(
-            tool_api.glGetProgramResourceIndex(program.program(), GL_UNIFORM, row.name.c_str()),
-            index);
+        EXPECT_EQ(gl::player_api.glGetProgramResourceIndex(program.program(), GL_UNIFORM,
+                                                           row.name.c_str()),
+                  index);
         const GLint location = gl::api.glGetUniformLocation(program.program(), row.name.c_str());
         EXPECT_EQ(row.location, location);
         EXPECT_EQ(row.location >= 0, expected.at(row.name).has_location);

@@ -5,20 +5,19 @@
 #include <array>
 #include <cstring>
 
-#include "gl/es_functions.hpp"
+#include "gl/player_functions.hpp"
 #include "gl_toolkit/nul_terminated.hpp"
 #include "gl_toolkit/uniform_info.hpp"
 #include "glsl_es/es_initial_values.hpp"
 #include "glsl_es/es_source.hpp"
 #include "import_utils/file_loader.hpp"
-#include "offscreen/offscreen_gl.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 
 namespace brelvik::gl_toolkit {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 
 std::string shipped(const char* name) {
     return import_utils::load_shader_source(
@@ -92,11 +91,11 @@ std::array<std::uint32_t, 16> held(GLuint program, const std::string& name, bool
     EXPECT_GE(location, 0) << name;
     if (floats) {
         std::array<float, 16> values{};
-        tool_api.glGetUniformfv(program, location, values.data());
+        gl::player_api.glGetUniformfv(program, location, values.data());
         std::memcpy(words.data(), values.data(), sizeof words);
     } else {
         std::array<GLint, 16> values{};
-        tool_api.glGetUniformiv(program, location, values.data());
+        gl::player_api.glGetUniformiv(program, location, values.data());
         std::memcpy(words.data(), values.data(), sizeof words);
     }
     return words;
@@ -208,12 +207,12 @@ TEST_F(EsProgramTest, TheEvaluationPutsBackWhatItBound) {
     const BuiltPair built = build_both(
         "#version 330\nuniform float a = 2.0;\nout vec4 colour;\n"
         "void main() { colour = vec4(a); }\n");
-    gl::es_api.glGetIntegerv(GL_VIEWPORT, before);
+    gl::player_api.glGetIntegerv(GL_VIEWPORT, before);
     EXPECT_EQ(std::vector<GLint>(before, before + 4), (std::vector<GLint>{3, 4, 50, 60}));
     GLint framebuffer = -1;
-    gl::es_api.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gl::player_api.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_EQ(framebuffer, 0);
-    EXPECT_EQ(gl::es_api.glIsEnabled(GL_DITHER), GL_TRUE);
+    EXPECT_EQ(gl::player_api.glIsEnabled(GL_DITHER), GL_TRUE);
 }
 
 TEST_F(EsProgramTest, SetsEveryWidthOfVectorAndIgnoresANameTheLinkerRemoved) {
@@ -237,8 +236,8 @@ void main() { colour = vec4(a) + vec4(b, 0.0, 0.0) + vec4(c, 0.0) + d; }
         {"d", {7.0f, 8.0f, 9.0f, 10.0f}}};
     for (const auto& [name, values] : expected) {
         std::array<float, 4> got{};
-        tool_api.glGetUniformfv(program.program(),
-                                gl::api.glGetUniformLocation(program.program(), name), got.data());
+        gl::player_api.glGetUniformfv(
+            program.program(), gl::api.glGetUniformLocation(program.program(), name), got.data());
         EXPECT_EQ(std::vector<float>(got.begin(), got.begin() + values.size()), values) << name;
     }
 }

@@ -45,12 +45,12 @@ TEST_F(RenderTargetTest, ReadsBackTheTopRowFirstAndDrawsOverItsWholeSize) {
 
 TEST_F(RenderTargetTest, ATargetTheDriverCannotMakeLeavesNoFramebufferBehind) {
     GLint largest = 0;
-    tool_api.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    gl::player_api.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     const auto live = [] {
         int count = 0;
         for (GLuint name = 1; name < 200; ++name) {
-            count += tool_api.glIsFramebuffer(name) ? 1 : 0;
-            count += tool_api.glIsRenderbuffer(name) ? 1 : 0;
+            count += gl::player_api.glIsFramebuffer(name) ? 1 : 0;
+            count += gl::player_api.glIsRenderbuffer(name) ? 1 : 0;
         }
         return count;
     };

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 
@@ -29,8 +29,8 @@ TEST_F(InitialValuesTest, RestoresEveryInitialValueAtItsLocation) {
     gl_toolkit::set_initial_values(program.program(), initial);
     float first = 0.0f;
     float second[3] = {};
-    offscreen::tool_api.glGetUniformfv(program.program(), 0, &first);
-    offscreen::tool_api.glGetUniformfv(program.program(), 1, second);
+    gl::player_api.glGetUniformfv(program.program(), 0, &first);
+    gl::player_api.glGetUniformfv(program.program(), 1, second);
     EXPECT_EQ(first, 2.5f);
     EXPECT_EQ(second[0], 0.25f);
     EXPECT_EQ(second[1], 0.5f);

@@ -15,7 +15,7 @@
 
 #include "capture/frame_schedule.hpp"
 #include "demo_scenes.hpp"
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/input_translator.hpp"
 #include "support/demo_harness.hpp"
@@ -583,8 +583,8 @@ TEST_F(PreviewSessionTest, PlayedOnceItFinishesAtTheEnd) {
 int live_gl_objects() {
     int live = 0;
     for (GLuint name = 1; name < 2000; ++name) {
-        live += offscreen::tool_api.glIsShader(name) ? 1 : 0;
-        live += offscreen::tool_api.glIsProgram(name) ? 1 : 0;
+        live += gl::player_api.glIsShader(name) ? 1 : 0;
+        live += gl::player_api.glIsProgram(name) ? 1 : 0;
     }
     return live;
 }

@@ -17,7 +17,7 @@ void use_gl_context() {
     static const std::unique_ptr<offscreen::OffscreenContext> context =
         std::make_unique<offscreen::OffscreenContext>();
     context->make_current();
-    offscreen::load_all_entry_points(context_resolver());
+    gl::load_player_tables(context_resolver());
 }
 
 void use_prepared_drawing() {

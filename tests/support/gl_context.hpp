@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gl/gl_functions.hpp"
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 
 namespace brelvik::testing {
 

@@ -10,7 +10,7 @@
 namespace brelvik::tavolune {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 using testing::float_text;
 
 // Every kind of row the push must tell apart.
@@ -43,7 +43,8 @@ BallsScene scene_from(const char* fragment) { return BallsScene(testing::build_p
 
 std::vector<float> uniform_values(GLuint program, const char* name, int count) {
     std::vector<float> values(4, -99.0f);
-    tool_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values.data());
+    gl::player_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name),
+                                  values.data());
     values.resize(static_cast<std::size_t>(count));
     return values;
 }
@@ -86,7 +87,8 @@ TEST_F(BallsSceneTest, DrawsThenPushesEachRowByTheNamingRule) {
     EXPECT_EQ(uniform_values(program, "sizeUnit", 1), std::vector<float>{0.5f});
     EXPECT_EQ(uniform_values(program, "offsetunit", 2), (std::vector<float>{0.0f, 0.0f}));
     GLint count = 0;
-    tool_api.glGetUniformiv(program, gl::api.glGetUniformLocation(program, "countunit"), &count);
+    gl::player_api.glGetUniformiv(program, gl::api.glGetUniformLocation(program, "countunit"),
+                                  &count);
     EXPECT_EQ(count, 7) << "GL rejects a float for an int; the push goes on";
     EXPECT_EQ(uniform_values(program, "ms", 1), std::vector<float>{1234.0f});
     EXPECT_EQ(uniform_values(program, "width", 1), std::vector<float>{1920.0f});

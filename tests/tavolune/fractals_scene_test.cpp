@@ -10,7 +10,7 @@
 namespace brelvik::tavolune {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 using testing::float_text;
 
 constexpr const char* parameters_fixture = R"(#version 330
@@ -37,7 +37,7 @@ gl_toolkit::ShaderProgram program_from(const char* fragment) {
 
 float uniform_value(GLuint program, const char* name) {
     float values[4] = {-99.0f, -99.0f, -99.0f, -99.0f};  // room for a vector uniform
-    tool_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values);
+    gl::player_api.glGetUniformfv(program, gl::api.glGetUniformLocation(program, name), values);
     return values[0];
 }
 

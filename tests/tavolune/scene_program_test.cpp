@@ -17,7 +17,7 @@
 namespace brelvik::tavolune {
 namespace {
 
-using offscreen::tool_api;
+using gl::player_api;
 
 class SceneProgramTest : public testing::GlTest {
 protected:
@@ -88,7 +88,7 @@ std::vector<std::pair<std::string, std::vector<float>>> parameter_values(
         if (row.location < 0 || row.name == "ms" || row.name == "width" || row.name == "height")
             continue;
         std::vector<float> value(4, -1.0f);
-        tool_api.glGetUniformfv(shader.program(), row.location, value.data());
+        gl::player_api.glGetUniformfv(shader.program(), row.location, value.data());
         values.emplace_back(row.name, value);
     }
     return values;

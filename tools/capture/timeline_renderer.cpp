@@ -1,7 +1,7 @@
 // Offline drawing of the timeline.
 #include "capture/timeline_renderer.hpp"
 
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::capture {
@@ -13,7 +13,7 @@ TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::Shader
 void TimelineRenderer::render(float elapsed_ms) {
     target_.bind_for_drawing();
     draw_timeline_frame(elapsed_ms, scenes_.balls, scenes_.fractals);
-    offscreen::tool_api.glFinish();
+    gl::player_api.glFinish();
 }
 
 }  // namespace brelvik::capture

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 
 namespace brelvik::offscreen {
 
@@ -31,7 +31,7 @@ OffscreenContext::~OffscreenContext() {
 
 CurrentOffscreenContext::CurrentOffscreenContext() {
     context_.make_current();
-    load_all_entry_points(sdl::gl_resolver());
+    gl::load_player_tables(sdl::gl_resolver());
 }
 
 }  // namespace brelvik::offscreen

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
+#include "gl_toolkit/framebuffer.hpp"
 
 namespace brelvik::offscreen {
 
@@ -14,9 +16,6 @@ public:
     // samples of 0 or 1 make a single-sampled target. A new target is bound for drawing. Throws
     // std::runtime_error, releasing what it made, when the driver cannot make it.
     RenderTarget(int width, int height, int samples);
-    ~RenderTarget();
-    RenderTarget(const RenderTarget&) = delete;
-    RenderTarget& operator=(const RenderTarget&) = delete;
 
     // Binds the multisampled framebuffer with a viewport of the whole target.
     void bind_for_drawing() const;
@@ -38,16 +37,14 @@ public:
 private:
     // Averages the samples into the single-sampled framebuffer that then holds the picture.
     GLuint downsample() const;
-    void release();
 
     int width_;
     int height_;
     int samples_;
     mutable DrawingSize drawn_;
-    GLuint draw_framebuffer_ = 0;
-    GLuint draw_colour_ = 0;
-    GLuint picture_framebuffer_ = 0;
-    GLuint picture_colour_ = 0;
+    gl_toolkit::Framebuffer draw_;
+    // Only for a multisampled target: the single-sampled picture its samples are averaged into.
+    std::optional<gl_toolkit::Framebuffer> picture_;
 };
 
 // The largest sample count the driver offers, up to 16.

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 
 namespace brelvik::preview {
 
@@ -15,7 +15,7 @@ std::vector<gl_toolkit::UniformInitialiser> read_initial_values(
         if (row.location < 0 || (!vector && row.type_name != "float")) continue;
         // Room for the largest type GL could write here, should the table's type be off.
         std::array<float, 16> values{};
-        offscreen::tool_api.glGetUniformfv(program.program(), row.location, values.data());
+        gl::player_api.glGetUniformfv(program.program(), row.location, values.data());
         initial.push_back(gl_toolkit::float_initialiser(
             row.name, {values.begin(), values.begin() + (vector ? 3 : 1)}));
     }

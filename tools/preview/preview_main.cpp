@@ -10,7 +10,7 @@
 #include "command_line/shader_location.hpp"
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "preview/preview_loop.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/preview_window.hpp"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         // The window and its context outlive everything drawn with them.
         PreviewWindow window(loop, options.width, options.height, options.fullscreen,
                              options.watch);
-        brelvik::load_tables(window.resolver(), &brelvik::offscreen::load_tool_tables);
+        brelvik::gl::load_player_tables(window.resolver());
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(brelvik::command_line::tool_shader_folder(),
                                {.at_ms = options.at_ms,

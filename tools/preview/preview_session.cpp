@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "frame_size.hpp"
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "picture_files/file_writing.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/preview_title.hpp"
@@ -163,7 +163,7 @@ bool PreviewSession::update(Clock::time_point now) {
         scenes_.draw_still(clock_.shown_ms(), still_refresh_hz);
         still_due_ = false;
         if (timed) {
-            offscreen::tool_api.glFinish();
+            gl::player_api.glFinish();
             reloads_.first_frame_drawn(Clock::now() - drawing);
         }
     } else {

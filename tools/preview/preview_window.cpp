@@ -2,7 +2,7 @@
 #include "preview/preview_window.hpp"
 
 #include "frame_size.hpp"
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 #include "preview/letterbox.hpp"
 
 namespace brelvik::preview {
@@ -66,7 +66,7 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     const PixelRectangle fitted =
         fit_keeping_aspect(picture.width(), picture.height(), width, height);
     picture.bind_picture_for_reading();
-    offscreen::tool_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (fitted.x > 0 || fitted.y > 0 || fitted.width < width || fitted.height < height) {
         gl::api.glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -74,9 +74,9 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     // first; the scaling itself filters.
     // A frame drawn at a smaller size fills the same rectangle, scaled up with the same filter.
     const DrawingSize drawn = picture.drawn();
-    offscreen::tool_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
-                                          fitted.x + fitted.width, fitted.y + fitted.height,
-                                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::player_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
+                                     fitted.x + fitted.width, fitted.y + fitted.height,
+                                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
     picture.bind_for_drawing(drawn);
     surface_.present();
 }

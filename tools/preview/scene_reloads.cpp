@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "offscreen/offscreen_gl.hpp"
+#include "gl/player_functions.hpp"
 
 namespace brelvik::preview {
 
@@ -115,7 +115,7 @@ bool SceneReloads::rebuild_part(SceneSet parts, bool on_screen, PreviewScenes& s
     target.bind_for_drawing();
     const auto priming = Clock::now();
     scenes.prime(built);
-    offscreen::tool_api.glFinish();
+    gl::player_api.glFinish();
     rebuild.first_frame_time += Clock::now() - priming;
     target.bind_for_drawing();
     return true;

@@ -1,8 +1,9 @@
-// The one list of the GL entry points that the WebGL 2 path calls beyond the demo's: the uniform
-// queries that GLSL ES has instead of the program-interface ones, the writes of the values that ES
-// shaders cannot initialise themselves, what the program that works those values out draws and
-// reads back with, the timer queries that time a frame's drawing, and the fence that keeps the
-// page from queueing frames ahead of the GPU.
+// The one list of the GL entry points that the players of the demo call beyond the demo's own: the
+// capture, the preview, the watch mode, the page and the tests. Framebuffers with their blits and
+// read-back; the uniform queries that GLSL ES has instead of the program-interface ones and the
+// writes of the values that ES shaders cannot initialise themselves; the timer queries and the
+// fence that time a frame's drawing; and the state queries with which the tests look at what the
+// program left behind.
 
 // Include it only after defining BRELVIK_GL_ENTRY_POINT(name, ...), as for the demo's list.
 BRELVIK_GL_ENTRY_POINT(glGetActiveUniform, "glGetActiveUniformARB")
@@ -49,3 +50,18 @@ BRELVIK_GL_ENTRY_POINT(glGetQueryObjectuiv, "glGetQueryObjectuivARB", "glGetQuer
 BRELVIK_GL_ENTRY_POINT(glFenceSync)
 BRELVIK_GL_ENTRY_POINT(glGetSynciv)
 BRELVIK_GL_ENTRY_POINT(glDeleteSync)
+BRELVIK_GL_ENTRY_POINT(glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleEXT")
+BRELVIK_GL_ENTRY_POINT(glBlitFramebuffer, "glBlitFramebufferEXT")
+BRELVIK_GL_ENTRY_POINT(glPixelStorei)
+BRELVIK_GL_ENTRY_POINT(glFinish)
+BRELVIK_GL_ENTRY_POINT(glClearColor)
+BRELVIK_GL_ENTRY_POINT(glGetVertexAttribiv)
+BRELVIK_GL_ENTRY_POINT(glGetVertexAttribPointerv)
+BRELVIK_GL_ENTRY_POINT(glIsShader)
+BRELVIK_GL_ENTRY_POINT(glIsProgram)
+BRELVIK_GL_ENTRY_POINT(glIsFramebuffer)
+BRELVIK_GL_ENTRY_POINT(glIsRenderbuffer)
+BRELVIK_GL_ENTRY_POINT(glGetUniformfv)
+BRELVIK_GL_ENTRY_POINT(glGetUniformiv)
+BRELVIK_GL_ENTRY_POINT(glGetBufferSubData)
+BRELVIK_GL_ENTRY_POINT(glGetProgramResourceIndex)
