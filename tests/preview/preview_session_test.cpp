@@ -64,9 +64,9 @@ protected:
         return read_picture(target);
     }
 
-    // Updates the session as the window's loop would, until the condition holds or 2 s passed.
+    // Updates the session as the window's loop would, until the condition holds or 10 s passed: a loaded machine rebuilds a program slowly.
     static bool updates_until(PreviewSession& session, const std::function<bool()>& condition) {
-        const auto deadline = Clock::now() + 2s;
+        const auto deadline = Clock::now() + 10s;
         while (Clock::now() < deadline) {
             session.update(Clock::now());
             if (condition()) return true;

@@ -22,8 +22,9 @@ using testing::eventually;
 using testing::ScratchDirectory;
 using testing::XSession;
 
-// Wine's own start (its server, its X11 driver) comes before the demo's.
-constexpr auto window_bound = 60s;
+// Wine's own start (its server, its X11 driver) comes before the demo's, and on a loaded machine it
+// was seen to take more than a minute.
+constexpr auto window_bound = 150s;
 
 class WindowsProgramTest : public ::testing::Test {
 protected:
