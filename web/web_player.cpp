@@ -102,9 +102,9 @@ void WebPlayer::measure(double frame_time_ms) {
         }
         return;
     }
-    // The time from one animation frame to the next is the frame's whole cost, the browser's work
-    // on it included.
-    if (last_frame_time_ms_) sizes_->frame_drawn(frame_time_ms - *last_frame_time_ms_);
+    // The time from one animation frame to the next is paced by the display and rounded by the
+    // browser: it says only whether frames were missed.
+    if (last_frame_time_ms_) sizes_->frame_presented(frame_time_ms - *last_frame_time_ms_);
     last_frame_time_ms_ = frame_time_ms;
 }
 

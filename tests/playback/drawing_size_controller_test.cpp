@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace brelvik {
@@ -64,11 +67,137 @@ TEST(DrawingSizeController, StepsAsTheTableSays) {
          {800, 450}},
         {"the smallest rung is the floor", {{900.0, 2}, {1.0, 1}, {900.0, 20}}, {480, 270}},
         {"the full size is the ceiling", {{70.0, 2}, {1.0, 1}, {0.1, 20 * margin}}, {1920, 1080}},
+        // 960 x 540 would take 8.3 ms and what its pixels add, 11.95 ms: above 70% of the target.
+        {"a step up needs 70% of the target to spare, not 75%",
+         {{70.0, 2}, {1.0, 1}, {8.3, 90}},
+         {800, 450}},
+        {"89 frames of margin are no step", {{70.0, 2}, {1.0, 1}, {5.0, 89}}, {800, 450}},
+        {"90 frames of margin are", {{70.0, 2}, {1.0, 1}, {5.0, 90}}, {960, 540}},
     };
     for (const Row& row : rows) {
         DrawingSizeController controller(sixty_hz);
         EXPECT_EQ(after(controller, row.runs), row.size) << row.what;
     }
+}
+
+// A scene whose drawing costs a fixed part and a part per pixel, shown on a display that presents a
+// frame at the first vertical blank after its drawing is done, as a present with vsync does and as
+// animation-frame timestamps report: the controller sees only the time between presentations,
+// read from a clock of the given resolution.
+class PacedDisplay {
+public:
+    PacedDisplay(double fixed_ms, double full_size_ms, double resolution_ms)
+        : fixed_ms_(fixed_ms),
+          pixel_ms_((full_size_ms - fixed_ms) / static_cast<double>(full_drawing_size.pixels())),
+          resolution_ms_(resolution_ms) {}
+
+    // Presents one frame of the controller's size, drawn for extra_ms more than it costs (a
+    // hiccup), and tells the controller; the size it presented.
+    DrawingSize present(DrawingSizeController& controller, double extra_ms = 0.0) {
+        const DrawingSize size = controller.size();
+        const double cost = fixed_ms_ + pixel_ms_ * static_cast<double>(size.pixels()) + extra_ms;
+        const double intervals = std::max(1.0, std::ceil(cost / sixty_hz - 1e-9));
+        const double previous = read(now_);
+        now_ += intervals * sixty_hz;
+        controller.frame_presented(read(now_) - previous);
+        return size;
+    }
+
+private:
+    double read(double ms) const {
+        return resolution_ms_ > 0.0 ? std::round(ms / resolution_ms_) * resolution_ms_ : ms;
+    }
+
+    double fixed_ms_;
+    double pixel_ms_;
+    double resolution_ms_;
+    double now_ = 1000.0;
+};
+
+TEST(DrawingSizeController, UnderADisplayPacedClockItHoldsWhatFitsAndClimbsBack) {
+    for (const double resolution : {0.0, 0.1, 1.0}) {
+        SCOPED_TRACE("clock resolution " + std::to_string(resolution) + " ms");
+        {
+            // Every frame measures one interval or a rounding of it: that is no late frame.
+            DrawingSizeController controller(sixty_hz);
+            PacedDisplay display(1.0, 4.0, resolution);
+            for (int i = 0; i < 60 * 60; ++i) {
+                ASSERT_EQ(display.present(controller), full_drawing_size) << "frame " << i;
+            }
+        }
+        {
+            // Two frames that missed their blank (a hiccup) step down; the drawing leaves margin,
+            // and the size climbs back to the full one.
+            DrawingSizeController controller(sixty_hz);
+            PacedDisplay display(1.0, 4.0, resolution);
+            display.present(controller, 30.0);
+            display.present(controller, 30.0);
+            EXPECT_NE(controller.size(), full_drawing_size);
+            for (int i = 0; i < 60 * 30; ++i) display.present(controller);
+            EXPECT_EQ(controller.size(), full_drawing_size);
+        }
+        {
+            // A stall of two seconds is one late frame: no step.
+            DrawingSizeController controller(sixty_hz);
+            PacedDisplay display(1.0, 4.0, resolution);
+            for (int i = 0; i < 60; ++i) display.present(controller);
+            display.present(controller, 2000.0);
+            for (int i = 0; i < 60; ++i) {
+                ASSERT_EQ(display.present(controller), full_drawing_size) << "frame " << i;
+            }
+        }
+        {
+            // The full size costs 40 ms and 1280 x 720 about 18.6: the largest that fits is
+            // 1120 x 630. Over a minute the size holds there, trying the rung above less and less
+            // often, and misses few frames.
+            DrawingSizeController controller(sixty_hz);
+            PacedDisplay display(1.0, 40.0, resolution);
+            for (int i = 0; i < 60 * 60; ++i) display.present(controller);
+            int fitting = 0;
+            int below = 0;
+            int above = 0;
+            for (int i = 0; i < 60 * 60; ++i) {
+                const DrawingSize size = display.present(controller);
+                if (size == DrawingSize{1120, 630}) ++fitting;
+                if (size.pixels() < DrawingSize{1120, 630}.pixels()) ++below;
+                if (size.pixels() > DrawingSize{1120, 630}.pixels()) ++above;
+            }
+            EXPECT_GE(fitting, 60 * 60 * 95 / 100);
+            EXPECT_EQ(below, 0);
+            // A try every three seconds would spend about 60 frames a minute above; each failed
+            // try doubles the wait.
+            EXPECT_LE(above, 12);
+        }
+    }
+}
+
+TEST(DrawingSizeController, AChangeOfTheDisplayDoesNotLeaveItSmall) {
+    // At 640 x 360, 12 ms a frame; F and F again, each with slow frames around the change.
+    DrawingSizeController controller(sixty_hz);
+    after(controller, {{70.0, 2}, {1.0, 1}, {20.0, 2}, {1.0, 1}, {5.0, 90}});
+    ASSERT_EQ(controller.size(), (DrawingSize{640, 360}));
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        controller.display_changed();
+        after(controller, {{40.0, 5}, {12.0, 30}});
+    }
+    EXPECT_EQ(controller.size(), (DrawingSize{640, 360}));
+    // What it had learned of the cost is gone: with margin it climbs as from a new start.
+    after(controller, {{1.0, 2 * 90 + 2}});
+    EXPECT_EQ(controller.size(), (DrawingSize{960, 540}));
+}
+
+TEST(DrawingSizeController, AChangeOfTheDisplayForgetsTheCostItHadParted) {
+    // Two steps parted 9.5 ms a frame from 29 ns a pixel, at 480 x 270. With that part, 8.5 ms
+    // would leave 640 x 360 within 70% of the target (11.4 ms); taken as all per pixel after a
+    // change of the window, it would not (15.1 ms).
+    DrawingSizeController kept(sixty_hz);
+    after(kept, {{70.0, 2}, {1.0, 1}, {20.0, 2}, {1.0, 1}, {8.5, 90}});
+    EXPECT_EQ(kept.size(), (DrawingSize{640, 360}));
+    DrawingSizeController changed(sixty_hz);
+    after(changed, {{70.0, 2}, {1.0, 1}, {20.0, 2}});
+    changed.display_changed();
+    after(changed, {{8.5, 30 + 200}});
+    EXPECT_EQ(changed.size(), (DrawingSize{480, 270}));
 }
 
 TEST(DrawingSizeController, AimsAtTheDisplaysIntervalAndAtLeastThirtyFramesASecond) {
