@@ -1,5 +1,7 @@
 // The real brelvik-capture binary: what it writes, and how it refuses what it cannot do.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +321,66 @@ TEST_F(CaptureProgramTest, ASequenceNeverMixesItsFramesWithAnotherCapturesOnes) 
     EXPECT_NE(again.output.find("already holds frames of another capture"), std::string::npos)
         << again.output;
     EXPECT_EQ(testing::read_file(folder / "frame-00000.png"), first) << "the old frames stay";
+}
+
+// A frame of another capture still under its temporary name is that capture's all the same.
+TEST_F(CaptureProgramTest, AFolderHoldingOnlyAPartialFrameIsAnotherCapturesAndStaysAlone) {
+    const auto folder = out_ / "interrupted";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "frame-00007.png.partial") << "half a frame";
+    const auto result =
+        capture({"--from", "0", "--to", "20", "--size", "32x18", "--out", folder.string()});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(result.output, "brelvik-capture: the folder " + folder.string() +
+                                 " already holds frames of another capture "
+                                 "(frame-00007.png.partial); empty it or give another folder\n");
+    EXPECT_EQ(testing::read_file(folder / "frame-00007.png.partial"), "half a frame");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A capture can open a video's partial file, then lose the race for its lock to another one that
+// renames the file to the video and ends. The lock it gets then is on the finished video, not on
+// the partial name: it must take the partial file anew, or a third capture would share it. A
+// preloaded flock holds the capture between its open and its lock until the test lets it go.
+TEST_F(CaptureProgramTest, ALockTakenOnAFileRenamedMeanwhileIsTakenAgainSoAThirdIsRefused) {
+    const std::string video = (out_ / "raced.mp4").string();
+    const auto gate = out_ / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0644), 0);
+    testing::ChildProcess held(
+        {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", video},
+        {{"LD_PRELOAD", BRELVIK_FLOCK_GATE}, {"BRELVIK_FLOCK_GATE", gate.string()}},
+        BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return std::filesystem::exists(gate.string() + ".waiting"); }, 60s))
+        << held.output();
+    ASSERT_TRUE(std::filesystem::exists(video + ".partial.mp4")) << "opened before its lock";
+    const auto first = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
+
+    const int let_go = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(let_go, 0) << "the held capture waits at the gate";
+    ASSERT_EQ(::write(let_go, "x", 1), 1);
+    ::close(let_go);
+    ASSERT_TRUE(
+        testing::eventually([&] { return std::filesystem::exists(video + ".partial.mp4"); }, 60s))
+        << held.output();
+    ASSERT_TRUE(held.running()) << held.output();
+
+    const auto third = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    EXPECT_EQ(third.status, 1) << third.output;
+    EXPECT_EQ(third.output, "brelvik-capture: another capture is writing " + video +
+                                "; wait for it to end or give another name\n");
+    EXPECT_TRUE(held.running()) << held.output();
+    held.signal(SIGINT);
+    EXPECT_EQ(held.wait_for_exit(30s), 130) << held.output();
+    const auto counted = testing::run_command(
+        "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 " +
+        video);
+    EXPECT_EQ(counted.output, "7\n") << "the first capture's video stays";
+    EXPECT_FALSE(std::filesystem::exists(video + ".partial.mp4"));
 }
 
 // The names in a folder, sorted.

@@ -16,13 +16,14 @@
 #include "command_line/shader_location.hpp"
 #include "diagnostics/fatal_error.hpp"
 #include "picture_files/file_writing.hpp"
+#include "picture_files/output_refused.hpp"
 #include "picture_files/png_file.hpp"
 #include "timeline.hpp"
 
 namespace {
 
 using namespace brelvik::capture;
-using brelvik::picture_files::ensure_writable_file;
+using brelvik::picture_files::writable_file_target;
 using brelvik::picture_files::write_png;
 
 constexpr int sheet_columns = 6;
@@ -32,7 +33,8 @@ static_assert(sheet_columns * sheet_rows == static_cast<int>(brelvik::demo_end_m
 
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
-    TimelineRenderer renderer(options.width, options.height, brelvik::command_line::tool_shader_folder());
+    TimelineRenderer renderer(options.width, options.height,
+                              brelvik::command_line::tool_shader_folder());
     std::vector<std::uint8_t> rgb;
     std::size_t written_count = 0;
     for (const ScheduledFrame& frame : frames) written_count += frame.written ? 1 : 0;
@@ -66,7 +68,7 @@ void capture_sheet(const CaptureOptions& options) {
     const int tile_height = std::max(1, options.height / sheet_columns);
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
-    ensure_writable_file(options.out_path);
+    writable_file_target(options.out_path);
     TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder());
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
     std::vector<std::uint8_t> tile;
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
     } catch (const Interrupted& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';
         return 130;
+    } catch (const brelvik::picture_files::OutputRefused& error) {
+        std::cerr << "brelvik-capture: " << error.what() << '\n';
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';
         return EXIT_FAILURE;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,12 +16,15 @@
 #include "capture/ordered_writer.hpp"
 #include "capture/output_lock.hpp"
 #include "picture_files/file_writing.hpp"
+#include "picture_files/output_refused.hpp"
 #include "picture_files/png_file.hpp"
 
 namespace brelvik::capture {
 
 using picture_files::encode_png;
-using picture_files::ensure_writable_file;
+using picture_files::foreign_node;
+using picture_files::OutputRefused;
+using picture_files::writable_file_target;
 using picture_files::write_all;
 using picture_files::write_png;
 
@@ -45,11 +49,15 @@ void refuse_folder_of_another_capture(const std::filesystem::path& folder) {
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (is_sequence_file_name(name)) {
-            throw std::runtime_error("the folder " + folder.string() +
-                                     " already holds frames of another capture (" + name +
-                                     "); empty it or give another folder");
+        if (!is_sequence_file_name(name)) continue;
+        if (const char* node = foreign_node(entry->path().string())) {
+            throw OutputRefused("cannot write frames into " + folder.string() + ": " + name +
+                                " in it is " + node +
+                                ", which the capture never replaces; give another folder");
         }
+        throw std::runtime_error("the folder " + folder.string() +
+                                 " already holds frames of another capture (" + name +
+                                 "); empty it or give another folder");
     }
 }
 
@@ -62,19 +70,28 @@ public:
                   return encode_png(width, height, rgb);
               },
               static_cast<std::size_t>(threads), 2 * static_cast<std::size_t>(threads)) {
+        // A link to a folder, or to where one is to be, stays a link: the frames go where it leads.
+        const std::string target = picture_files::linked_target(folder_);
+        if (const char* node = foreign_node(target)) {
+            throw OutputRefused("cannot write frames into " + folder_ + ": it is " + node +
+                                ", which the capture never replaces; give another folder");
+        }
         std::error_code error;
-        if (std::filesystem::exists(folder_, error) &&
-            !std::filesystem::is_directory(folder_, error)) {
+        if (std::filesystem::exists(target, error) &&
+            !std::filesystem::is_directory(target, error)) {
             throw std::runtime_error("cannot write frames into " + folder_ +
                                      ": it is a file, and a sequence needs a folder");
         }
-        std::filesystem::create_directories(folder_, error);
+        std::filesystem::create_directories(target, error);
         if (error)
             throw std::runtime_error("cannot create the folder " + folder_ + ": " +
                                      error.message());
         lock_.emplace(OutputLock::of_folder(folder_));
         refuse_folder_of_another_capture(folder_);
-        ensure_writable_file((std::filesystem::path(folder_) / ".brelvik-probe").string());
+        if (const int failure = picture_files::folder_refuses_files(folder_)) {
+            throw std::runtime_error("cannot write frames into " + folder_ + ": " +
+                                     std::strerror(failure));
+        }
     }
     void write(std::int64_t index, std::vector<std::uint8_t> rgb) override {
         char name[32];
@@ -97,7 +114,7 @@ class PngStill : public FrameSink {
 public:
     PngStill(std::string path, int width, int height)
         : path_(std::move(path)), width_(width), height_(height) {
-        ensure_writable_file(path_);
+        writable_file_target(path_);
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override { rgb_ = std::move(rgb); }
     void finish() override { write_png(path_, width_, height_, rgb_); }

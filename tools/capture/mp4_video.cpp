@@ -17,7 +17,7 @@
 
 namespace brelvik::capture {
 
-using picture_files::ensure_writable_file;
+using picture_files::writable_file_target;
 using picture_files::write_all;
 
 namespace {
@@ -126,11 +126,13 @@ std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
             path};
 }
 
-Mp4Video::Mp4Video(const CaptureOptions& options)
-    : path_(options.out_path), partial_(options.out_path + ".partial.mp4") {
+Mp4Video::Mp4Video(const CaptureOptions& options) : path_(options.out_path) {
     const std::string ffmpeg = required_program("ffmpeg");
     ffprobe_ = required_program("ffprobe");
-    ensure_writable_file(path_);
+    // Written beside where a link leads, so the rename keeps the link, and two links to one file
+    // share one partial file and its lock.
+    target_ = writable_file_target(path_);
+    partial_ = target_ + ".partial.mp4";
     // Two captures to one name would share the partial file: the second is refused before it
     // touches it.
     lock_.emplace(OutputLock::of_file(partial_, path_));
@@ -233,9 +235,7 @@ void Mp4Video::finish() {
         throw std::runtime_error("ffmpeg did not finish " + path_ + ": " + reason);
     }
     stop_if_requested();
-    if (std::rename(partial_.c_str(), path_.c_str()) != 0) {
-        throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-    }
+    picture_files::rename_into_place(partial_, target_, path_);
     named_ = true;
 }
 

@@ -44,6 +44,8 @@ private:
     void stop_feeding();
 
     std::string path_;
+    // Where path_ leads, and its partial file beside it.
+    std::string target_;
     std::string partial_;
     // Held on the partial file from before ffmpeg starts until it has its name or is removed.
     std::optional<OutputLock> lock_;

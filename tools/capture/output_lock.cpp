@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include "picture_files/file_writing.hpp"
+#include "picture_files/output_refused.hpp"
 
 namespace brelvik::capture {
 
@@ -23,6 +27,21 @@ bool try_lock(int descriptor) {
         throw std::runtime_error(std::string("cannot lock: ") + std::strerror(errno));
     }
     return true;
+}
+
+[[noreturn]] void refuse_beside(const std::string& path, const std::string& named) {
+    struct stat status {};
+    const char* node = "neither a file nor a folder";
+    if (::lstat(path.c_str(), &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            node = "a symbolic link";
+        } else if (const char* kind = picture_files::foreign_node(path)) {
+            node = kind;
+        }
+    }
+    throw picture_files::OutputRefused(
+        "cannot write " + named + ": " + std::filesystem::path(path).filename().string() +
+        " beside it is " + node + ", which the capture never replaces; give another name");
 }
 
 bool same_file(int descriptor, const std::string& path) {
@@ -52,9 +71,18 @@ OutputLock OutputLock::of_file(const std::string& path, const std::string& named
     // A holder that removes the file as it ends leaves a lock on a name that no longer exists:
     // such a lock is taken again on the file now at the path.
     for (;;) {
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (descriptor < 0) {
+        // Never through a link, nor waiting for a FIFO's reader: only a regular file is ours.
+        const int descriptor =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (descriptor < 0 && errno != ELOOP && errno != ENXIO) {
             throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+        }
+        struct stat status {};
+        const bool regular =
+            descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+        if (!regular) {
+            if (descriptor >= 0) ::close(descriptor);
+            refuse_beside(path, named);
         }
         OutputLock lock(descriptor);
         if (!try_lock(descriptor)) {

@@ -2,6 +2,7 @@
 #include "picture_files/file_writing.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "picture_files/output_refused.hpp"
 
 namespace brelvik::picture_files {
 
@@ -56,14 +59,101 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
 }
 
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string target = writable_file_target(path);
     // Two programs writing one name at once each write their own whole file; the last rename wins.
-    const std::string partial = path + ".partial-" + std::to_string(::getpid());
+    const std::string partial = target + ".partial-" + std::to_string(::getpid());
     write_whole_file(partial, bytes, path);
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        const int failure = errno;
+    try {
+        rename_into_place(partial, target, path);
+    } catch (...) {
         std::remove(partial.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+        throw;
     }
+}
+
+std::string linked_target(const std::string& path) {
+    // As the system's own limit on links followed while opening a path.
+    constexpr int most_links = 40;
+    std::filesystem::path at(path);
+    for (int followed = 0; followed <= most_links; ++followed) {
+        struct stat status {};
+        if (::lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return at.string();
+        std::error_code error;
+        const std::filesystem::path leads_to = std::filesystem::read_symlink(at, error);
+        if (error) return at.string();
+        at = leads_to.is_absolute() ? leads_to : at.parent_path() / leads_to;
+    }
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(ELOOP));
+}
+
+namespace {
+
+// What the mode says stands there, as a refusal names it.
+const char* kind_of(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "neither a file nor a folder";
+}
+
+}  // namespace
+
+const char* foreign_node(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return nullptr;
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return nullptr;
+    return kind_of(status.st_mode);
+}
+
+int folder_refuses_files(const std::string& folder) {
+    const std::string in = folder.empty() ? "." : folder;
+    int descriptor = ::open(in.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return 0;
+    }
+    // A file system without unnamed files: a named one of this process, made only where free.
+    if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
+    const std::string probe = in + "/.brelvik-probe-" + std::to_string(::getpid());
+    descriptor = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) return errno;
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& named, const char* node) {
+    throw OutputRefused("cannot write " + named + ": it is " + node +
+                        ", which the capture never replaces; give another name");
+}
+
+}  // namespace
+
+void rename_into_place(const std::string& partial, const std::string& target,
+                       const std::string& named) {
+    // A name that was free is taken only while it still is, so a node made there meanwhile stays;
+    // one that appears between the look and the rename is looked at again.
+    constexpr int looks = 3;
+    for (int look = 0; look < looks; ++look) {
+        struct stat status {};
+        const bool standing = ::lstat(target.c_str(), &status) == 0;
+        if (standing && !S_ISREG(status.st_mode)) refuse(named, kind_of(status.st_mode));
+        int renamed = standing ? std::rename(partial.c_str(), target.c_str())
+                               : ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(),
+                                             RENAME_NOREPLACE);
+        // A file system without the flag: the look just made stands for it.
+        if (renamed != 0 && !standing && errno == EINVAL)
+            renamed = std::rename(partial.c_str(), target.c_str());
+        if (renamed == 0) return;
+        if (errno != EEXIST)
+            throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+    }
+    throw std::runtime_error("cannot write " + named + ": the name keeps changing meanwhile");
 }
 
 std::string write_new_file(const std::string& folder, const std::string& stem,
@@ -94,18 +184,17 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
                              ": every numbered name is taken");
 }
 
-void ensure_writable_file(const std::string& path) {
+std::string writable_file_target(const std::string& path) {
+    const std::string target = linked_target(path);
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(target, ignored)) {
         throw std::runtime_error("cannot write " + path +
                                  ": it is a folder, and a file name is needed here");
     }
-    const std::string probe = path + ".probe";
-    FILE* file = std::fopen(probe.c_str(), "wb");
-    if (file == nullptr)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    std::fclose(file);
-    std::remove(probe.c_str());
+    if (const char* node = foreign_node(target)) refuse(path, node);
+    if (const int failure = folder_refuses_files(std::filesystem::path(target).parent_path()))
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+    return target;
 }
 
 }  // namespace brelvik::picture_files

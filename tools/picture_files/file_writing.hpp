@@ -17,8 +17,28 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
                       const std::string& named);
 void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// Writes the bytes to a temporary name of this process beside the path and renames it to the path.
+// Writes the bytes to a temporary name of this process beside the file that the path names (where
+// its symbolic links lead) and renames it to that file, so a link stays a link. Throws
+// OutputRefused when something other than a regular file stands there, then or at the rename.
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Where writing to the path lands: the path itself, or the end of its chain of symbolic links
+// (relative ones read from their own folder); it exists as no link, or not at all.
+std::string linked_target(const std::string& path);
+
+// "a FIFO", "a character device" and so on for what stands at the path when it is neither a
+// regular file nor a folder; nullptr for those and for nothing.
+const char* foreign_node(const std::string& path);
+
+// The error that creating a file in the folder meets, or 0. The file tried has no name at all
+// where the system allows it, and is gone at once either way.
+int folder_refuses_files(const std::string& folder);
+
+// Renames the partial file to the target, unless something other than a regular file stands at
+// the target by then, even one that appears in between: that throws OutputRefused, naming named,
+// and leaves the partial file to the caller.
+void rename_into_place(const std::string& partial, const std::string& target,
+                       const std::string& named);
 
 // Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as
 // stem-1, stem-2 and so on: an existing file is never replaced. The path written; throws with the
@@ -26,7 +46,9 @@ void write_file_atomically(const std::string& path, const std::vector<std::uint8
 std::string write_new_file(const std::string& folder, const std::string& stem,
                            const std::string& extension, const std::vector<std::uint8_t>& bytes);
 
-// Throws unless a file can be created at the path; says so when the path is a folder.
-void ensure_writable_file(const std::string& path);
+// Checks, before anything is made, that a file can be written at the path: the file where its
+// links lead, which a rename into that folder will replace. Says so when it is a folder; throws
+// OutputRefused when it is a FIFO, a device or a socket. Errors name the path. The file written.
+std::string writable_file_target(const std::string& path);
 
 }  // namespace brelvik::picture_files
