@@ -154,6 +154,13 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "uniform mat2x3 r = mat2x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.5);",
          "m[2][1] + r[1][2]",
          {{"m", true}, {"r", true}}},
+        {"non-square matrices of four columns and of four rows",
+         "uniform mat4x3 q = mat4x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, "
+         "12.5);\n"
+         "uniform mat3x4 p = mat3x4(-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -9.0, -10.0, "
+         "-11.0, -12.5);",
+         "q[3][2] + p[2][3]",
+         {{"q", true}, {"p", true}}},
         {"an array constructor",
          "uniform float w[3] = float[3](0.25, 0.5, 0.75);",
          "w[0] + w[1] + w[2]",
@@ -164,6 +171,10 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          {{"a", true}}},
         {"the branch the preprocessor keeps",
          "#if 0\nuniform float a = 5.0;\n#else\nuniform float a = 1.5;\n#endif",
+         "a",
+         {{"a", true}}},
+        {"the branch the preprocessor keeps, when it comes first",
+         "#if 1\nuniform float a = 1.5;\n#else\nuniform float a = 5.0;\n#endif",
          "a",
          {{"a", true}}},
         {"an earlier const",
