@@ -7,6 +7,7 @@
 #include "glsl_es/source_lines.hpp"
 #include "glsl_es/source_opening.hpp"
 #include "glsl_es/uniform_declaration.hpp"
+#include "glsl_es/version_rule.hpp"
 
 namespace brelvik::gl_toolkit {
 
@@ -36,8 +37,23 @@ class EsWriter {
 public:
     EsWriter(const SourceLines& source, BuildStage stage) : source_(source), stage_(stage) {}
 
-    EsSource run() {
+    EsSource run(std::string_view glsl) {
         const SourceOpening opening = read_opening(source_);
+        const VersionRule rule = judge_version(opening.version);
+        if (rule.kind == VersionRule::Kind::refused) {
+            // The browser's compiler then says why, at the version line's own number.
+            const std::size_t line = opening.version ? opening.version->line + 1 : 1;
+            EsSource refused;
+            refused.text =
+                "#version 300 es\n#line " + std::to_string(line) + "\n#error " + rule.reason + "\n";
+            return refused;
+        }
+        if (rule.kind == VersionRule::Kind::es) {
+            EsSource as_written;
+            as_written.text = std::string(glsl);
+            as_written.written_as_es = true;
+            return as_written;
+        }
         write_opening(opening);
         for (const UniformDeclaration& declaration : find_uniform_declarations(source_)) {
             write_declaration(declaration);
@@ -124,7 +140,7 @@ private:
 
 EsSource to_es_source(std::string_view glsl, BuildStage stage) {
     const SourceLines source(glsl);
-    return EsWriter(source, stage).run();
+    return EsWriter(source, stage).run(glsl);
 }
 
 }  // namespace brelvik::gl_toolkit

@@ -197,6 +197,32 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
     }
 }
 
+// A version line that the desktop refuses fails the ES build too, the compiler's log naming the
+// line and the desktop's reason; GLSL ES written as such is judged by the ES compiler as written.
+TEST_F(EsProgramTest, TheCompilerReportsARefusedVersionAtItsLine) {
+    const struct {
+        const char* glsl;
+        const char* logged;
+    } cases[] = {
+        {"\n\n#version 460\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:3(1): preprocessor error: #error GLSL 4.60 is not supported"},
+        {"#version 330 garbage\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:1(1): preprocessor error: #error garbage is not a valid shading language profile"},
+        {"#version 300 es\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:2(1): error: No precision specified"},
+    };
+    const EsSource vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glsl);
+        const EsSource fragment = to_es_source(c.glsl, BuildStage::fragment);
+        auto built = ShaderProgram::build({vertex.text, fragment.text});
+        ASSERT_TRUE(std::holds_alternative<BuildError>(built));
+        const BuildError& error = std::get<BuildError>(built);
+        EXPECT_EQ(error.stage, BuildStage::fragment);
+        EXPECT_NE(error.text.find(c.logged), std::string::npos) << error.text;
+    }
+}
+
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
     const std::string fragment =
         "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"

@@ -42,10 +42,6 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "#version 330\rout vec4 c;\rvoid main() {}\r",
          es("#version 300 es\n", "#line 2\nout vec4 c;\nvoid main() {}\n"),
          {}},
-        {"no version line",
-         "void main() {}\n",
-         es("#version 300 es\n", "#line 1\nvoid main() {}\n"),
-         {}},
         {"a comment and a blank line above the version",
          "// Lit.\n\n#version 330\nout vec4 c;\n",
          es("#version 300 es\n#line 1\n       \n\n\n", "#line 4\nout vec4 c;\n"),
@@ -112,6 +108,61 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
         EXPECT_EQ(converted.text, c.es);
         EXPECT_EQ(converted.initialised, c.initialised);
         EXPECT_EQ(converted.evaluator.empty(), c.initialised.empty());
+    }
+}
+
+// What the desktop refuses in the version line, the page refuses too: the ES text is then only an
+// #error at the line, which the browser's compiler reports with the line's number.
+TEST(EsSource, RefusesTheVersionLinesThatTheDesktopRefuses) {
+    const struct {
+        const char* glsl;
+        const char* line_and_reason;
+    } cases[] = {
+        {"void main() {}\n",
+         "1\n#error the file has no version line, so the desktop reads it as GLSL 1.10, older "
+         "than the page takes: it takes 1.40 to 4.50, as version 330 in the first line"},
+        {"\n// A comment.\n#version 460\nout vec4 c;\n", "3\n#error GLSL 4.60 is not supported"},
+        {"#version 331\n", "1\n#error GLSL 3.31 is not supported"},
+        {"#version 330 garbage\nout vec4 c;\n",
+         "1\n#error garbage is not a valid shading language profile; if present, it must be core"},
+        {"#version 330 core extra\n", "1\n#error the version line goes on after the profile"},
+        {"#version 140 core\n", "1\n#error illegal text following version number"},
+        {"#version 120\n",
+         "1\n#error GLSL 1.20 is older than the page takes: it takes 1.40 to 4.50"},
+        {"#version\n", "1\n#error the version line names no version number"},
+        {"#version abc\n", "1\n#error the version line names no version number"},
+        {"#version 330 es\n", "1\n#error GLSL ES 3.30 is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glsl);
+        const EsSource converted = to_es_source(c.glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text,
+                  std::string("#version 300 es\n#line ") + c.line_and_reason + "\n");
+        EXPECT_TRUE(converted.evaluator.empty());
+        EXPECT_FALSE(converted.written_as_es);
+    }
+}
+
+// A GLSL ES source is compiled as written, so that the browser refuses what the desktop's ES
+// compiler refuses (no precision, an initialiser); the versions that the desktop takes are
+// rewritten.
+TEST(EsSource, PassesGlslEsOnAsWrittenAndRewritesEveryDesktopVersionTaken) {
+    for (const char* glsl : {"#version 300 es\r\nout vec4 c; // no precision\r\n",
+                             "#version 300 es\nuniform float k = 1.0;\n", "#version 100\n",
+                             "#version 310 es\n", " # version 320 es\n"}) {
+        SCOPED_TRACE(glsl);
+        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text, glsl);
+        EXPECT_TRUE(converted.initialised.empty());
+        EXPECT_TRUE(converted.written_as_es);
+    }
+    for (const char* glsl :
+         {"#version 140\nout vec4 c;\n", "#version 150 compatibility\nout vec4 c;\n",
+          "#version 450 core\nout vec4 c;\n", "#  version   400\nout vec4 c;\n"}) {
+        SCOPED_TRACE(glsl);
+        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text, es("#version 300 es\n", "#line 2\nout vec4 c;\n"));
+        EXPECT_FALSE(converted.written_as_es);
     }
 }
 
