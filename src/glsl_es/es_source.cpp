@@ -32,6 +32,18 @@ constexpr std::string_view evaluator_vertex_words =
     "#define gl_Position brelvik_position\n#define gl_PointSize brelvik_point_size\n"
     "#define gl_VertexID 0\n#define gl_InstanceID 0\n";
 
+// Whether the word stands in the code as a word of its own.
+bool names_word(std::string_view code, std::string_view word) {
+    for (std::size_t at = code.find(word); at != std::string_view::npos;
+         at = code.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !is_identifier_char(code[at - 1])) &&
+            (end == code.size() || !is_identifier_char(code[end])))
+            return true;
+    }
+    return false;
+}
+
 // The writing: what the reading found, as edits of the read text in both forms.
 class EsWriter {
 public:
@@ -85,12 +97,29 @@ private:
         }
         const std::string line_directive =
             "#line " + std::to_string(opening.header_line + 1) + "\n";
-        const std::string precision = "precision highp float;\nprecision highp int;\n";
+        const std::string precision =
+            "precision highp float;\nprecision highp int;\n" + opaque_precisions();
         std::string evaluator_header = precision + std::string(evaluator_stage_words);
         if (stage_ == BuildStage::vertex) evaluator_header += evaluator_vertex_words;
         edits_.push_back({{header_at, header_at},
                           precision + line_directive,
                           evaluator_header + line_directive});
+    }
+
+    // The desktop has no precisions, and ES gives no opaque type but sampler2D and samplerCube a
+    // default: each that the source names gets highp, the desktop's, by its own line.
+    std::string opaque_precisions() const {
+        constexpr std::string_view opaque_types[] = {
+            "sampler2D",         "sampler3D",      "samplerCube",          "sampler2DShadow",
+            "samplerCubeShadow", "sampler2DArray", "sampler2DArrayShadow", "isampler2D",
+            "isampler3D",        "isamplerCube",   "isampler2DArray",      "usampler2D",
+            "usampler3D",        "usamplerCube",   "usampler2DArray"};
+        std::string precisions;
+        for (const std::string_view type : opaque_types) {
+            if (names_word(source_.code(), type))
+                precisions += "precision highp " + std::string(type) + ";\n";
+        }
+        return precisions;
     }
 
     void write_declaration(const UniformDeclaration& declaration) {

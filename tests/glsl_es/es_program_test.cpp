@@ -223,6 +223,32 @@ TEST_F(EsProgramTest, TheCompilerReportsARefusedVersionAtItsLine) {
     }
 }
 
+// Every opaque type of GLSL ES 3.00 builds in both stages: ES gives only sampler2D and samplerCube
+// a default precision, and the desktop needs none.
+TEST_F(EsProgramTest, EveryOpaqueTypeBuildsWithoutAPrecisionOfItsOwn) {
+    std::string declarations;
+    std::string uses;
+    for (const char* type :
+         {"sampler2D", "sampler3D", "samplerCube", "sampler2DShadow", "samplerCubeShadow",
+          "sampler2DArray", "sampler2DArrayShadow", "isampler2D", "isampler3D", "isamplerCube",
+          "isampler2DArray", "usampler2D", "usampler3D", "usamplerCube", "usampler2DArray"}) {
+        const std::string name = std::string("t_") + type;
+        declarations += std::string("uniform ") + type + " " + name + ";\n";
+        uses += " + float(textureSize(" + name + ", 0).x)";
+    }
+    const std::string fragment = "#version 330\n" + declarations +
+                                 "out vec4 colour;\nvoid main() { colour = vec4(0.0" + uses +
+                                 "); }\n";
+    const std::string vertex = "#version 330\n" + declarations +
+                               "void main() { gl_Position = vec4(0.0" + uses + "); }\n";
+    testing::build_program(fragment.c_str(), vertex.c_str());
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
+    const ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    EXPECT_EQ(es.uniforms().size(), 15u);
+}
+
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
     const std::string fragment =
         "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"

@@ -69,6 +69,12 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
             "#line 2\n#ifdef GL_ES\nprecision mediump float;\n#endif\n"
             "out vec4 c;\n"),
          {}},
+        {"an opaque type gets a default precision where its word is used, in a fixed order",
+         "#version 330\nuniform usampler3D u;\nuniform sampler2DShadow s;\n",
+         es("#version 300 es\n",
+            "precision highp sampler2DShadow;\nprecision highp usampler3D;\n#line 2\n"
+            "uniform usampler3D u;\nuniform sampler2DShadow s;\n"),
+         {}},
         {"a float",
          "#version 330\nuniform float gain = 2.0;\n",
          es("#version 300 es\n", "#line 2\nuniform float gain;\n"),
