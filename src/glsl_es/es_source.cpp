@@ -3,6 +3,7 @@
 #include "glsl_es/es_source.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "glsl_es/source_lines.hpp"
 #include "glsl_es/source_opening.hpp"
@@ -42,6 +43,33 @@ bool names_word(std::string_view code, std::string_view word) {
             return true;
     }
     return false;
+}
+
+// The number of elements of "T[](a, b, c)" or "T[3](...)": what sizes an array declared "[]" with
+// it as initialiser; nothing for any other expression, which the compiler then names.
+std::optional<std::string> constructor_size(std::string_view expression) {
+    std::size_t i = 0;
+    while (i < expression.size() && is_identifier_char(expression[i])) ++i;
+    if (i == 0) return std::nullopt;
+    std::string_view rest = trimmed(expression.substr(i));
+    if (rest.empty() || rest.front() != '[') return std::nullopt;
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view given = trimmed(rest.substr(1, close - 1));
+    rest = trimmed(rest.substr(close + 1));
+    if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')') return std::nullopt;
+    int depth = 0;
+    int arguments = 1;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+        if (rest[k] == '(' || rest[k] == '[' || rest[k] == '{') ++depth;
+        if (rest[k] == ')' || rest[k] == ']' || rest[k] == '}') --depth;
+        // The constructor's own parenthesis closes before its end: "T[](a) + T[](b)".
+        if (depth == 0 && k + 1 < rest.size()) return std::nullopt;
+        if (rest[k] == ',' && depth == 1) ++arguments;
+    }
+    if (!given.empty()) return std::string(given);
+    if (trimmed(rest.substr(1, rest.size() - 2)).empty()) return std::nullopt;
+    return std::to_string(arguments);
 }
 
 // The writing: what the reading found, as edits of the read text in both forms.
@@ -128,8 +156,17 @@ private:
         std::string macros;
         for (const UniformDeclaration::Initialised& initialiser : declaration.initialised) {
             const std::string index = std::to_string(initialised_.size());
-            consts += " const " + declaration.type + " brelvik_init_" + index + initialiser.array +
-                      " = " + initialiser.expression + ";";
+            std::string array = initialiser.array;
+            if (!array.empty() &&
+                trimmed(std::string_view(array).substr(1, array.size() - 2)).empty()) {
+                // ES wants a uniform array's size, which the desktop takes from the initialiser.
+                if (const auto size = constructor_size(initialiser.expression)) {
+                    array = "[" + *size + "]";
+                    edits_.push_back({initialiser.array_at, array, array});
+                }
+            }
+            consts += " const " + declaration.type + " brelvik_init_" + index + array + " = " +
+                      initialiser.expression + ";";
             macros += "\n#define BRELVIK_INIT_" + index;
             initialised_.push_back({initialiser.name, source_.line_number_at(declaration.start)});
             // The line endings inside stay, so every line after keeps its number.

@@ -42,6 +42,7 @@ std::optional<Declarator> declarator(const std::string& code, Span span, std::st
         const std::size_t open = left.rfind('[');
         if (open == std::string_view::npos) return std::nullopt;
         parsed.array = on_one_line(left.substr(open));
+        parsed.array_at = Span{span.begin + open, span.begin + left.size()};
         left = left.substr(0, open);
         while (!left.empty() && is_space(left.back())) left.remove_suffix(1);
     }

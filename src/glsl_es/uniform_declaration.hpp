@@ -16,6 +16,7 @@ struct UniformDeclaration {
         std::string array;       // "[3]", "[]" or empty, on one line
         std::string expression;  // as written, on one line
         Span cut;                // the '=' and the expression, which the ES text loses
+        Span array_at;           // the array's brackets, when it has them
     };
     std::size_t start = 0;      // the word "uniform"
     std::size_t semicolon = 0;  // its ';'

@@ -165,6 +165,10 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "uniform float w[3] = float[3](0.25, 0.5, 0.75);",
          "w[0] + w[1] + w[2]",
          {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
+        {"an array sized by its initialiser",
+         "uniform float w[] = float[](0.25, 0.5, 0.75);",
+         "w[0] + w[1] + w[2]",
+         {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
         {"a comment inside",
          "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
          "a",
@@ -239,8 +243,8 @@ TEST_F(EsProgramTest, EveryOpaqueTypeBuildsWithoutAPrecisionOfItsOwn) {
     const std::string fragment = "#version 330\n" + declarations +
                                  "out vec4 colour;\nvoid main() { colour = vec4(0.0" + uses +
                                  "); }\n";
-    const std::string vertex = "#version 330\n" + declarations +
-                               "void main() { gl_Position = vec4(0.0" + uses + "); }\n";
+    const std::string vertex =
+        "#version 330\n" + declarations + "void main() { gl_Position = vec4(0.0" + uses + "); }\n";
     testing::build_program(fragment.c_str(), vertex.c_str());
     const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
     const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);

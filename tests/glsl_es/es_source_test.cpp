@@ -84,6 +84,12 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "int[2](1, 2);\n",
          es("#version 300 es\n", "#line 2\nuniform float a, b, c;\nuniform int w[2];\n"),
          {{"a", 2}, {"c", 2}, {"w", 3}}},
+        {"an array sized by its initialiser gets the constructor's size",
+         "#version 330\nuniform float w[] = float[](1.0, max(2.0, 3.0), 4.0), v[ ] = "
+         "float[2](w[0], 1.0);\n"
+         "uniform vec2 p[] = vec2[](vec2(1.0, 2.0));\n",
+         es("#version 300 es\n", "#line 2\nuniform float w[3], v[2];\nuniform vec2 p[1];\n"),
+         {{"w", 2}, {"v", 2}, {"p", 3}}},
         {"a comment inside the declaration",
          "#version 330\nuniform vec3 v /* x */ = vec3(1.0, /* y */ 2.0, 3.0);\n",
          es("#version 300 es\n", "#line 2\nuniform vec3 v;\n"),
