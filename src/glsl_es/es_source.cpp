@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "glsl_es/interface_layout.hpp"
 #include "glsl_es/source_lines.hpp"
 #include "glsl_es/source_opening.hpp"
 #include "glsl_es/uniform_declaration.hpp"
@@ -26,7 +27,7 @@ constexpr std::string_view evaluator_stage_words =
     // fragment shader whatever its stage; the evaluator's own output is declared before.
     "layout(location = 0) out highp vec4 brelvik_bits;\n"
     "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-    "#define layout(qualifiers)\n#define main brelvik_scene_main\n";
+    "#define main brelvik_scene_main\n";
 
 constexpr std::string_view evaluator_vertex_words =
     "highp vec4 brelvik_position;\nhighp float brelvik_point_size;\n"
@@ -95,6 +96,12 @@ public:
             return as_written;
         }
         write_opening(opening);
+        // The evaluator's stage has no such interface: its variables are plain ones there.
+        for (const Span& layout : find_interface_layouts(source_)) {
+            edits_.push_back({layout,
+                              source_.code().substr(layout.begin, layout.end - layout.begin),
+                              std::string(layout.end - layout.begin, ' ')});
+        }
         for (const UniformDeclaration& declaration : find_uniform_declarations(source_)) {
             write_declaration(declaration);
         }

@@ -169,6 +169,13 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "uniform float w[] = float[](0.25, 0.5, 0.75);",
          "w[0] + w[1] + w[2]",
          {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
+        {"layout lists on the default block, a block and the stage's output",
+         "layout(std140, row_major) uniform;\n"
+         "layout(std140, column_major) uniform Block { mat2 m; };\n"
+         "uniform float a = 2.0;\n"
+         "layout(location = 1) out vec4 second;",
+         "a + m[0][0]",
+         {{"a", true}}},
         {"a comment inside",
          "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
          "a",

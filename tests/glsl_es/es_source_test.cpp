@@ -189,7 +189,7 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
     expected +=
         "layout(location = 0) out highp vec4 brelvik_bits;\n"
         "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-        "#define layout(qualifiers)\n#define main brelvik_scene_main\n"
+        "#define main brelvik_scene_main\n"
         "#line 2\n"
         "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
         "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
@@ -199,6 +199,23 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n", BuildStage::vertex);
     EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);
     EXPECT_EQ(converted.evaluator.find("gl_Position"), std::string::npos);
+}
+
+// The evaluator drops the layout of the stage's inputs and outputs with them, and keeps every
+// other, lists included; the ES text keeps them all.
+TEST(EsSource, TheEvaluatorDropsOnlyTheInterfacesLayouts) {
+    const EsSource converted = to_es_source(
+        "#version 330\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out int n;\n"
+        "layout(std140, row_major) uniform;\nuniform float k = 1.0;\n",
+        BuildStage::vertex);
+    EXPECT_NE(converted.text.find("\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out "
+                                  "int n;\nlayout(std140, row_major) uniform;\n"),
+              std::string::npos);
+    const std::string blanked = "\n" + std::string(21, ' ') + "in vec3 p;\n" +
+                                std::string(20, ' ') +
+                                "flat out int n;\nlayout(std140, row_major) uniform;\n";
+    EXPECT_NE(converted.evaluator.find(blanked), std::string::npos) << converted.evaluator;
+    EXPECT_EQ(converted.evaluator.find("#define layout"), std::string::npos);
 }
 
 // The shipped shaders: three more lines each, and the uniforms that their declarations initialise.
