@@ -27,7 +27,16 @@ constexpr std::string_view evaluator_stage_words =
     // fragment shader whatever its stage; the evaluator's own output is declared before.
     "layout(location = 0) out highp vec4 brelvik_bits;\n"
     "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-    "#define main brelvik_scene_main\n";
+    "#define main brelvik_scene_main\n"
+    // What the desktop converts to a float type implicitly.
+    "void brelvik_float_from(float v) {} void brelvik_float_from(int v) {} "
+    "void brelvik_float_from(uint v) {}\n"
+    "void brelvik_vec2_from(vec2 v) {} void brelvik_vec2_from(ivec2 v) {} "
+    "void brelvik_vec2_from(uvec2 v) {}\n"
+    "void brelvik_vec3_from(vec3 v) {} void brelvik_vec3_from(ivec3 v) {} "
+    "void brelvik_vec3_from(uvec3 v) {}\n"
+    "void brelvik_vec4_from(vec4 v) {} void brelvik_vec4_from(ivec4 v) {} "
+    "void brelvik_vec4_from(uvec4 v) {}\n";
 
 constexpr std::string_view evaluator_vertex_words =
     "highp vec4 brelvik_position;\nhighp float brelvik_point_size;\n"
@@ -71,6 +80,18 @@ std::optional<std::string> constructor_size(std::string_view expression) {
     if (!given.empty()) return std::string(given);
     if (trimmed(rest.substr(1, rest.size() - 2)).empty()) return std::nullopt;
     return std::to_string(arguments);
+}
+
+// "vec3" for "highp vec3": a float scalar or vector type, which desktop GLSL initialises from ints
+// and uints too; empty for any other.
+std::string_view float_base_type(std::string_view type) {
+    std::size_t begin = type.size();
+    while (begin > 0 && is_identifier_char(type[begin - 1])) --begin;
+    const std::string_view base = type.substr(begin);
+    for (const std::string_view floating : {"float", "vec2", "vec3", "vec4"}) {
+        if (base == floating) return floating;
+    }
+    return {};
 }
 
 // The writing: what the reading found, as edits of the read text in both forms.
@@ -172,8 +193,18 @@ private:
                     edits_.push_back({initialiser.array_at, array, array});
                 }
             }
-            consts += " const " + declaration.type + " brelvik_init_" + index + array + " = " +
-                      initialiser.expression + ";";
+            consts += " const " + declaration.type + " brelvik_init_" + index + array + " = ";
+            const std::string_view base = float_base_type(declaration.type);
+            if (array.empty() && !base.empty()) {
+                // Desktop GLSL converts an int or a uint initialiser of a float type, and ES
+                // converts nothing: the constructor converts, and the overloads of the check take
+                // exactly the types that the desktop converts.
+                consts += std::string(base) + "(" + initialiser.expression +
+                          "); void brelvik_check_" + index + "() { brelvik_" + std::string(base) +
+                          "_from(" + initialiser.expression + "); }";
+            } else {
+                consts += initialiser.expression + ";";
+            }
             macros += "\n#define BRELVIK_INIT_" + index;
             initialised_.push_back({initialiser.name, source_.line_number_at(declaration.start)});
             // The line endings inside stay, so every line after keeps its number.

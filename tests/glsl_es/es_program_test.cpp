@@ -176,6 +176,11 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "layout(location = 1) out vec4 second;",
          "a + m[0][0]",
          {{"a", true}}},
+        {"the implicit conversions of ints and uints to floats",
+         "uniform float blendunit = 1; uniform vec3 v = ivec3(1, -2, 3);\n"
+         "uniform highp float x = 3u, y = 0.5; uniform vec2 z = uvec2(7u, 8u);",
+         "blendunit + v.y + x + y + z.y",
+         {{"blendunit", true}, {"v", true}, {"x", true}, {"y", true}, {"z", true}}},
         {"a comment inside",
          "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
          "a",
@@ -258,6 +263,31 @@ TEST_F(EsProgramTest, EveryOpaqueTypeBuildsWithoutAPrecisionOfItsOwn) {
     const ShaderProgram es =
         testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
     EXPECT_EQ(es.uniforms().size(), 15u);
+}
+
+// What the desktop does not convert implicitly, the page refuses too, the log naming the line.
+TEST_F(EsProgramTest, AnInitialiserThatTheDesktopWillNotConvertIsRefused) {
+    const EsSource es_vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    const std::pair<const char*, const char*> cases[] = {
+        {"uniform float t = true;", "t"},    {"uniform float t = vec3(1.0);", "t"},
+        {"uniform vec2 t = 1.0;", "t.x"},    {"uniform vec3 t = bvec3(true);", "t.x"},
+        {"uniform uint t = 3;", "float(t)"},
+    };
+    for (const auto& [declaration, use] : cases) {
+        SCOPED_TRACE(declaration);
+        const std::string fragment = std::string("#version 330\n\n") + declaration +
+                                     "\nout vec4 colour;\nvoid main() { colour = vec4(" + use +
+                                     "); }\n";
+        ASSERT_TRUE(std::holds_alternative<BuildError>(
+            ShaderProgram::build({.vertex = shipped("triangle.vert"), .fragment = fragment})));
+        const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+        const ShaderProgram es =
+            testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+        const auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
+        ASSERT_TRUE(std::holds_alternative<InitialValuesError>(values));
+        EXPECT_NE(std::get<InitialValuesError>(values).description.find("0:3("), std::string::npos)
+            << std::get<InitialValuesError>(values).description;
+    }
 }
 
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {

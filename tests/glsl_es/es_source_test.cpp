@@ -190,8 +190,17 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         "layout(location = 0) out highp vec4 brelvik_bits;\n"
         "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
         "#define main brelvik_scene_main\n"
+        "void brelvik_float_from(float v) {} void brelvik_float_from(int v) {} "
+        "void brelvik_float_from(uint v) {}\n"
+        "void brelvik_vec2_from(vec2 v) {} void brelvik_vec2_from(ivec2 v) {} "
+        "void brelvik_vec2_from(uvec2 v) {}\n"
+        "void brelvik_vec3_from(vec3 v) {} void brelvik_vec3_from(ivec3 v) {} "
+        "void brelvik_vec3_from(uvec3 v) {}\n"
+        "void brelvik_vec4_from(vec4 v) {} void brelvik_vec4_from(ivec4 v) {} "
+        "void brelvik_vec4_from(uvec4 v) {}\n"
         "#line 2\n"
-        "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
+        "uniform float gain, x[2]; const float brelvik_init_0 = float(2.0 * 0.5); void "
+        "brelvik_check_0() { brelvik_float_from(2.0 * 0.5); } const float "
         "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
         "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
     EXPECT_EQ(converted.evaluator, expected);
