@@ -152,7 +152,7 @@ private:
             if (opening.version) edits_.push_back({source_.line(opening.version->line), "", ""});
         }
         const std::string line_directive =
-            "#line " + std::to_string(opening.header_line + 1) + "\n";
+            "#line " + std::to_string(source_.counted_line_number(opening.header_line)) + "\n";
         const std::string precision =
             "precision highp float;\nprecision highp int;\n" + opaque_precisions();
         std::string evaluator_header = precision + std::string(evaluator_stage_words);
@@ -216,7 +216,10 @@ private:
         }
         const std::size_t after = declaration.semicolon + 1;
         const std::string line_directive =
-            "\n#line " + std::to_string(source_.line_number_at(declaration.semicolon)) + "\n";
+            "\n#line " +
+            std::to_string(source_.counted_line_number(
+                static_cast<std::size_t>(source_.line_number_at(declaration.semicolon) - 1))) +
+            "\n";
         edits_.push_back({{after, after}, "", consts + macros + line_directive});
     }
 

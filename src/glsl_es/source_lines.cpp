@@ -76,6 +76,20 @@ SourceLines::SourceLines(std::string_view glsl) : code_(with_lf_line_ends(glsl))
         directive_[i] = continued || (!trimmed(line).empty() && trimmed(line).front() == '#');
         continued = directive_[i] && !line.empty() && line.back() == '\\';
     }
+    counted_.resize(lines_.size());
+    int next = 1;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        counted_[i] = next++;
+        if (directive_name(i) != "line") continue;
+        std::string_view rest = trimmed(line_text(i));
+        rest = trimmed(trimmed(rest.substr(1)).substr(std::string_view("line").size()));
+        std::size_t digits = 0;
+        while (digits < rest.size() && digits < 9 &&
+               std::isdigit(static_cast<unsigned char>(rest[digits])) != 0)
+            ++digits;
+        if (digits > 0 && (digits == rest.size() || is_space(rest[digits])))
+            next = std::stoi(std::string(rest.substr(0, digits)));
+    }
 }
 
 std::string_view SourceLines::line_text(std::size_t i) const {
@@ -96,6 +110,10 @@ int SourceLines::line_number_at(std::size_t position) const {
         std::upper_bound(lines_.begin(), lines_.end(), position,
                          [](std::size_t at, const Span& line) { return at < line.begin; });
     return static_cast<int>(after - lines_.begin());
+}
+
+int SourceLines::counted_line_number(std::size_t i) const {
+    return i < counted_.size() ? counted_[i] : (counted_.empty() ? 1 : counted_.back() + 1);
 }
 
 bool SourceLines::in_directive(std::size_t position) const {

@@ -31,11 +31,15 @@ public:
     // The number, from 1, of the line that holds the position.
     int line_number_at(std::size_t position) const;
     bool in_directive(std::size_t position) const;
+    // The number that the compiler gives line i: its own from 1, or counted on from the source's
+    // last "#line N" before it.
+    int counted_line_number(std::size_t i) const;
 
 private:
     std::string code_;
     std::vector<Span> lines_;
     std::vector<bool> directive_;
+    std::vector<int> counted_;
 };
 
 bool is_identifier_char(char c);

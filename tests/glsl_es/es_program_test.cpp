@@ -290,6 +290,24 @@ TEST_F(EsProgramTest, AnInitialiserThatTheDesktopWillNotConvertIsRefused) {
     }
 }
 
+// The driver's log counts from the source's own #line, on the page as on the desktop.
+TEST_F(EsProgramTest, TheLogCountsFromTheSourcesOwnLine) {
+    const std::string fragment =
+        "#version 330\n#line 100\nout vec4 colour;\n\n\n\n\nfoo;\n"
+        "void main() { colour = vec4(1.0); }\n";
+    const std::string vertex = shipped("triangle.vert");
+    const auto desktop = ShaderProgram::build({.vertex = vertex, .fragment = fragment});
+    const auto es =
+        ShaderProgram::build({.vertex = to_es_source(vertex, BuildStage::vertex).text,
+                              .fragment = to_es_source(fragment, BuildStage::fragment).text});
+    ASSERT_TRUE(std::holds_alternative<BuildError>(desktop));
+    ASSERT_TRUE(std::holds_alternative<BuildError>(es));
+    EXPECT_EQ(std::get<BuildError>(desktop).text.rfind("0:105(", 0), 0u)
+        << std::get<BuildError>(desktop).text;
+    EXPECT_EQ(std::get<BuildError>(es).text.rfind("0:105(", 0), 0u)
+        << std::get<BuildError>(es).text;
+}
+
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
     const std::string fragment =
         "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"

@@ -178,6 +178,21 @@ TEST(EsSource, PassesGlslEsOnAsWrittenAndRewritesEveryDesktopVersionTaken) {
     }
 }
 
+// A #line of the source's own keeps counting in the page's #lines after it, as the desktop counts.
+TEST(EsSource, TheSourcesOwnLineNumbersRuleThePagesLines) {
+    const EsSource converted = to_es_source(
+        "#version 330\n#line 100\n#define A\nout vec4 c;\nuniform float k = 1.0;\n#line 7\n"
+        "uniform float j = 2.0;\n",
+        BuildStage::fragment);
+    EXPECT_EQ(converted.text, es("#version 300 es\n#line 100\n#define A\n",
+                                 "#line 101\nout vec4 c;\nuniform float k;\n#line 7\n"
+                                 "uniform float j;\n"));
+    EXPECT_NE(converted.evaluator.find("#define BRELVIK_INIT_0\n#line 102\n"), std::string::npos);
+    EXPECT_NE(converted.evaluator.find("#define BRELVIK_INIT_1\n#line 7\n"), std::string::npos);
+    // The file's own lines name the declarations in the page's messages.
+    EXPECT_EQ(converted.initialised, (std::vector<EsInitialised>{{"k", 5}, {"j", 7}}));
+}
+
 // Each initialiser's very text becomes a const beside its uniform, marked by a macro that the
 // preprocessor keeps or drops with it; the stage's interface becomes plain variables.
 TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
