@@ -181,6 +181,21 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "uniform highp float x = 3u, y = 0.5; uniform vec2 z = uvec2(7u, 8u);",
          "blendunit + v.y + x + y + z.y",
          {{"blendunit", true}, {"v", true}, {"x", true}, {"y", true}, {"z", true}}},
+        {"arrays of matrices, of vectors and of bools",
+         "uniform mat2x3 ms[2] = mat2x3[2](mat2x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.0),\n"
+         "    mat2x3(7.0, 8.0, 9.0, 10.0, 11.0, 12.5));\n"
+         "uniform ivec3 iv[3] = ivec3[3](ivec3(1, 2, 3), ivec3(-4, 5, 6), ivec3(7, 8, -9));\n"
+         "uniform bool bs[3] = bool[3](false, true, false);",
+         "ms[1][1][2] + ms[0][0][0] + float(iv[2].z + iv[1].x) + (bs[1] ? 1.0 : 0.0) + "
+         "(bs[2] ? 2.0 : 0.0) + (bs[0] ? 3.0 : 0.0)",
+         {{"ms[0]", true},
+          {"ms[1]", true},
+          {"iv[0]", false},
+          {"iv[1]", false},
+          {"iv[2]", false},
+          {"bs[0]", false},
+          {"bs[1]", false},
+          {"bs[2]", false}}},
         {"a comment inside",
          "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
          "a",
