@@ -65,21 +65,24 @@ struct Slots {
 };
 
 // "[index]", appended: a chain of + over temporaries draws a false -Wrestrict from GCC 12.
-void append_index(std::string& text, int index) {
+void append_index(std::string& text, const std::string& index) {
     text += '[';
-    text += std::to_string(index);
+    text += index;
     text += ']';
 }
 
-// GLSL of the bits of one component of brelvik_init_K.
-std::string component_bits(std::size_t k, const Slots& slots, int element, int component) {
+// GLSL of the bits of component n of brelvik_init_K, its components numbered element after element
+// (a matrix's column after column); n is a GLSL int expression.
+std::string component_bits(std::size_t k, const Slots& slots, const std::string& n) {
+    const std::string components = std::to_string(slots.shape.components);
     std::string value = "brelvik_init_";
     value += std::to_string(k);
-    if (slots.uniform.array) append_index(value, element);
+    if (slots.uniform.array) append_index(value, n + " / " + components);
+    const std::string component = slots.uniform.array ? "(" + n + " % " + components + ")" : n;
     if (slots.shape.columns > 0) {
-        const int rows = slots.shape.components / slots.shape.columns;
-        append_index(value, component / rows);
-        append_index(value, component % rows);
+        const std::string rows = std::to_string(slots.shape.components / slots.shape.columns);
+        append_index(value, component + " / " + rows);
+        append_index(value, component + " % " + rows);
     } else if (slots.shape.components > 1) {
         append_index(value, component);
     }
@@ -92,22 +95,22 @@ std::string component_bits(std::size_t k, const Slots& slots, int element, int c
     return "0u";
 }
 
-// The evaluator's main: pixel n holds the four bytes of word n, lowest first.
+// The evaluator's main: pixel n holds the four bytes of word n, lowest first. A declaration's
+// components are indexed by the slot, not tested one by one: an array of thousands compiles fast.
 std::string evaluator_main(const std::map<std::size_t, Slots>& declarations) {
     std::string main =
         "\n#undef main\nvoid main() {\n"
         "    int slot = int(gl_FragCoord.x) + 256 * int(gl_FragCoord.y);\n"
         "    uint bits = 0u;\n";
     for (const auto& [k, slots] : declarations) {
+        const std::string flag = std::to_string(slots.first);
+        const std::string words =
+            std::to_string(slots.shape.components * static_cast<std::size_t>(slots.uniform.size));
         main += "#ifdef BRELVIK_INIT_" + std::to_string(k) + "\n";
-        main += "    if (slot == " + std::to_string(slots.first) + ") bits = 1u;\n";
-        std::size_t slot = slots.first + 1;
-        for (int element = 0; element < slots.uniform.size; ++element) {
-            for (int component = 0; component < slots.shape.components; ++component) {
-                main += "    if (slot == " + std::to_string(slot++) +
-                        ") bits = " + component_bits(k, slots, element, component) + ";\n";
-            }
-        }
+        main += "    if (slot == " + flag + ") bits = 1u;\n";
+        main += "    if (slot > " + flag + " && slot <= " + flag + " + " + words + ") {\n";
+        main += "        int n = slot - " + flag + " - 1;\n";
+        main += "        bits = " + component_bits(k, slots, "n") + ";\n    }\n";
         main += "#endif\n";
     }
     main +=

@@ -27,6 +27,9 @@ struct EsSource {
     std::string evaluator;
     // K's uniform is initialised[K].
     std::vector<EsInitialised> initialised;
+    // A GLSL ES source, whose text is the source as written: a program may not mix it with a
+    // desktop one.
+    bool written_as_es = false;
 };
 
 // The text is first read as the preprocessor reads it: CR LF and a lone CR end a line, and each

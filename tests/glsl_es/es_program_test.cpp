@@ -153,16 +153,58 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
          "uniform mat2x3 r = mat2x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.5);",
          "m[2][1] + r[1][2]",
          {{"m", true}, {"r", true}}},
+        {"non-square matrices of four columns and of four rows",
+         "uniform mat4x3 q = mat4x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, "
+         "12.5);\n"
+         "uniform mat3x4 p = mat3x4(-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -9.0, -10.0, "
+         "-11.0, -12.5);",
+         "q[3][2] + p[2][3]",
+         {{"q", true}, {"p", true}}},
         {"an array constructor",
          "uniform float w[3] = float[3](0.25, 0.5, 0.75);",
          "w[0] + w[1] + w[2]",
          {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
+        {"an array sized by its initialiser",
+         "uniform float w[] = float[](0.25, 0.5, 0.75);",
+         "w[0] + w[1] + w[2]",
+         {{"w[0]", true}, {"w[1]", true}, {"w[2]", true}}},
+        {"layout lists on the default block, a block and the stage's output",
+         "layout(std140, row_major) uniform;\n"
+         "layout(std140, column_major) uniform Block { mat2 m; };\n"
+         "uniform float a = 2.0;\n"
+         "layout(location = 1) out vec4 second;",
+         "a + m[0][0]",
+         {{"a", true}}},
+        {"the implicit conversions of ints and uints to floats",
+         "uniform float blendunit = 1; uniform vec3 v = ivec3(1, -2, 3);\n"
+         "uniform highp float x = 3u, y = 0.5; uniform vec2 z = uvec2(7u, 8u);",
+         "blendunit + v.y + x + y + z.y",
+         {{"blendunit", true}, {"v", true}, {"x", true}, {"y", true}, {"z", true}}},
+        {"arrays of matrices, of vectors and of bools",
+         "uniform mat2x3 ms[2] = mat2x3[2](mat2x3(1.0, 2.0, 3.0, 4.0, 5.0, 6.0),\n"
+         "    mat2x3(7.0, 8.0, 9.0, 10.0, 11.0, 12.5));\n"
+         "uniform ivec3 iv[3] = ivec3[3](ivec3(1, 2, 3), ivec3(-4, 5, 6), ivec3(7, 8, -9));\n"
+         "uniform bool bs[3] = bool[3](false, true, false);",
+         "ms[1][1][2] + ms[0][0][0] + float(iv[2].z + iv[1].x) + (bs[1] ? 1.0 : 0.0) + "
+         "(bs[2] ? 2.0 : 0.0) + (bs[0] ? 3.0 : 0.0)",
+         {{"ms[0]", true},
+          {"ms[1]", true},
+          {"iv[0]", false},
+          {"iv[1]", false},
+          {"iv[2]", false},
+          {"bs[0]", false},
+          {"bs[1]", false},
+          {"bs[2]", false}}},
         {"a comment inside",
          "uniform float /* gain */ a /* is */ = /* two */ 2.0;",
          "a",
          {{"a", true}}},
         {"the branch the preprocessor keeps",
          "#if 0\nuniform float a = 5.0;\n#else\nuniform float a = 1.5;\n#endif",
+         "a",
+         {{"a", true}}},
+        {"the branch the preprocessor keeps, when it comes first",
+         "#if 1\nuniform float a = 1.5;\n#else\nuniform float a = 5.0;\n#endif",
          "a",
          {{"a", true}}},
         {"an earlier const",
@@ -183,6 +225,101 @@ TEST_F(EsProgramTest, EachFormOfInitialiserGivesTheDesktopsValue) {
                 << name;
         }
     }
+}
+
+// A version line that the desktop refuses fails the ES build too, the compiler's log naming the
+// line and the desktop's reason; GLSL ES written as such is judged by the ES compiler as written.
+TEST_F(EsProgramTest, TheCompilerReportsARefusedVersionAtItsLine) {
+    const struct {
+        const char* glsl;
+        const char* logged;
+    } cases[] = {
+        {"\n\n#version 460\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:3(1): preprocessor error: #error GLSL 4.60 is not supported"},
+        {"#version 330 garbage\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:1(1): preprocessor error: #error garbage is not a valid shading language profile"},
+        {"#version 300 es\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+         "0:2(1): error: No precision specified"},
+    };
+    const EsSource vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glsl);
+        const EsSource fragment = to_es_source(c.glsl, BuildStage::fragment);
+        auto built = ShaderProgram::build({vertex.text, fragment.text});
+        ASSERT_TRUE(std::holds_alternative<BuildError>(built));
+        const BuildError& error = std::get<BuildError>(built);
+        EXPECT_EQ(error.stage, BuildStage::fragment);
+        EXPECT_NE(error.text.find(c.logged), std::string::npos) << error.text;
+    }
+}
+
+// Every opaque type of GLSL ES 3.00 builds in both stages: ES gives only sampler2D and samplerCube
+// a default precision, and the desktop needs none.
+TEST_F(EsProgramTest, EveryOpaqueTypeBuildsWithoutAPrecisionOfItsOwn) {
+    std::string declarations;
+    std::string uses;
+    for (const char* type :
+         {"sampler2D", "sampler3D", "samplerCube", "sampler2DShadow", "samplerCubeShadow",
+          "sampler2DArray", "sampler2DArrayShadow", "isampler2D", "isampler3D", "isamplerCube",
+          "isampler2DArray", "usampler2D", "usampler3D", "usamplerCube", "usampler2DArray"}) {
+        const std::string name = std::string("t_") + type;
+        declarations += std::string("uniform ") + type + " " + name + ";\n";
+        uses += " + float(textureSize(" + name + ", 0).x)";
+    }
+    const std::string fragment = "#version 330\n" + declarations +
+                                 "out vec4 colour;\nvoid main() { colour = vec4(0.0" + uses +
+                                 "); }\n";
+    const std::string vertex =
+        "#version 330\n" + declarations + "void main() { gl_Position = vec4(0.0" + uses + "); }\n";
+    testing::build_program(fragment.c_str(), vertex.c_str());
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
+    const ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    EXPECT_EQ(es.uniforms().size(), 15u);
+}
+
+// What the desktop does not convert implicitly, the page refuses too, the log naming the line.
+TEST_F(EsProgramTest, AnInitialiserThatTheDesktopWillNotConvertIsRefused) {
+    const EsSource es_vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    const std::pair<const char*, const char*> cases[] = {
+        {"uniform float t = true;", "t"},    {"uniform float t = vec3(1.0);", "t"},
+        {"uniform vec2 t = 1.0;", "t.x"},    {"uniform vec3 t = bvec3(true);", "t.x"},
+        {"uniform uint t = 3;", "float(t)"},
+    };
+    for (const auto& [declaration, use] : cases) {
+        SCOPED_TRACE(declaration);
+        const std::string fragment = std::string("#version 330\n\n") + declaration +
+                                     "\nout vec4 colour;\nvoid main() { colour = vec4(" + use +
+                                     "); }\n";
+        ASSERT_TRUE(std::holds_alternative<BuildError>(
+            ShaderProgram::build({.vertex = shipped("triangle.vert"), .fragment = fragment})));
+        const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+        const ShaderProgram es =
+            testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+        const auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
+        ASSERT_TRUE(std::holds_alternative<InitialValuesError>(values));
+        EXPECT_NE(std::get<InitialValuesError>(values).description.find("0:3("), std::string::npos)
+            << std::get<InitialValuesError>(values).description;
+    }
+}
+
+// The driver's log counts from the source's own #line, on the page as on the desktop.
+TEST_F(EsProgramTest, TheLogCountsFromTheSourcesOwnLine) {
+    const std::string fragment =
+        "#version 330\n#line 100\nout vec4 colour;\n\n\n\n\nfoo;\n"
+        "void main() { colour = vec4(1.0); }\n";
+    const std::string vertex = shipped("triangle.vert");
+    const auto desktop = ShaderProgram::build({.vertex = vertex, .fragment = fragment});
+    const auto es =
+        ShaderProgram::build({.vertex = to_es_source(vertex, BuildStage::vertex).text,
+                              .fragment = to_es_source(fragment, BuildStage::fragment).text});
+    ASSERT_TRUE(std::holds_alternative<BuildError>(desktop));
+    ASSERT_TRUE(std::holds_alternative<BuildError>(es));
+    EXPECT_EQ(std::get<BuildError>(desktop).text.rfind("0:105(", 0), 0u)
+        << std::get<BuildError>(desktop).text;
+    EXPECT_EQ(std::get<BuildError>(es).text.rfind("0:105(", 0), 0u)
+        << std::get<BuildError>(es).text;
 }
 
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {

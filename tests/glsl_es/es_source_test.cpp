@@ -42,13 +42,18 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "#version 330\rout vec4 c;\rvoid main() {}\r",
          es("#version 300 es\n", "#line 2\nout vec4 c;\nvoid main() {}\n"),
          {}},
-        {"no version line",
-         "void main() {}\n",
-         es("#version 300 es\n", "#line 1\nvoid main() {}\n"),
-         {}},
         {"a comment and a blank line above the version",
          "// Lit.\n\n#version 330\nout vec4 c;\n",
          es("#version 300 es\n#line 1\n       \n\n\n", "#line 4\nout vec4 c;\n"),
+         {}},
+        {"a blank line before the version: one version line, the blank lines kept",
+         "\n#version 330\nout vec4 c;\n",
+         es("#version 300 es\n#line 1\n\n\n", "#line 3\nout vec4 c;\n"),
+         {}},
+        {"an extension inside a conditional after the version",
+         "#version 330\n#ifdef GL_ES\n#extension GL_X : enable\n#endif\nout vec4 c;\n",
+         es("#version 300 es\n#ifdef GL_ES\n#extension GL_X : enable\n#endif\n",
+            "#line 5\nout vec4 c;\n"),
          {}},
         {"an extension after the version",
          "#version 330\n#extension GL_X : enable\nout vec4 c;\n",
@@ -64,6 +69,12 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
             "#line 2\n#ifdef GL_ES\nprecision mediump float;\n#endif\n"
             "out vec4 c;\n"),
          {}},
+        {"an opaque type gets a default precision where its word is used, in a fixed order",
+         "#version 330\nuniform usampler3D u;\nuniform sampler2DShadow s;\n",
+         es("#version 300 es\n",
+            "precision highp sampler2DShadow;\nprecision highp usampler3D;\n#line 2\n"
+            "uniform usampler3D u;\nuniform sampler2DShadow s;\n"),
+         {}},
         {"a float",
          "#version 330\nuniform float gain = 2.0;\n",
          es("#version 300 es\n", "#line 2\nuniform float gain;\n"),
@@ -73,6 +84,12 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "int[2](1, 2);\n",
          es("#version 300 es\n", "#line 2\nuniform float a, b, c;\nuniform int w[2];\n"),
          {{"a", 2}, {"c", 2}, {"w", 3}}},
+        {"an array sized by its initialiser gets the constructor's size",
+         "#version 330\nuniform float w[] = float[](1.0, max(2.0, 3.0), 4.0), v[ ] = "
+         "float[2](w[0], 1.0);\n"
+         "uniform vec2 p[] = vec2[](vec2(1.0, 2.0));\n",
+         es("#version 300 es\n", "#line 2\nuniform float w[3], v[2];\nuniform vec2 p[1];\n"),
+         {{"w", 2}, {"v", 2}, {"p", 3}}},
         {"a comment inside the declaration",
          "#version 330\nuniform vec3 v /* x */ = vec3(1.0, /* y */ 2.0, 3.0);\n",
          es("#version 300 es\n", "#line 2\nuniform vec3 v;\n"),
@@ -106,6 +123,76 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
     }
 }
 
+// What the desktop refuses in the version line, the page refuses too: the ES text is then only an
+// #error at the line, which the browser's compiler reports with the line's number.
+TEST(EsSource, RefusesTheVersionLinesThatTheDesktopRefuses) {
+    const struct {
+        const char* glsl;
+        const char* line_and_reason;
+    } cases[] = {
+        {"void main() {}\n",
+         "1\n#error the file has no version line, so the desktop reads it as GLSL 1.10, older "
+         "than the page takes: it takes 1.40 to 4.50, as version 330 in the first line"},
+        {"\n// A comment.\n#version 460\nout vec4 c;\n", "3\n#error GLSL 4.60 is not supported"},
+        {"#version 331\n", "1\n#error GLSL 3.31 is not supported"},
+        {"#version 330 garbage\nout vec4 c;\n",
+         "1\n#error garbage is not a valid shading language profile; if present, it must be core"},
+        {"#version 330 core extra\n", "1\n#error the version line goes on after the profile"},
+        {"#version 140 core\n", "1\n#error illegal text following version number"},
+        {"#version 120\n",
+         "1\n#error GLSL 1.20 is older than the page takes: it takes 1.40 to 4.50"},
+        {"#version\n", "1\n#error the version line names no version number"},
+        {"#version abc\n", "1\n#error the version line names no version number"},
+        {"#version 330 es\n", "1\n#error GLSL ES 3.30 is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glsl);
+        const EsSource converted = to_es_source(c.glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text,
+                  std::string("#version 300 es\n#line ") + c.line_and_reason + "\n");
+        EXPECT_TRUE(converted.evaluator.empty());
+        EXPECT_FALSE(converted.written_as_es);
+    }
+}
+
+// A GLSL ES source is compiled as written, so that the browser refuses what the desktop's ES
+// compiler refuses (no precision, an initialiser); the versions that the desktop takes are
+// rewritten.
+TEST(EsSource, PassesGlslEsOnAsWrittenAndRewritesEveryDesktopVersionTaken) {
+    for (const char* glsl : {"#version 300 es\r\nout vec4 c; // no precision\r\n",
+                             "#version 300 es\nuniform float k = 1.0;\n", "#version 100\n",
+                             "#version 310 es\n", " # version 320 es\n"}) {
+        SCOPED_TRACE(glsl);
+        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text, glsl);
+        EXPECT_TRUE(converted.initialised.empty());
+        EXPECT_TRUE(converted.written_as_es);
+    }
+    for (const char* glsl :
+         {"#version 140\nout vec4 c;\n", "#version 150 compatibility\nout vec4 c;\n",
+          "#version 450 core\nout vec4 c;\n", "#  version   400\nout vec4 c;\n"}) {
+        SCOPED_TRACE(glsl);
+        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        EXPECT_EQ(converted.text, es("#version 300 es\n", "#line 2\nout vec4 c;\n"));
+        EXPECT_FALSE(converted.written_as_es);
+    }
+}
+
+// A #line of the source's own keeps counting in the page's #lines after it, as the desktop counts.
+TEST(EsSource, TheSourcesOwnLineNumbersRuleThePagesLines) {
+    const EsSource converted = to_es_source(
+        "#version 330\n#line 100\n#define A\nout vec4 c;\nuniform float k = 1.0;\n#line 7\n"
+        "uniform float j = 2.0;\n",
+        BuildStage::fragment);
+    EXPECT_EQ(converted.text, es("#version 300 es\n#line 100\n#define A\n",
+                                 "#line 101\nout vec4 c;\nuniform float k;\n#line 7\n"
+                                 "uniform float j;\n"));
+    EXPECT_NE(converted.evaluator.find("#define BRELVIK_INIT_0\n#line 102\n"), std::string::npos);
+    EXPECT_NE(converted.evaluator.find("#define BRELVIK_INIT_1\n#line 7\n"), std::string::npos);
+    // The file's own lines name the declarations in the page's messages.
+    EXPECT_EQ(converted.initialised, (std::vector<EsInitialised>{{"k", 5}, {"j", 7}}));
+}
+
 // Each initialiser's very text becomes a const beside its uniform, marked by a macro that the
 // preprocessor keeps or drops with it; the stage's interface becomes plain variables.
 TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
@@ -117,9 +204,18 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
     expected +=
         "layout(location = 0) out highp vec4 brelvik_bits;\n"
         "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-        "#define layout(qualifiers)\n#define main brelvik_scene_main\n"
+        "#define main brelvik_scene_main\n"
+        "void brelvik_float_from(float v) {} void brelvik_float_from(int v) {} "
+        "void brelvik_float_from(uint v) {}\n"
+        "void brelvik_vec2_from(vec2 v) {} void brelvik_vec2_from(ivec2 v) {} "
+        "void brelvik_vec2_from(uvec2 v) {}\n"
+        "void brelvik_vec3_from(vec3 v) {} void brelvik_vec3_from(ivec3 v) {} "
+        "void brelvik_vec3_from(uvec3 v) {}\n"
+        "void brelvik_vec4_from(vec4 v) {} void brelvik_vec4_from(ivec4 v) {} "
+        "void brelvik_vec4_from(uvec4 v) {}\n"
         "#line 2\n"
-        "uniform float gain, x[2]; const float brelvik_init_0 = 2.0 * 0.5; const float "
+        "uniform float gain, x[2]; const float brelvik_init_0 = float(2.0 * 0.5); void "
+        "brelvik_check_0() { brelvik_float_from(2.0 * 0.5); } const float "
         "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
         "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
     EXPECT_EQ(converted.evaluator, expected);
@@ -127,6 +223,23 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n", BuildStage::vertex);
     EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);
     EXPECT_EQ(converted.evaluator.find("gl_Position"), std::string::npos);
+}
+
+// The evaluator drops the layout of the stage's inputs and outputs with them, and keeps every
+// other, lists included; the ES text keeps them all.
+TEST(EsSource, TheEvaluatorDropsOnlyTheInterfacesLayouts) {
+    const EsSource converted = to_es_source(
+        "#version 330\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out int n;\n"
+        "layout(std140, row_major) uniform;\nuniform float k = 1.0;\n",
+        BuildStage::vertex);
+    EXPECT_NE(converted.text.find("\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out "
+                                  "int n;\nlayout(std140, row_major) uniform;\n"),
+              std::string::npos);
+    const std::string blanked = "\n" + std::string(21, ' ') + "in vec3 p;\n" +
+                                std::string(20, ' ') +
+                                "flat out int n;\nlayout(std140, row_major) uniform;\n";
+    EXPECT_NE(converted.evaluator.find(blanked), std::string::npos) << converted.evaluator;
+    EXPECT_EQ(converted.evaluator.find("#define layout"), std::string::npos);
 }
 
 // The shipped shaders: three more lines each, and the uniforms that their declarations initialise.
