@@ -140,10 +140,12 @@ release-root:
 	@bash scripts/install-deps.sh release
 	bash scripts/release-check.sh --root-only
 
-# The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
+# The browser tests' drivers, at the versions of their lock file; the browsers are Debian's
+# chromium and firefox-esr.
 web-test-deps: deps
 	@command -v npm >/dev/null || bash scripts/install-deps.sh npm
-	@test -f tests/web/node_modules/playwright-core/package.json || \
+	@test -f tests/web/node_modules/playwright-core/package.json -a \
+		-f tests/web/node_modules/puppeteer-core/package.json || \
 		(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 # Every test twice: as built for use, and in one build under AddressSanitizer and
