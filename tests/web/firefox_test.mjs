@@ -133,7 +133,24 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
   fs.cpSync(webFolder, missing, { recursive: true });
   fs.rmSync(path.join(missing, "src/tavolune/shaders/tav-balls.frag"));
   const missingSite = await serve(missing);
+  const htmlSite = await serve(webFolder, {},
+    (file) => (file === "/brelvik.wasm" ? { type: "text/html", body: "<!doctype html><p>Welcome</p>" } : undefined));
+  const damaged = path.join(scratch, "damaged");
+  fs.cpSync(webFolder, damaged, { recursive: true });
+  const wasm = fs.readFileSync(path.join(webFolder, "brelvik.wasm"));
+  fs.writeFileSync(path.join(damaged, "brelvik.wasm"), wasm.subarray(0, wasm.length >> 1));
+  const damagedSite = await serve(damaged);
   const cases = [
+    {
+      name: "a brelvik.wasm cut short",
+      url: damagedSite.url,
+      words: ["this browser cannot compile the page's program brelvik.wasm (CompileError", "open brelvik.html"],
+    },
+    {
+      name: "a server that answers with an HTML page",
+      url: htmlSite.url,
+      words: ["the server answered brelvik.wasm, the page's program, with an HTML page", "open brelvik.html"],
+    },
     {
       name: "a missing shader",
       url: missingSite.url,
@@ -169,6 +186,6 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
       await page.close();
     }
   } finally {
-    missingSite.close();
+    for (const server of [missingSite, htmlSite, damagedSite]) server.close();
   }
 });

@@ -75,6 +75,35 @@ test("brelvik.html alone, opened as a file, shows the capture's still and plays"
     await page.close();
   });
 
+test("brelvik.html from file:// answers H, ?full, Play again and F as the served page does",
+  { timeout: 180000 }, async () => {
+    const url = alone();
+    {
+      const { page, errors } = await open(`${url}?from=29000&full`, ["playing", "failed"]);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      await page.keyboard.press("h");
+      await page.waitForFunction(() => /^\d+ fps — 1920 × 1080$/.test(
+        document.getElementById("stats").textContent), null, { timeout: 10000 });
+      await page.waitForFunction(() => document.body.dataset.state === "ended", null, { timeout: 60000 });
+      assert.deepEqual(await page.evaluate(() => {
+        const canvas = document.getElementById("brelvik");
+        return [canvas.width, canvas.height];
+      }), [1920, 1080]);
+      await page.locator("#again").click();
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      assert.equal(await page.locator("#again").isVisible(), false);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    const { page, errors } = await open(`${url}?at=0`, ["still", "failed"]);
+    await page.locator("#brelvik").click();
+    await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null, { timeout: 10000 });
+    await page.keyboard.press("f");
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 10000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
 const html = "<!doctype html><html><body><h1>Welcome</h1></body></html>";
 
 test("each way the folder form cannot load is said, with what to do", { timeout: 240000 }, async () => {
