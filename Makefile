@@ -210,6 +210,7 @@ bench: build web-build web-test-deps
 	./$(BUILD_DIR)/bench/brelvik_reload_bench 15
 	bash bench/capture_bench.sh $(BUILD_DIR)
 	node bench/page_bench.mjs $(BUILD_DIR) $(WEB_DIR)
+	node bench/page_first_frame.mjs $(WEB_DIR)
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build
