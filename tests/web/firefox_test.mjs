@@ -85,7 +85,8 @@ test("in Firefox a still is the capture's, served and from brelvik.html", { time
 test("in Firefox it plays, ends with Play again, which plays from 0, served and from brelvik.html",
   { timeout: 240000 }, async () => {
     for (const [form, base] of [["served", site.url], ["brelvik.html", oneFile]]) {
-      const { page, errors } = await open(`${base}?from=28500`, ["playing", "failed"]);
+      // Five seconds before the end: a loaded machine may take seconds over one look.
+      const { page, errors } = await open(`${base}?from=25000`, ["playing", "failed"]);
       assert.equal(await state(page), "playing", form);
       const first = await shot(page);
       await page.waitForFunction(() => document.body.dataset.state === "ended", { timeout: 60000 });

@@ -79,7 +79,7 @@ test("brelvik.html from file:// answers H, ?full, Play again and F as the served
   { timeout: 180000 }, async () => {
     const url = alone();
     {
-      const { page, errors } = await open(`${url}?from=29000&full`, ["playing", "failed"]);
+      const { page, errors } = await open(`${url}?from=26000&full`, ["playing", "failed"]);
       assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
       await page.keyboard.press("h");
       await page.waitForFunction(() => /^\d+ fps — 1920 × 1080$/.test(
@@ -181,12 +181,16 @@ test("past its bound of 10 s, loading says what it still waits for", { timeout: 
     (file) => (file.endsWith("/tav-balls.frag") ? "stall" : undefined));
   try {
     const { page } = await open(site.url, ["loading"]);
-    const notice = () => page.locator("#notice").textContent();
-    await page.waitForTimeout(5000);
-    assert.equal(await notice(), "Loading…");
-    await page.waitForFunction(() => document.getElementById("notice").textContent.startsWith("Still"),
-      null, { timeout: 15000 });
-    const said = await notice();
+    // Each look with the page's own clock: before the bound it says "Loading…", and only then more.
+    const look = () => page.evaluate(() => [performance.now(), document.getElementById("notice").textContent]);
+    let [now, said] = await look();
+    const deadline = Date.now() + 30000;
+    while (!said.startsWith("Still") && Date.now() < deadline) {
+      assert.equal(said, "Loading…");
+      await page.waitForTimeout(250);
+      [now, said] = await look();
+    }
+    assert.ok(now >= 10000, `said at ${now} ms, before the bound`);
     console.log(`stalled: ${JSON.stringify(said)}`);
     assert.match(said, /^Still loading after 1\d s: waiting for src\/tavolune\/shaders\/tav-balls\.frag\./);
     assert.ok(said.includes("open brelvik.html"), said);
