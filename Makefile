@@ -98,7 +98,8 @@ watch:
 video: deps-video capture
 	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
 
-# The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host.
+# The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host, and
+# brelvik.html in it, the page in one file that plays where it is opened.
 web-build:
 	@bash scripts/install-deps.sh web
 	$(EMSCRIPTEN_ENVIRONMENT) emcmake cmake -S . -B $(WEB_OBJECTS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
