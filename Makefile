@@ -98,7 +98,8 @@ watch:
 video: deps-video capture
 	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
 
-# The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host.
+# The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host, and
+# brelvik.html in it, the page in one file that plays where it is opened.
 web-build:
 	@bash scripts/install-deps.sh web
 	$(EMSCRIPTEN_ENVIRONMENT) emcmake cmake -S . -B $(WEB_OBJECTS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -140,10 +141,12 @@ release-root:
 	@bash scripts/install-deps.sh release
 	bash scripts/release-check.sh --root-only
 
-# The browser tests' driver, at the versions of its lock file; the browser is Debian's chromium.
+# The browser tests' drivers, at the versions of their lock file; the browsers are Debian's
+# chromium and firefox-esr.
 web-test-deps: deps
 	@command -v npm >/dev/null || bash scripts/install-deps.sh npm
-	@test -f tests/web/node_modules/playwright-core/package.json || \
+	@test -f tests/web/node_modules/playwright-core/package.json -a \
+		-f tests/web/node_modules/puppeteer-core/package.json || \
 		(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 # Every test twice: as built for use, and in one build under AddressSanitizer and
@@ -208,6 +211,7 @@ bench: build web-build web-test-deps
 	./$(BUILD_DIR)/bench/brelvik_reload_bench 15
 	bash bench/capture_bench.sh $(BUILD_DIR)
 	node bench/page_bench.mjs $(BUILD_DIR) $(WEB_DIR)
+	node bench/page_first_frame.mjs $(WEB_DIR)
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build

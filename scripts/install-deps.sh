@@ -26,10 +26,12 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind
   clang libclang-rt-14-dev
-  chromium nodejs
+  chromium firefox-esr nodejs
 )
-# The package's tools and the release's checks: a clean Debian root, lintian, unpacking, a browser.
-release_packages=(dpkg-dev lintian debootstrap unzip xvfb openbox wmctrl x11-utils x11-apps chromium nodejs)
+# The package's tools and the release's checks: a clean Debian root, lintian, unpacking, the two
+# browsers (Firefox draws WebGL 2 only with a display, hence Xvfb).
+release_packages=(dpkg-dev lintian debootstrap unzip xvfb openbox wmctrl x11-utils x11-apps chromium firefox-esr
+  nodejs)
 # For a Node.js that came without npm (Debian's own), which the browser tests' driver comes through.
 npm_packages=(npm)
 set_names=(run capture video web windows release test npm)

@@ -56,15 +56,21 @@ cmake --build "$build/windows" -j "$jobs"
 fi
 cp "$build/windows/brelvik-windows-x86_64.zip" "$dist/brelvik-${version}-windows-x86_64.zip"
 
-# The page's static folder, in a folder of its own name, for any web server.
+# At the zip's top, brelvik.html (the page in one file, for a double-click) and the licence; beside
+# them the page's static folder, in a folder of its own name, for any web server.
+web_zip="$build/web-zip"
+mkdir -p "$web_zip"
 if [ "$reuse" = 1 ]; then
-  [ -f "$web_tree/brelvik.wasm" ] || { echo "make-release.sh: no page built in $web_tree to take" >&2; exit 1; }
-  cp -r "$web_tree" "$build/brelvik-${version}-web"
+  for file in brelvik.wasm brelvik.html; do
+    [ -f "$web_tree/$file" ] || { echo "make-release.sh: no page built in $web_tree to take ($file)" >&2; exit 1; }
+  done
+  cp -r "$web_tree" "$web_zip/brelvik-${version}-web"
 else
-  make --no-print-directory web-build WEB_DIR="$build/brelvik-${version}-web" \
+  make --no-print-directory web-build WEB_DIR="$web_zip/brelvik-${version}-web" \
     WEB_OBJECTS_DIR="$build/web-objects" >/dev/null
 fi
-(cd "$build" && zip -q -X -r "../$dist/brelvik-${version}-web.zip" "brelvik-${version}-web")
+cp "$web_zip/brelvik-${version}-web/brelvik.html" LICENSE "$web_zip/"
+(cd "$web_zip" && zip -q -X -r "../../$dist/brelvik-${version}-web.zip" brelvik.html LICENSE "brelvik-${version}-web")
 
 # The whole demo at 1080p60, as make video makes it; run where the shaders are.
 span=()

@@ -156,6 +156,10 @@ port="$(grep -o 'port [0-9]*' "$scratch/server.log" | head -1 | cut -d' ' -f2)"
 waited 180 node "$source_root/tests/web/page_plays.mjs" "http://127.0.0.1:$port/" ||
   fail "the page did not play"
 
+step "brelvik.html from file:// in chromium and in Firefox, and the folder form's words there"
+waited 240 node "$source_root/tests/web/one_file_plays.mjs" "$scratch/web" "brelvik-${version}-web" ||
+  fail "brelvik.html did not play from file://"
+
 step "the video"
 frames=1801
 [ "$video" = short ] && frames=61

@@ -5,7 +5,7 @@ import sys
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
-    # Browsers compile a module while it downloads only when it comes as application/wasm.
+    # The types a well-kept host gives them; the page reads brelvik.wasm whatever its type.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
 

@@ -72,12 +72,18 @@ TEST(InstallSets, TheBrowserEditionBuildsOnTheDemosSetAloneAndTheTestsTakeBoth) 
     const auto test = packages_of("test");
     EXPECT_TRUE(std::includes(web.begin(), web.end(), run.begin(), run.end()));
     EXPECT_TRUE(contains(web, "emscripten"));
-    for (const char* not_needed : {"libpng-dev", "ffmpeg", "chromium", "xvfb", "libgtest-dev"}) {
+    for (const char* not_needed :
+         {"libpng-dev", "ffmpeg", "chromium", "firefox-esr", "xvfb", "libgtest-dev"}) {
         EXPECT_FALSE(contains(web, not_needed)) << not_needed;
     }
     EXPECT_TRUE(std::includes(test.begin(), test.end(), web.begin(), web.end()));
     EXPECT_TRUE(std::includes(test.begin(), test.end(), video.begin(), video.end()));
-    EXPECT_TRUE(contains(test, "chromium"));
+    // The page's tests and the release's check open it in both browsers; Firefox under Xvfb.
+    const auto release = packages_of("release");
+    for (const char* browser : {"chromium", "firefox-esr", "xvfb", "openbox"}) {
+        EXPECT_TRUE(contains(test, browser)) << browser;
+        EXPECT_TRUE(contains(release, browser)) << browser;
+    }
     EXPECT_FALSE(contains(video, "emscripten"));
 }
 

@@ -16,15 +16,14 @@ int hex_digit(char c) {
     return -1;
 }
 
-// A query value as the browser's own reading gives it: %XX is the byte XX and + a space. A broken
-// escape stays as it is, for the time's reading to refuse.
+// A query value as it was typed: %XX is the byte XX, which the browser wrote for what it does not
+// send as it is. A + stays a +, as typed: read as a space, a refusal would quote what nobody wrote.
+// A broken escape stays as it is, for the time's reading to refuse.
 std::string decoded(std::string_view value) {
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '+') {
-            text += ' ';
-        } else if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 &&
-                   hex_digit(value[i + 2]) >= 0) {
+        if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 &&
+            hex_digit(value[i + 2]) >= 0) {
             text += static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2]));
             i += 2;
         } else {
@@ -47,7 +46,17 @@ std::variant<PageRequest, PageRequestError> read_page_request(std::string_view q
         const std::size_t equals = pair.find('=');
         const std::string_view key = pair.substr(0, equals);
         if (key == "full") {
-            request.full_size = true;
+            // ?full=0 reads as no, as a viewer who writes it means.
+            const std::string value = decoded(
+                equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+            if (value.empty() || value == "1" || value == "yes" || value == "true") {
+                request.full_size = true;
+            } else if (value == "0" || value == "no" || value == "false") {
+                request.full_size = false;
+            } else {
+                return PageRequestError{"?full takes no value, or 1 or 0 (yes or no), not \"" +
+                                        value + "\""};
+            }
             continue;
         }
         if (key != "at" && key != "from") continue;

@@ -26,9 +26,9 @@ struct PageRequestError {
 };
 
 // The query part of the address, with or without its "?": "at=MS" for the still of MS, paused;
-// "from=MS" to play from MS; neither to play from 0; and "full" (with any value, or none) beside
-// any of them. MS is read as every requested time is (read_request_ms), after the percent-decoding
-// of the address. Other parameters, which a host may add, are left alone; asking for both at= and
+// "from=MS" to play from MS; neither to play from 0; and "full" (no value, 1, yes or true; 0, no or
+// false turn it off) beside any of them. MS is read as every requested time is (read_request_ms),
+// after the percent-decoding of the address, where a + stays a +. Other parameters, which a host may add, are left alone; asking for both at= and
 // from=, or for one twice, is an error.
 std::variant<PageRequest, PageRequestError> read_page_request(std::string_view query);
 

@@ -29,7 +29,15 @@ TEST(PageRequest, ReadsAStillAStartOrNothing) {
         {"?at=%32%30000", {Kind::still, 20000.0f}},
         {"?from=1%2E5e4", {Kind::play, 15000.0f}},
         {"?full", {Kind::play, 0.0f, true}},
+        {"?full=", {Kind::play, 0.0f, true}},
         {"?from=2000&full=1", {Kind::play, 2000.0f, true}},
+        {"?full=yes&at=5", {Kind::still, 5.0f, true}},
+        // 0 is no, as it is written.
+        {"?full=0", {Kind::play, 0.0f, false}},
+        {"?from=2000&full=no", {Kind::play, 2000.0f, false}},
+        {"?full&full=false", {Kind::play, 0.0f, false}},
+        // A + is the exponent's sign that was typed, as the capture's --at 1e+3 reads it.
+        {"?at=1e+3", {Kind::still, 1000.0f}},
     };
     for (const Row& row : rows) {
         const auto read = read_page_request(row.query);
@@ -48,9 +56,14 @@ TEST(PageRequest, RefusesWhatIsNotOneTime) {
         {"?at=", "?at= wants a time from 0 to 3600000 ms (an hour), not \"\""},
         {"?at", "?at= wants a time from 0 to 3600000 ms (an hour), not \"\""},
         {"?at=-5", "?at= wants a time from 0 to 3600000 ms (an hour), not \"-5\""},
-        // A + in an address is a space, and an encoded one is a sign: neither is a time.
-        {"?at=+20000", "?at= wants a time from 0 to 3600000 ms (an hour), not \" 20000\""},
+        // A sign, typed or encoded, is not a time; the refusal quotes what was typed.
+        {"?at=+20000", "?at= wants a time from 0 to 3600000 ms (an hour), not \"+20000\""},
+        {"?at=+5", "?at= wants a time from 0 to 3600000 ms (an hour), not \"+5\""},
+        {"?from=5+", "?from= wants a time from 0 to 3600000 ms (an hour), not \"5+\""},
         {"?at=%2B20000", "?at= wants a time from 0 to 3600000 ms (an hour), not \"+20000\""},
+        {"?at=5%20s", "?at= wants a time from 0 to 3600000 ms (an hour), not \"5 s\""},
+        {"?full=2", "?full takes no value, or 1 or 0 (yes or no), not \"2\""},
+        {"?at=5&full=fast", "?full takes no value, or 1 or 0 (yes or no), not \"fast\""},
         {"?at=%3", "?at= wants a time from 0 to 3600000 ms (an hour), not \"%3\""},
         {"?from=3600001", "?from= wants a time from 0 to 3600000 ms (an hour), not \"3600001\""},
         {"?at=99999999999",
