@@ -10,6 +10,7 @@
 
 #include "diagnostics/fatal_error.hpp"
 #include "support/fixture_shaders.hpp"
+#include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -60,7 +61,7 @@ TEST_F(ShaderProgramTest, BuildsInTheFixedOrderAndLeavesNoShaderBehind) {
     ASSERT_GE(calls.size(), 16u);
     const std::string v = result_of(calls[0]);
     const std::string f = result_of(calls[4]);
-    const std::string p = std::to_string(built.program());
+    const std::string p = testing::argument_text(built.program());
     const std::vector<std::string> expected_start = {
         "glCreateShader(0x8b31) -> " + v,
         "glShaderSource(" + v + ", 1, pointer, null)",

@@ -8,6 +8,7 @@
 
 #include "gl_toolkit/shader_program.hpp"
 #include "support/fixture_shaders.hpp"
+#include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
 
@@ -95,7 +96,7 @@ TEST_F(UniformTableTest, MakesTheQueriesOfTheFixedOrderWithTheNameBufferSizedByG
         "void main() { c = vec4(tint * ms, 1.0); }\n");
     testing::RecordingGl recording;
     const auto table = list_active_uniforms(program.program());
-    const std::string p = std::to_string(program.program());
+    const std::string p = testing::argument_text(program.program());
     ASSERT_EQ(table.size(), 2u);
     std::vector<std::string> expected = {"glGetProgramInterfaceiv(" + p +
                                          ", 0x92e1, 0x92f5, pointer)"};
