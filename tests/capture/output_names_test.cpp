@@ -284,6 +284,27 @@ TEST_F(CaptureOutputNamesTest, ALinkAtTheOutputNameStaysALinkAndWhatItLeadsToIsW
     EXPECT_EQ(names_in(there), targets);
 }
 
+// A link and what it leads to name one video, written beside the file it leads to: a second
+// capture by the other name is refused while the first runs.
+TEST_F(CaptureOutputNamesTest, ALinkAndWhatItLeadsToAreOneVideoThatASecondCaptureIsRefused) {
+    const std::string video = (out_ / "clip.mp4").string();
+    const std::string link = (out_ / "link.mp4").string();
+    fs::create_symlink("clip.mp4", link);
+    testing::ChildProcess first(
+        {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", link}, {},
+        BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually([&] { return fs::exists(video + ".partial.mp4"); }, 60s))
+        << first.output();
+    const auto second = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output, "brelvik-capture: another capture is writing " + video +
+                                 "; wait for it to end or give another name\n");
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait_for_exit(30s), 130) << first.output();
+    EXPECT_EQ(names_in(out_), std::vector<std::string>{"link.mp4"});
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 // Mounts a read-only tmpfs at a folder for the test's lifetime: a folder that refuses new files
 // even to root.
 class ReadOnlyFolder {
