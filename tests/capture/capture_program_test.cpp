@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -348,13 +349,23 @@ TEST_F(CaptureProgramTest, ALockTakenOnAFileRenamedMeanwhileIsTakenAgainSoAThird
     const std::string video = (out_ / "raced.mp4").string();
     const auto gate = out_ / "gate";
     ASSERT_EQ(::mkfifo(gate.c_str(), 0644), 0);
+    // Under AddressSanitizer the preloaded library comes before its runtime, which it allows when
+    // told to.
+    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+    const std::string preload_allowed = (sanitizer_options != nullptr && *sanitizer_options != '\0'
+                                             ? std::string(sanitizer_options) + ":"
+                                             : std::string()) +
+                                        "verify_asan_link_order=0";
     testing::ChildProcess held(
         {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", video},
-        {{"LD_PRELOAD", BRELVIK_FLOCK_GATE}, {"BRELVIK_FLOCK_GATE", gate.string()}},
+        {{"LD_PRELOAD", BRELVIK_FLOCK_GATE},
+         {"BRELVIK_FLOCK_GATE", gate.string()},
+         {"ASAN_OPTIONS", preload_allowed}},
         BRELVIK_SOURCE_DIR);
-    ASSERT_TRUE(testing::eventually(
-        [&] { return std::filesystem::exists(gate.string() + ".waiting"); }, 60s))
-        << held.output();
+    testing::eventually(
+        [&] { return std::filesystem::exists(gate.string() + ".waiting") || !held.running(); },
+        60s);
+    ASSERT_TRUE(std::filesystem::exists(gate.string() + ".waiting")) << held.output();
     ASSERT_TRUE(std::filesystem::exists(video + ".partial.mp4")) << "opened before its lock";
     const auto first = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
     ASSERT_EQ(first.status, 0) << first.output;

@@ -79,7 +79,7 @@ bool is_node(const fs::path& path, Node node) {
 }
 
 // The names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
+std::vector<std::string> entries_in(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -161,8 +161,8 @@ TEST_F(CaptureOutputNamesTest, ANameThatIsNotARegularFileIsRefusedBeforeRenderin
              "cannot write " + linked_video + said + "name"},
         };
         for (const Case& c : cases) make_node(c.node_at, kind.node);
-        const auto before = names_in(folder);
-        const auto before_frames = names_in(folder / "frames");
+        const auto before = entries_in(folder);
+        const auto before_frames = entries_in(folder / "frames");
         for (const Case& c : cases) {
             SCOPED_TRACE(c.line);
             const auto result = capture(c.arguments, out_.string());
@@ -170,8 +170,8 @@ TEST_F(CaptureOutputNamesTest, ANameThatIsNotARegularFileIsRefusedBeforeRenderin
             EXPECT_EQ(result.output, "brelvik-capture: " + c.line + "\n");
             EXPECT_TRUE(is_node(c.node_at, kind.node)) << "replaced";
         }
-        EXPECT_EQ(names_in(folder), before) << "nothing is left beside them";
-        EXPECT_EQ(names_in(folder / "frames"), before_frames);
+        EXPECT_EQ(entries_in(folder), before) << "nothing is left beside them";
+        EXPECT_EQ(entries_in(folder / "frames"), before_frames);
         EXPECT_TRUE(fs::is_symlink(linked));
         EXPECT_TRUE(fs::is_symlink(linked_video));
     }
@@ -191,7 +191,7 @@ TEST_F(CaptureOutputNamesTest, AFifoMadeAtTheVideosNameWhileItRendersIsNotReplac
                                     ": it is a FIFO, which the capture never replaces; give "
                                     "another name\n");
     EXPECT_TRUE(is_node(video, Node::fifo));
-    EXPECT_EQ(names_in(out_), std::vector<std::string>{"clip.mp4"});
+    EXPECT_EQ(entries_in(out_), std::vector<std::string>{"clip.mp4"});
 }
 
 // A link at the output name stays the same link; what it leads to is written whole, in its own
@@ -270,7 +270,7 @@ TEST_F(CaptureOutputNamesTest, ALinkAtTheOutputNameStaysALinkAndWhatItLeadsToIsW
                 break;
             }
             case Written::frames:
-                EXPECT_EQ(names_in(target),
+                EXPECT_EQ(entries_in(target),
                           (std::vector<std::string>{"frame-00000.png", "frame-00001.png",
                                                     "frame-00002.png", "frame-00003.png"}));
                 break;
@@ -280,8 +280,29 @@ TEST_F(CaptureOutputNamesTest, ALinkAtTheOutputNameStaysALinkAndWhatItLeadsToIsW
     }
     EXPECT_TRUE(fs::is_symlink(here / "chain.png"));
     EXPECT_TRUE(fs::is_symlink(here / "chained.png"));
-    EXPECT_EQ(names_in(here), links);
-    EXPECT_EQ(names_in(there), targets);
+    EXPECT_EQ(entries_in(here), links);
+    EXPECT_EQ(entries_in(there), targets);
+}
+
+// A link and what it leads to name one video, written beside the file it leads to: a second
+// capture by the other name is refused while the first runs.
+TEST_F(CaptureOutputNamesTest, ALinkAndWhatItLeadsToAreOneVideoThatASecondCaptureIsRefused) {
+    const std::string video = (out_ / "clip.mp4").string();
+    const std::string link = (out_ / "link.mp4").string();
+    fs::create_symlink("clip.mp4", link);
+    testing::ChildProcess first(
+        {BRELVIK_CAPTURE, "--from", "0", "--to", "30000", "--size", "64x36", "--out", link}, {},
+        BRELVIK_SOURCE_DIR);
+    ASSERT_TRUE(testing::eventually([&] { return fs::exists(video + ".partial.mp4"); }, 60s))
+        << first.output();
+    const auto second = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output, "brelvik-capture: another capture is writing " + video +
+                                 "; wait for it to end or give another name\n");
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait_for_exit(30s), 130) << first.output();
+    EXPECT_EQ(entries_in(out_), std::vector<std::string>{"link.mp4"});
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // Mounts a read-only tmpfs at a folder for the test's lifetime: a folder that refuses new files
