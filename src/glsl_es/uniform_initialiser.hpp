@@ -25,6 +25,7 @@ struct UniformInitialiser {
     // Each component's 32 bits, element after element (a matrix column after column): a float's,
     // an int's or a uint's own, 0 or 1 for a bool.
     std::vector<std::uint32_t> words;
+    int line = 0;  // the line of the file that its declaration starts on; 0 when none
     bool operator==(const UniformInitialiser&) const = default;
 };
 

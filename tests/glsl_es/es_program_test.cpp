@@ -10,6 +10,7 @@
 #include "gl_toolkit/uniform_info.hpp"
 #include "glsl_es/es_initial_values.hpp"
 #include "glsl_es/es_source.hpp"
+#include "glsl_es/stage_initial_values.hpp"
 #include "import_utils/file_loader.hpp"
 #include "offscreen/offscreen_gl.hpp"
 #include "support/fixture_shaders.hpp"
@@ -321,6 +322,39 @@ TEST_F(EsProgramTest, TheLogCountsFromTheSourcesOwnLine) {
         << std::get<BuildError>(desktop).text;
     EXPECT_EQ(std::get<BuildError>(es).text.rfind("0:105(", 0), 0u)
         << std::get<BuildError>(es).text;
+}
+
+// Both stages worked out on the driver: a uniform initialised differently in each is refused as the
+// desktop's linker refuses it, and a value computed as NaN is noted with its file and line.
+TEST_F(EsProgramTest, TheStagesValuesAreJudgedAcrossThePrograms) {
+    const std::string vertex =
+        "#version 330\nlayout(location = 0) in vec3 p;\nuniform float shared_k = 1.0;\n"
+        "void main() { gl_Position = vec4(p * shared_k, 1.0); }\n";
+    const std::string fragment =
+        "#version 330\nuniform float shared_k = 2.0;\n\nuniform float odd = 0.0 / 0.0;\n"
+        "out vec4 c;\nvoid main() { c = vec4(shared_k + odd); }\n";
+    EXPECT_TRUE(std::holds_alternative<BuildError>(
+        ShaderProgram::build({.vertex = vertex, .fragment = fragment})));
+    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    const auto vertex_values = evaluate_initial_values(es.program(), es_vertex, "v.vert");
+    const auto fragment_values = evaluate_initial_values(es.program(), es_fragment, "f.frag");
+    ASSERT_TRUE(std::holds_alternative<std::vector<UniformInitialiser>>(vertex_values));
+    ASSERT_TRUE(std::holds_alternative<std::vector<UniformInitialiser>>(fragment_values));
+    const StageInitialValues vertex_stage{"v.vert", es_vertex,
+                                          std::get<std::vector<UniformInitialiser>>(vertex_values)};
+    const StageInitialValues fragment_stage{
+        "f.frag", es_fragment, std::get<std::vector<UniformInitialiser>>(fragment_values)};
+    EXPECT_EQ(cross_stage_refusal(vertex_stage, fragment_stage),
+              "initializers for uniform `shared_k' have differing values: v.vert, line 3, and "
+              "f.frag, line 2");
+    EXPECT_EQ(
+        non_finite_notes(fragment_stage),
+        std::vector<std::string>{
+            "f.frag, line 4: the initial value of odd is NaN, as the browser's GL computes it"});
+    EXPECT_TRUE(non_finite_notes(vertex_stage).empty());
 }
 
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
