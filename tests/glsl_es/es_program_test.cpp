@@ -427,6 +427,26 @@ TEST_F(EsProgramTest, EachExactFormGivesTheDesktopsBits) {
     }
 }
 
+// The ES program has no uniform block left for WebGL to want a buffer for, used or not, and its
+// members read zeros, as the desktop's unbound block does on this driver.
+TEST_F(EsProgramTest, UniformBlocksLeaveNoBlockToBind) {
+    const std::string fragment =
+        "#version 330\nlayout(std140) uniform Params { float gain; };\n"
+        "layout(std140) uniform Used { vec4 tint; } used;\nout vec4 colour;\n"
+        "void main() { colour = used.tint; }\n";
+    const std::string vertex = shipped("triangle.vert");
+    const ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
+    const ShaderProgram es =
+        testing::build_program(to_es_source(fragment, BuildStage::fragment).text.c_str(),
+                               to_es_source(vertex, BuildStage::vertex).text.c_str());
+    GLint blocks = -1;
+    gl::api.glGetProgramiv(desktop.program(), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    EXPECT_GE(blocks, 1);
+    gl::api.glGetProgramiv(es.program(), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(held(es.program(), "used.tint", true), (std::array<std::uint32_t, 16>{}));
+}
+
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
     const std::string fragment =
         "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"

@@ -109,7 +109,7 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "#define DECLARE uniform float d = 1.0;\nuniform float = 1.0;\n",
          es("#version 300 es\n                         \n",
             "#line 3\nuniform float ms;\n"
-            "uniform Settings { float gain; };\nfloat myuniform = 1.0;\n"
+            "                   uniform float gain;   \nfloat myuniform = 1.0;\n"
             "#define DECLARE uniform float d = 1.0;\n"
             "uniform float = 1.0;\n"),
          {}},
@@ -121,6 +121,22 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
         EXPECT_EQ(converted.initialised, c.initialised);
         EXPECT_EQ(converted.evaluator.empty(), c.initialised.empty());
     }
+}
+
+// A uniform block becomes plain uniforms, or a struct's uniform when it has an instance name: WebGL
+// draws nothing while a block has no buffer. Every line keeps its number.
+TEST(EsSource, UniformBlocksBecomePlainUniforms) {
+    const EsSource converted = to_es_source(
+        "#version 330\nlayout(std140) uniform Params {\n  float gain;\n  layout(row_major) mat2 m;\n};\n"
+        "layout(std140, row_major)\nuniform Named { vec2 a, b; } named[2];\n",
+        BuildStage::fragment);
+    EXPECT_EQ(converted.text,
+              es("#version 300 es\n",
+                 "#line 2\n"
+                 "                               \n  uniform float gain;\n  uniform                   "
+                 "mat2 m;\n  \n"
+                 "struct brelvik_block_Named {                         \n"
+                 "                vec2 a, b; }; uniform brelvik_block_Named named[2];           \n"));
 }
 
 // What the desktop refuses in the version line, the page refuses too: the ES text is then only an
