@@ -1,12 +1,19 @@
 // The rules across the stages' initial values.
 #include "glsl_es/stage_initial_values.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace brelvik::gl_toolkit {
 
 namespace {
+
+// A copy, not std::bit_cast: emscripten's library has none.
+float as_float(std::uint32_t word) {
+    float value = 0.0f;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
 
 bool is_floating(const UniformInitialiser& value) {
     const auto shape = shape_of(value.type);
@@ -17,7 +24,7 @@ bool same_values(const UniformInitialiser& a, const UniformInitialiser& b) {
     if (a.type != b.type || a.count != b.count || a.words.size() != b.words.size()) return false;
     if (!is_floating(a)) return a.words == b.words;
     for (std::size_t i = 0; i < a.words.size(); ++i) {
-        if (std::bit_cast<float>(a.words[i]) != std::bit_cast<float>(b.words[i])) return false;
+        if (as_float(a.words[i]) != as_float(b.words[i])) return false;
     }
     return true;
 }
@@ -55,8 +62,8 @@ std::vector<std::string> non_finite_notes(const StageInitialValues& stage) {
         bool nan = false;
         bool infinite = false;
         for (const std::uint32_t word : value.words) {
-            nan = nan || std::isnan(std::bit_cast<float>(word));
-            infinite = infinite || std::isinf(std::bit_cast<float>(word));
+            nan = nan || std::isnan(as_float(word));
+            infinite = infinite || std::isinf(as_float(word));
         }
         if (!nan && !infinite) continue;
         notes.push_back(where(stage, value) + ": the initial value of " +
