@@ -1,11 +1,13 @@
 // The scenes' programs in the form WebGL 2 compiles.
 #include "web/es_scenes.hpp"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "glsl_es/es_initial_values.hpp"
 #include "glsl_es/es_source.hpp"
+#include "glsl_es/stage_initial_values.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::web {
@@ -57,15 +59,28 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> build_program(
     };
     const Stage stages[] = {{vertex.source, vertex_path, gl_toolkit::BuildStage::vertex},
                             {fragment.source, fragment_path, gl_toolkit::BuildStage::fragment}};
-    for (const Stage& stage : stages) {
+    std::vector<gl_toolkit::UniformInitialiser> found[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Stage& stage = stages[i];
         auto values =
             gl_toolkit::evaluate_initial_values(program->program(), stage.source, stage.path);
         if (auto* error = std::get_if<gl_toolkit::InitialValuesError>(&values)) {
             return SceneProgramError{error->description, stage.stage};
         }
-        auto& found = std::get<std::vector<gl_toolkit::UniformInitialiser>>(values);
-        initial.insert(initial.end(), found.begin(), found.end());
+        found[i] = std::move(std::get<std::vector<gl_toolkit::UniformInitialiser>>(values));
     }
+    const gl_toolkit::StageInitialValues vertex_values{vertex_path, vertex.source, found[0]};
+    const gl_toolkit::StageInitialValues fragment_values{fragment_path, fragment.source, found[1]};
+    // The desktop's linker refuses what the browser's cannot see, in the desktop's own words.
+    if (const auto refusal = gl_toolkit::cross_stage_refusal(vertex_values, fragment_values)) {
+        return SceneProgramError{"cannot build the program of " + fragment_path + ": " + *refusal,
+                                 gl_toolkit::BuildStage::link};
+    }
+    for (const auto* stage : {&vertex_values, &fragment_values}) {
+        for (const std::string& note : gl_toolkit::non_finite_notes(*stage))
+            std::fprintf(stderr, "%s\n", note.c_str());
+    }
+    for (auto& values : found) initial.insert(initial.end(), values.begin(), values.end());
     gl_toolkit::set_initial_values(program->program(), initial);
     return built;
 }

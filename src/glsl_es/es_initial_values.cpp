@@ -237,7 +237,8 @@ std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initi
     };
     for (const auto& [k, slots] : declarations) {
         if (word(slots.first) != 1) continue;  // its declaration is in a part the preprocessor skips
-        UniformInitialiser value{slots.uniform.name, slots.uniform.type, slots.uniform.size, {}};
+        UniformInitialiser value{slots.uniform.name, slots.uniform.type, slots.uniform.size, {},
+                                 source.initialised[k].line};
         const std::size_t words = static_cast<std::size_t>(slots.shape.components * slots.uniform.size);
         for (std::size_t n = 0; n < words; ++n) value.words.push_back(word(slots.first + 1 + n));
         values.push_back(std::move(value));

@@ -8,6 +8,7 @@
 #include "glsl_es/interface_layout.hpp"
 #include "glsl_es/source_lines.hpp"
 #include "glsl_es/source_opening.hpp"
+#include "glsl_es/uniform_block.hpp"
 #include "glsl_es/uniform_declaration.hpp"
 #include "glsl_es/version_rule.hpp"
 
@@ -117,6 +118,7 @@ public:
             return as_written;
         }
         write_opening(opening);
+        for (const UniformBlock& block : find_uniform_blocks(source_)) write_block(block);
         // The evaluator's stage has no such interface: its variables are plain ones there.
         for (const Span& layout : find_interface_layouts(source_)) {
             edits_.push_back({layout,
@@ -176,6 +178,36 @@ private:
                 precisions += "precision highp " + std::string(type) + ";\n";
         }
         return precisions;
+    }
+
+    // The text's line endings, each other character a space: the same lines, blank.
+    std::string blanked(Span span) const {
+        std::string blank = source_.code().substr(span.begin, span.end - span.begin);
+        for (char& c : blank) {
+            if (c != '\n') c = ' ';
+        }
+        return blank;
+    }
+
+    void edit_both(Span span, const std::string& replacement) {
+        edits_.push_back({span, replacement, replacement});
+    }
+
+    // WebGL draws nothing while a block that the program keeps has no buffer, and the demo binds
+    // none: the block's members become plain uniforms, which read zeros as the desktop's unbound
+    // block does here. A block with an instance name becomes a struct of that name's uniform.
+    void write_block(const UniformBlock& block) {
+        const std::string type = "brelvik_block_" + block.name;
+        edit_both(block.head,
+                  (block.instance.empty() ? "" : "struct " + type + " {") + blanked(block.head));
+        for (const Span& member : block.members) {
+            if (block.instance.empty()) edit_both({member.begin, member.begin}, "uniform ");
+        }
+        for (const Span& layout : block.member_layouts) edit_both(layout, blanked(layout));
+        edit_both(block.tail,
+                  (block.instance.empty() ? std::string()
+                                          : "}; uniform " + type + " " + block.instance + ";") +
+                      blanked(block.tail));
     }
 
     void write_declaration(const UniformDeclaration& declaration) {

@@ -9,61 +9,8 @@
 namespace brelvik::gl_toolkit {
 
 std::optional<UniformShape> shape_of(GLenum type) {
-    using Kind = UniformShape::Kind;
-    switch (type) {
-        case GL_FLOAT:
-            return UniformShape{1, Kind::floating, 0};
-        case GL_FLOAT_VEC2:
-            return UniformShape{2, Kind::floating, 0};
-        case GL_FLOAT_VEC3:
-            return UniformShape{3, Kind::floating, 0};
-        case GL_FLOAT_VEC4:
-            return UniformShape{4, Kind::floating, 0};
-        case GL_INT:
-            return UniformShape{1, Kind::signed_integer, 0};
-        case GL_INT_VEC2:
-            return UniformShape{2, Kind::signed_integer, 0};
-        case GL_INT_VEC3:
-            return UniformShape{3, Kind::signed_integer, 0};
-        case GL_INT_VEC4:
-            return UniformShape{4, Kind::signed_integer, 0};
-        case GL_UNSIGNED_INT:
-            return UniformShape{1, Kind::unsigned_integer, 0};
-        case GL_UNSIGNED_INT_VEC2:
-            return UniformShape{2, Kind::unsigned_integer, 0};
-        case GL_UNSIGNED_INT_VEC3:
-            return UniformShape{3, Kind::unsigned_integer, 0};
-        case GL_UNSIGNED_INT_VEC4:
-            return UniformShape{4, Kind::unsigned_integer, 0};
-        case GL_BOOL:
-            return UniformShape{1, Kind::boolean, 0};
-        case GL_BOOL_VEC2:
-            return UniformShape{2, Kind::boolean, 0};
-        case GL_BOOL_VEC3:
-            return UniformShape{3, Kind::boolean, 0};
-        case GL_BOOL_VEC4:
-            return UniformShape{4, Kind::boolean, 0};
-        case GL_FLOAT_MAT2:
-            return UniformShape{4, Kind::floating, 2};
-        case GL_FLOAT_MAT3:
-            return UniformShape{9, Kind::floating, 3};
-        case GL_FLOAT_MAT4:
-            return UniformShape{16, Kind::floating, 4};
-        case GL_FLOAT_MAT2x3:
-            return UniformShape{6, Kind::floating, 2};
-        case GL_FLOAT_MAT2x4:
-            return UniformShape{8, Kind::floating, 2};
-        case GL_FLOAT_MAT3x2:
-            return UniformShape{6, Kind::floating, 3};
-        case GL_FLOAT_MAT3x4:
-            return UniformShape{12, Kind::floating, 3};
-        case GL_FLOAT_MAT4x2:
-            return UniformShape{8, Kind::floating, 4};
-        case GL_FLOAT_MAT4x3:
-            return UniformShape{12, Kind::floating, 4};
-        default:
-            return std::nullopt;
-    }
+    const GlType* row = find_gl_type(type);
+    return row == nullptr ? std::nullopt : row->shape;
 }
 
 UniformInitialiser float_initialiser(std::string name, const std::vector<float>& values) {

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "gl/gl_functions.hpp"
+#include "gl_toolkit/gl_type.hpp"
 
 namespace brelvik::gl_toolkit {
 
 // What the values of one element of a uniform type are: how many, and of which kind.
-struct UniformShape {
-    enum class Kind { floating, signed_integer, unsigned_integer, boolean };
-    int components;
-    Kind kind;
-    int columns;  // a matrix's; 0 for a scalar or a vector
-};
+using UniformShape = GlType::Shape;
 
 // The shape of the scalar, vector and matrix types; nothing for samplers and the rest.
 std::optional<UniformShape> shape_of(GLenum type);
@@ -29,6 +25,7 @@ struct UniformInitialiser {
     // Each component's 32 bits, element after element (a matrix column after column): a float's,
     // an int's or a uint's own, 0 or 1 for a bool.
     std::vector<std::uint32_t> words;
+    int line = 0;  // the line of the file that its declaration starts on; 0 when none
     bool operator==(const UniformInitialiser&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "gl_toolkit/uniform_info.hpp"
 #include "glsl_es/es_initial_values.hpp"
 #include "glsl_es/es_source.hpp"
+#include "glsl_es/stage_initial_values.hpp"
 #include "import_utils/file_loader.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
@@ -320,6 +321,129 @@ TEST_F(EsProgramTest, TheLogCountsFromTheSourcesOwnLine) {
         << std::get<BuildError>(desktop).text;
     EXPECT_EQ(std::get<BuildError>(es).text.rfind("0:105(", 0), 0u)
         << std::get<BuildError>(es).text;
+}
+
+// Both stages worked out on the driver: a uniform initialised differently in each is refused as the
+// desktop's linker refuses it, and a value computed as NaN is noted with its file and line.
+TEST_F(EsProgramTest, TheStagesValuesAreJudgedAcrossThePrograms) {
+    const std::string vertex =
+        "#version 330\nlayout(location = 0) in vec3 p;\nuniform float shared_k = 1.0;\n"
+        "void main() { gl_Position = vec4(p * shared_k, 1.0); }\n";
+    const std::string fragment =
+        "#version 330\nuniform float shared_k = 2.0;\n\nuniform float odd = 0.0 / 0.0;\n"
+        "out vec4 c;\nvoid main() { c = vec4(shared_k + odd); }\n";
+    EXPECT_TRUE(std::holds_alternative<BuildError>(
+        ShaderProgram::build({.vertex = vertex, .fragment = fragment})));
+    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
+    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
+    const ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    const auto vertex_values = evaluate_initial_values(es.program(), es_vertex, "v.vert");
+    const auto fragment_values = evaluate_initial_values(es.program(), es_fragment, "f.frag");
+    ASSERT_TRUE(std::holds_alternative<std::vector<UniformInitialiser>>(vertex_values));
+    ASSERT_TRUE(std::holds_alternative<std::vector<UniformInitialiser>>(fragment_values));
+    const StageInitialValues vertex_stage{"v.vert", es_vertex,
+                                          std::get<std::vector<UniformInitialiser>>(vertex_values)};
+    const StageInitialValues fragment_stage{
+        "f.frag", es_fragment, std::get<std::vector<UniformInitialiser>>(fragment_values)};
+    EXPECT_EQ(cross_stage_refusal(vertex_stage, fragment_stage),
+              "initializers for uniform `shared_k' have differing values: v.vert, line 3, and "
+              "f.frag, line 2");
+    EXPECT_EQ(
+        non_finite_notes(fragment_stage),
+        std::vector<std::string>{
+            "f.frag, line 4: the initial value of odd is NaN, as the browser's GL computes it"});
+    EXPECT_TRUE(non_finite_notes(vertex_stage).empty());
+}
+
+// The forms whose value is the same on every conforming implementation, one row each: the page's
+// value is the desktop's, bit for bit. The others (division by zero, NaN's sign, functions out of
+// their domain, shifts past the width, round of a half, the transcendental functions) are the
+// browser's GL's own, as the README says.
+TEST_F(EsProgramTest, EachExactFormGivesTheDesktopsBits) {
+    const struct {
+        const char* what;
+        const char* declaration;  // of x
+        const char* use;          // a float expression of x
+        bool floats;
+    } forms[] = {
+        {"float arithmetic", "uniform float x = 0.1 + 0.2 * 3.0 - 1.0 / 8.0;", "x", true},
+        {"a negative zero", "uniform float x = -0.0;", "x", true},
+        {"exponents and tiny values", "uniform float x = 1.5e-38 * 0.5 + 3.4e38;", "x", true},
+        {"int arithmetic", "uniform int x = -7 / 2 + 7 % 3 * 5 - (1 << 30);", "float(x)", false},
+        {"uint arithmetic and wrapping", "uniform uint x = 4000000000u + 500000000u;", "float(x)",
+         false},
+        {"bit operations", "uniform int x = (0x0f0f & 0x00ff) | (5 ^ 3) | ~0 << 4;", "float(x)",
+         false},
+        {"shifts within the width", "uniform uint x = 0x80000000u >> 31u | 1u << 31;", "float(x)",
+         false},
+        {"a vector from scalars and a vector", "uniform vec4 x = vec4(vec2(1.5, -2.0), 3.25, 4.0);",
+         "x.w", true},
+        {"a matrix from a scalar", "uniform mat3 x = mat3(2.5);", "x[1][1]", true},
+        {"a matrix from a larger matrix", "uniform mat2 x = mat2(mat3(1, 2, 3, 4, 5, 6, 7, 8, 9));",
+         "x[1][1]", true},
+        {"conversions", "uniform ivec4 x = ivec4(int(-2.9), int(2.9), int(true), int(7u));",
+         "float(x.y)", false},
+        {"a uint from a float", "uniform uint x = uint(3.9e9);", "float(x)", false},
+        {"a bool vector from floats", "uniform bvec3 x = bvec3(vec3(0.0, -0.5, 2.0));",
+         "x.y ? 1.0 : 0.0", false},
+        {"swizzles", "uniform vec3 x = vec4(1.0, 2.0, 3.0, 4.0).wzx;", "x.x", true},
+        {"a vector's component", "uniform float x = vec3(0.5, 0.25, 0.125)[2];", "x", true},
+        {"a matrix's column", "uniform vec2 x = mat2(1.0, 2.0, 3.0, 4.0)[1];", "x.y", true},
+        {"a comparison and a choice", "uniform float x = 1.0 < 2.0 && !(3 == 4) ? 0.75 : 0.5;", "x",
+         true},
+        {"roundEven", "uniform vec4 x = roundEven(vec4(2.5, 3.5, -2.5, 0.4999999));", "x.x", true},
+        {"trunc, floor and ceil", "uniform vec3 x = vec3(trunc(-2.7), floor(-2.5), ceil(2.1));",
+         "x.x", true},
+        {"abs, sign, min, max and clamp",
+         "uniform vec4 x = vec4(abs(-3.5), sign(-0.1), min(2.0, max(1.0, 1.5)), clamp(7.0, 0.0, "
+         "1.0));",
+         "x.x", true},
+        {"int abs, sign, min, max and clamp",
+         "uniform ivec4 x = ivec4(abs(-3), sign(-9), min(2, max(-1, 1)), clamp(7, 0, 5));",
+         "float(x.x)", false},
+        {"step", "uniform vec2 x = step(vec2(0.5), vec2(0.5, 0.49));", "x.x", true},
+        {"relational functions", "uniform bvec3 x = lessThan(vec3(1.0, 2.0, 3.0), vec3(2.0));",
+         "x.x ? 1.0 : 0.0", false},
+        {"float and int bits",
+         "uniform uvec2 x = uvec2(floatBitsToUint(-1.5), uint(floatBitsToInt(2.0)));", "float(x.x)",
+         false},
+        {"bits to a float", "uniform float x = uintBitsToFloat(0x3fc00000u) + intBitsToFloat(1);",
+         "x", true},
+        {"matrix arithmetic",
+         "uniform mat2 x = mat2(1.0, 2.0, 3.0, 4.0) * mat2(0.5) + matrixCompMult(mat2(2.0), "
+         "mat2(3.0)) - transpose(mat2(1.0, 0.0, 1.0, 0.0));",
+         "x[0][1]", true},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        const std::string fragment = std::string("#version 330\n") + form.declaration +
+                                     "\nout vec4 colour;\nvoid main() { colour = vec4(" + form.use +
+                                     "); }\n";
+        const BuiltPair built = build_both(fragment);
+        EXPECT_EQ(held(built.es.program(), "x", form.floats),
+                  held(built.desktop.program(), "x", form.floats));
+    }
+}
+
+// The ES program has no uniform block left for WebGL to want a buffer for, used or not, and its
+// members read zeros, as the desktop's unbound block does on this driver.
+TEST_F(EsProgramTest, UniformBlocksLeaveNoBlockToBind) {
+    const std::string fragment =
+        "#version 330\nlayout(std140) uniform Params { float gain; };\n"
+        "layout(std140) uniform Used { vec4 tint; } used;\nout vec4 colour;\n"
+        "void main() { colour = used.tint; }\n";
+    const std::string vertex = shipped("triangle.vert");
+    const ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
+    const ShaderProgram es =
+        testing::build_program(to_es_source(fragment, BuildStage::fragment).text.c_str(),
+                               to_es_source(vertex, BuildStage::vertex).text.c_str());
+    GLint blocks = -1;
+    gl::api.glGetProgramiv(desktop.program(), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    EXPECT_GE(blocks, 1);
+    gl::api.glGetProgramiv(es.program(), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(held(es.program(), "used.tint", true), (std::array<std::uint32_t, 16>{}));
 }
 
 TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {

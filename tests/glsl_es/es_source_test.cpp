@@ -70,10 +70,11 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
             "out vec4 c;\n"),
          {}},
         {"an opaque type gets a default precision where its word is used, in a fixed order",
-         "#version 330\nuniform usampler3D u;\nuniform sampler2DShadow s;\n",
+         "#version 330\nuniform usampler3D u;\nuniform sampler2DShadow s;\nuniform sampler2D t;\n",
          es("#version 300 es\n",
-            "precision highp sampler2DShadow;\nprecision highp usampler3D;\n#line 2\n"
-            "uniform usampler3D u;\nuniform sampler2DShadow s;\n"),
+            "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+            "precision highp usampler3D;\n#line 2\n"
+            "uniform usampler3D u;\nuniform sampler2DShadow s;\nuniform sampler2D t;\n"),
          {}},
         {"a float",
          "#version 330\nuniform float gain = 2.0;\n",
@@ -109,7 +110,7 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
          "#define DECLARE uniform float d = 1.0;\nuniform float = 1.0;\n",
          es("#version 300 es\n                         \n",
             "#line 3\nuniform float ms;\n"
-            "uniform Settings { float gain; };\nfloat myuniform = 1.0;\n"
+            "                   uniform float gain;   \nfloat myuniform = 1.0;\n"
             "#define DECLARE uniform float d = 1.0;\n"
             "uniform float = 1.0;\n"),
          {}},
@@ -121,6 +122,24 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
         EXPECT_EQ(converted.initialised, c.initialised);
         EXPECT_EQ(converted.evaluator.empty(), c.initialised.empty());
     }
+}
+
+// A uniform block becomes plain uniforms, or a struct's uniform when it has an instance name: WebGL
+// draws nothing while a block has no buffer. Every line keeps its number.
+TEST(EsSource, UniformBlocksBecomePlainUniforms) {
+    const EsSource converted = to_es_source(
+        "#version 330\nlayout(std140) uniform Params {\n  float gain;\n  layout(row_major) mat2 "
+        "m;\n};\n"
+        "layout(std140, row_major)\nuniform Named { vec2 a, b; } named[2];\n",
+        BuildStage::fragment);
+    EXPECT_EQ(
+        converted.text,
+        es("#version 300 es\n",
+           "#line 2\n"
+           "                               \n  uniform float gain;\n  uniform                   "
+           "mat2 m;\n  \n"
+           "struct brelvik_block_Named {                         \n"
+           "                vec2 a, b; }; uniform brelvik_block_Named named[2];           \n"));
 }
 
 // What the desktop refuses in the version line, the page refuses too: the ES text is then only an
@@ -141,6 +160,8 @@ TEST(EsSource, RefusesTheVersionLinesThatTheDesktopRefuses) {
         {"#version 140 core\n", "1\n#error illegal text following version number"},
         {"#version 120\n",
          "1\n#error GLSL 1.20 is older than the page takes: it takes 1.40 to 4.50"},
+        {"#version 130\n",
+         "1\n#error GLSL 1.30 is older than the page takes: it takes 1.40 to 4.50"},
         {"#version\n", "1\n#error the version line names no version number"},
         {"#version abc\n", "1\n#error the version line names no version number"},
         {"#version 330 es\n", "1\n#error GLSL ES 3.30 is not supported"},

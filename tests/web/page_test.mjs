@@ -383,3 +383,59 @@ test("in a window of another shape the picture keeps its own, between black bars
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+// ---- The GLSL ES rewrite's rules that only a page load shows (the rewrite's own tests are C++) ----
+test("the page refuses what the desktop's linker refuses across the stages, takes what the " +
+  "desktop draws, and names a NaN initial value once on the console", { timeout: 120000 },
+async () => {
+  const read = (file) => fs.readFileSync(path.join(webFolder, "src/tavolune/shaders", file), "utf8");
+  const balls = read("tav-balls.frag");
+  const vertex = read("triangle.vert");
+  const sharedVertex = vertex
+    .replace("out vec2 clip_position;\n", "out vec2 clip_position;\nuniform float shared_k = 1.0;\n")
+    .replace("gl_Position = vec4(position, 1.0);", "gl_Position = vec4(position * shared_k, 1.0);");
+  assert.notEqual(sharedVertex, vertex);
+  const sharedBalls = (value) => balls
+    .replace("uniform float ms;\n", `uniform float ms; uniform float shared_k = ${value};\n`)
+    .replace("1.0 / max(blendunit, 0.05)", "shared_k / max(blendunit, 0.05)");
+  const refusing = await serve(changedFolder("es-differing", {
+    "triangle.vert": sharedVertex, "tav-balls.frag": sharedBalls("2.0"),
+  }));
+  try {
+    await expectFailure(`${refusing.url}?at=5000`, ["cannot build the program of " +
+      "./src/tavolune/shaders/tav-balls.frag: initializers for uniform `shared_k' have differing " +
+      "values: ./src/tavolune/shaders/triangle.vert, line 9, and " +
+      "./src/tavolune/shaders/tav-balls.frag, line 9"]);
+  } finally {
+    refusing.close();
+  }
+  // Each form once stopped the page or left it black; together they draw the still.
+  const forms = sharedBalls("1.0")
+    .replace("uniform float blendunit = 1.0;", "uniform float blendunit = 1;\n" +
+      "layout(std140, row_major) uniform Params { float gain; mat2 turn; };\n" +
+      "uniform sampler3D volume; uniform float w[] = float[](1.0, 2.0);\n" +
+      "uniform float odd = 0.0 / 0.0;")
+    .replace("shared_k / max(blendunit, 0.05)",
+      "shared_k * w[0] / max(blendunit, 0.05) + (isnan(odd) ? 0.0 : 1e-30)");
+  const taking = await serve(changedFolder("es-forms", {
+    "triangle.vert": sharedVertex, "tav-balls.frag": forms,
+  }));
+  try {
+    // The program's standard error is the console's warnings.
+    const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+    const said = [];
+    page.on("console", (message) => said.push(`${message.type()}: ${message.text()}`));
+    await page.goto(`${taking.url}?at=5000`);
+    await page.waitForFunction(() => ["still", "failed"].includes(document.body.dataset.state),
+      null, { timeout: 60000 });
+    const notice = await page.locator("#notice").textContent();
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "still", notice);
+    assert.deepEqual(said.filter((line) => /^(error|warning):/.test(line)), [
+      "warning: ./src/tavolune/shaders/tav-balls.frag, line 18: the initial value of odd is NaN, " +
+      "as the browser's GL computes it"]);
+    await page.close();
+  } finally {
+    taking.close();
+  }
+});
+// ---- end of the GLSL ES rewrite's page rules ----
