@@ -1,6 +1,8 @@
 // The demo's start-up of drawing, shared by everything that draws the timeline.
 #include "demo_scenes.hpp"
 
+#include <utility>
+
 #include "gl_toolkit/screen_quad.hpp"
 #include "tavolune/scene_program.hpp"
 
@@ -28,6 +30,28 @@ DemoScenes build_demo_scenes(const tavolune::ShaderFolder& folder) {
         tavolune::FractalsScene(
             tavolune::build_scene_program(folder, tavolune::fractals_shader_name)),
         tavolune::BallsScene(tavolune::build_scene_program(folder, tavolune::balls_shader_name))};
+}
+
+std::variant<DemoScenes, tavolune::SceneProgramError> try_build_demo_scenes(
+    const tavolune::ShaderFolder& folder, const std::array<import_utils::LoadedText, 3>& texts,
+    gl_toolkit::Dialect dialect) {
+    const auto text_of = [&](std::string_view name) {
+        const auto& names = tavolune::ShaderFolder::file_names();
+        std::size_t index = 0;
+        while (names[index] != name) ++index;
+        return texts[index];
+    };
+    const auto build = [&](std::string_view fragment_name) {
+        return tavolune::try_build_scene_program(folder, fragment_name, text_of(fragment_name),
+                                                 text_of(tavolune::vertex_shader_name), dialect);
+    };
+    auto fractals = build(tavolune::fractals_shader_name);
+    if (auto* error = std::get_if<tavolune::SceneProgramError>(&fractals)) return std::move(*error);
+    auto balls = build(tavolune::balls_shader_name);
+    if (auto* error = std::get_if<tavolune::SceneProgramError>(&balls)) return std::move(*error);
+    return DemoScenes{
+        tavolune::FractalsScene(std::get<gl_toolkit::ShaderProgram>(std::move(fractals))),
+        tavolune::BallsScene(std::get<gl_toolkit::ShaderProgram>(std::move(balls)))};
 }
 
 void prime_programs(std::initializer_list<GLuint> programs) {

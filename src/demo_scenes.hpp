@@ -2,11 +2,14 @@
 // both scenes.
 #pragma once
 
+#include <array>
 #include <initializer_list>
+#include <variant>
 
 #include "gl/gl_functions.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
+#include "tavolune/scene_program.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik {
@@ -33,6 +36,14 @@ DemoScenes start_drawing(gl::Resolver resolve, int viewport_width, int viewport_
 // Both scenes from the shader files of the folder given, for the tools and tests that draw the demo
 // from a folder of their choosing, on a context whose drawing was prepared once.
 DemoScenes build_demo_scenes(const tavolune::ShaderFolder& folder);
+
+// Both scenes for a player, from the texts of the folder's files in ShaderFolder::file_names()'s
+// order (each the text or why it could not be had), their programs built in the dialect with their
+// initial values kept, fractals first. The first failure, as the demo describes it, is the result
+// instead.
+std::variant<DemoScenes, tavolune::SceneProgramError> try_build_demo_scenes(
+    const tavolune::ShaderFolder& folder, const std::array<import_utils::LoadedText, 3>& texts,
+    gl_toolkit::Dialect dialect);
 
 // Draws the quad once with each program into one pixel of the bound framebuffer, writing no
 // parameter: a driver generates a program's code at its first draw, which this makes happen now

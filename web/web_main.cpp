@@ -35,17 +35,26 @@ EM_BOOL on_context_lost(int, const void*, void* demo) {
     return EM_TRUE;
 }
 
+// The shader folder's files, as the page asks for them, by the paths the demo reads.
+std::vector<std::string> shader_file_paths() {
+    const auto folder = brelvik::tavolune::ShaderFolder::of_demo();
+    std::vector<std::string> paths;
+    for (const std::string& name : brelvik::tavolune::ShaderFolder::file_names())
+        paths.push_back(folder.path_of(name));
+    return paths;
+}
+
 }  // namespace
 
 extern "C" {
 
-// Every shader file at once, in the order of EsScenes::file_paths(): its bytes and size, or the
+// Every shader file at once, in the order of shader_file_paths(): its bytes and size, or the
 // reason it could not be fetched.
 EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* const* bytes,
                                                 const int* sizes, const char* const* reasons) {
     using namespace brelvik;
     auto* demo = static_cast<WebDemo*>(receiver);
-    const std::vector<std::string> paths = web::EsScenes::file_paths();
+    const std::vector<std::string> paths = shader_file_paths();
     std::array<import_utils::LoadedText, 3> files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files[i] = reasons[i] != nullptr
@@ -54,12 +63,13 @@ EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* cons
                              paths[i], std::string(bytes[i], static_cast<std::size_t>(sizes[i])));
     }
     try {
-        auto built = web::EsScenes::build(files);
+        auto built = try_build_demo_scenes(tavolune::ShaderFolder::of_demo(), files,
+                                           gl_toolkit::Dialect::es);
         if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
             demo->player.stop(error->description);
             return;
         }
-        demo->player.start(std::get<web::EsScenes>(std::move(built)));
+        demo->player.start(std::get<DemoScenes>(std::move(built)));
     } catch (const std::exception& error) {
         // A fatal error of the GL table while building.
         demo->player.stop(error.what());
@@ -88,7 +98,7 @@ int main() {
         // Every call from the page carries this one receiver.
         web::page::offer_play_again(demo);
         web::page::show_state("loading");
-        web::page::fetch_files(web::EsScenes::file_paths(), demo);
+        web::page::fetch_files(shader_file_paths(), demo);
     } catch (const std::exception& error) {
         web::page::show_failure(error.what());
         return 1;

@@ -41,7 +41,7 @@ void WebPlayer::resize(DrawingSize size) {
     gl::api.glViewport(0, 0, size.width, size.height);
 }
 
-void WebPlayer::start(EsScenes scenes) {
+void WebPlayer::start(DemoScenes scenes) {
     scenes_.emplace(std::move(scenes));
     // The GPU's own time where the browser offers timer queries.
     if (sizes_ && emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
@@ -51,7 +51,7 @@ void WebPlayer::start(EsScenes scenes) {
     if (request_.kind == PageRequest::Kind::play) {
         // Each program's code is made before the clock starts, not on the first frame of its
         // scene, which would then stall; a read of one pixel waits until it is.
-        const DemoScenes& drawn = scenes_->scenes();
+        const DemoScenes& drawn = *scenes_;
         prime_programs({drawn.fractals.shader().program(), drawn.balls.shader().program()});
         std::uint8_t pixel[4] = {};
         gl::player_api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -60,7 +60,7 @@ void WebPlayer::start(EsScenes scenes) {
         return;
     }
     try {
-        const DemoScenes& drawn = scenes_->scenes();
+        const DemoScenes& drawn = *scenes_;
         resize(full_drawing_size);
         if (const auto before = frame_before_still(request_.ms, still_refresh_hz)) {
             draw_timeline_frame(*before, drawn.balls, drawn.fractals);
@@ -80,7 +80,8 @@ void WebPlayer::stop(const std::string& why) {
 
 void WebPlayer::play_again() {
     if (!scenes_ || playing_ || stopped_ || request_.kind != PageRequest::Kind::play) return;
-    scenes_->restore_initial_values();
+    scenes_->fractals.reset();
+    scenes_->balls.reset();
     play_from(0.0f);
 }
 
@@ -133,7 +134,7 @@ bool WebPlayer::step(double frame_time_ms) {
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         resize(size);
         PagePlatform platform;
-        const DemoScenes& drawn = scenes_->scenes();
+        const DemoScenes& drawn = *scenes_;
         if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
         if (timer_) timer_->end();

@@ -10,7 +10,7 @@
 #include "playback/drawing_size_controller.hpp"
 #include "playback/gpu_frame_timer.hpp"
 #include "playback/page_request.hpp"
-#include "web/es_scenes.hpp"
+#include "demo_scenes.hpp"
 #include "web/page_clock.hpp"
 
 namespace brelvik::web {
@@ -24,7 +24,7 @@ public:
     WebPlayer& operator=(const WebPlayer&) = delete;
 
     // Shows the still, or starts playing, with the scenes built from the fetched files.
-    void start(EsScenes scenes);
+    void start(DemoScenes scenes);
     // From 0 again, each scene's first frame with its program's initial values, as at the start;
     // only once a run has ended.
     void play_again();
@@ -51,7 +51,7 @@ private:
     std::optional<double> last_frame_time_ms_;
     // One fence per frame that the GPU may not have drawn yet, oldest first: at most two.
     std::deque<GLsync> in_flight_;
-    std::optional<EsScenes> scenes_;
+    std::optional<DemoScenes> scenes_;
     PageClock::time_point start_;
     bool playing_ = false;
     bool stopped_ = false;

@@ -20,6 +20,10 @@ GLint uniform_location(GLuint program, std::string_view name) {
 }  // namespace
 
 BuildResult<ShaderProgram> ShaderProgram::build(ShaderSources sources) {
+    return build(std::move(sources), Dialect::desktop);
+}
+
+BuildResult<ShaderProgram> ShaderProgram::build(ShaderSources sources, Dialect dialect) {
     // The vertex copy is checked before any GL call; the fragment text only after the vertex
     // compile.
     BuildResult<CompiledShader> vertex = [&] {
@@ -32,7 +36,7 @@ BuildResult<ShaderProgram> ShaderProgram::build(ShaderSources sources) {
         compile_shader(sources.fragment.c_str(), GL_FRAGMENT_SHADER);
     sources.fragment = std::string();
 
-    BuildResult<ShaderProgram> result = link(vertex, fragment);
+    BuildResult<ShaderProgram> result = link(vertex, fragment, dialect);
     // Every shader that compiled is deleted before returning, vertex first, after the table exists;
     // left to the end of the scope they would go in the reverse order.
     for (BuildResult<CompiledShader>* shader : {&vertex, &fragment}) {
@@ -42,7 +46,8 @@ BuildResult<ShaderProgram> ShaderProgram::build(ShaderSources sources) {
 }
 
 BuildResult<ShaderProgram> ShaderProgram::link(BuildResult<CompiledShader>& vertex,
-                                               BuildResult<CompiledShader>& fragment) {
+                                               BuildResult<CompiledShader>& fragment,
+                                               Dialect dialect) {
     if (auto* error = std::get_if<BuildError>(&vertex)) return std::move(*error);
     if (auto* error = std::get_if<BuildError>(&fragment)) return std::move(*error);
     const GLuint vertex_shader = std::get<CompiledShader>(vertex).name();
@@ -66,12 +71,9 @@ BuildResult<ShaderProgram> ShaderProgram::link(BuildResult<CompiledShader>& vert
     const GLint ms = uniform_location(program, "ms");
     const GLint width = uniform_location(program, "width");
     const GLint height = uniform_location(program, "height");
-#ifdef __EMSCRIPTEN__
     // WebGL 2 has no program-interface queries.
-    std::vector<UniformInfo> uniforms = list_active_uniforms_es(program);
-#else
-    std::vector<UniformInfo> uniforms = list_active_uniforms(program);
-#endif
+    std::vector<UniformInfo> uniforms = dialect == Dialect::es ? list_active_uniforms_es(program)
+                                                               : list_active_uniforms(program);
     return ShaderProgram(std::move(uniforms), program, ms, width, height);
 }
 
@@ -90,7 +92,8 @@ ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
       program_(std::exchange(other.program_, 0)),
       ms_location_(other.ms_location_),
       width_location_(other.width_location_),
-      height_location_(other.height_location_) {}
+      height_location_(other.height_location_),
+      initial_state_(std::move(other.initial_state_)) {}
 
 ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
     if (this != &other) {
@@ -100,6 +103,7 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
         ms_location_ = other.ms_location_;
         width_location_ = other.width_location_;
         height_location_ = other.height_location_;
+        initial_state_ = std::move(other.initial_state_);
     }
     return *this;
 }
@@ -110,6 +114,15 @@ void ShaderProgram::release() {
     program_ = 0;
     uniforms_.clear();
     uniforms_.shrink_to_fit();
+    initial_state_.reset();
+}
+
+void ShaderProgram::keep_initial_state(std::unique_ptr<const InitialState> state) {
+    initial_state_ = std::move(state);
+}
+
+void ShaderProgram::restore_initial_state() const {
+    if (initial_state_ && program_ != 0) initial_state_->restore(program_);
 }
 
 }  // namespace brelvik::gl_toolkit

@@ -60,31 +60,40 @@ std::vector<UniformInfo> list_active_uniforms(GLuint program) {
     return table;
 }
 
-std::vector<UniformInfo> list_active_uniforms_es(GLuint program) {
+std::vector<ActiveUniform> query_active_uniforms(GLuint program) {
     GLint count = 0;
     gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     GLint longest = 0;
     gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
-    std::vector<UniformInfo> table;
-    table.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<ActiveUniform> rows;
+    rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (GLint index = 0; index < count; ++index) {
         const auto length = static_cast<std::size_t>(std::max(longest, 0));
         std::string buffer(length, ' ');
         buffer.push_back('\0');
         GLsizei written = 0;
-        GLint size = 0;
-        GLenum type = 0;
+        ActiveUniform row;
         gl::player_api.glGetActiveUniform(program, static_cast<GLuint>(index),
-                                          static_cast<GLsizei>(length), &written, &size, &type,
-                                          buffer.data());
+                                          static_cast<GLsizei>(length), &written, &row.size,
+                                          &row.type, buffer.data());
         // What GL wrote, without the padding after it: the longest name sets the buffer's size.
         buffer.resize(
             std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0, length));
-        UniformInfo row;
         row.name = name_from_buffer(std::move(buffer));
-        row.type_name = std::string(glsl_type_name(type));
         const std::string terminated = to_nul_terminated(row.name);
         row.location = gl::api.glGetUniformLocation(program, terminated.c_str());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<UniformInfo> list_active_uniforms_es(GLuint program) {
+    std::vector<UniformInfo> table;
+    for (ActiveUniform& active : query_active_uniforms(program)) {
+        UniformInfo row;
+        row.name = std::move(active.name);
+        row.type_name = std::string(glsl_type_name(active.type));
+        row.location = active.location;
         table.push_back(std::move(row));
     }
     return table;

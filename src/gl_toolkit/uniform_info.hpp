@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gl/gl_functions.hpp"
+#include "gl_toolkit/active_uniform.hpp"
 
 namespace brelvik::gl_toolkit {
 
@@ -23,9 +24,13 @@ struct UniformInfo {
 // their preset 0; a name that is not valid UTF-8 is a fatal error.
 std::vector<UniformInfo> list_active_uniforms(GLuint program);
 
-// The same rows through the queries that GLSL ES and WebGL 2 have, which lack the program-interface
-// ones: the count and longest name from glGetProgramiv, each name and type from
-// glGetActiveUniform, its location from glGetUniformLocation.
+// The active uniforms through the queries that GLSL ES and WebGL 2 have, which lack the
+// program-interface ones: the count and longest name from glGetProgramiv, each name, type and size
+// from glGetActiveUniform, its location from glGetUniformLocation, in GL's index order. A name that
+// is not valid UTF-8 is a fatal error.
+std::vector<ActiveUniform> query_active_uniforms(GLuint program);
+
+// The same rows as list_active_uniforms, through query_active_uniforms.
 std::vector<UniformInfo> list_active_uniforms_es(GLuint program);
 
 }  // namespace brelvik::gl_toolkit

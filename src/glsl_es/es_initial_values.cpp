@@ -11,47 +11,34 @@
 #include "gl/player_functions.hpp"
 #include "gl_toolkit/framebuffer.hpp"
 #include "gl_toolkit/shader_program.hpp"
+#include "gl_toolkit/uniform_info.hpp"
 
 namespace brelvik::gl_toolkit {
 
 namespace {
 
 // A row of the program's active-uniform list, by the name its declaration gives.
-struct ActiveUniform {
+struct DeclaredUniform {
     std::string name;  // as listed: "a", or "a[0]" for an array
     GLenum type = 0;
     GLint size = 0;
     bool array = false;
 };
 
-std::map<std::string, ActiveUniform> active_uniforms(GLuint program) {
-    std::map<std::string, ActiveUniform> found;
-    GLint count = 0;
-    GLint longest = 0;
-    gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    gl::api.glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
-    for (GLint index = 0; index < count; ++index) {
-        std::string buffer(static_cast<std::size_t>(std::max(longest, 1)), '\0');
-        GLsizei written = 0;
-        ActiveUniform row;
-        gl::player_api.glGetActiveUniform(program, static_cast<GLuint>(index),
-                                          static_cast<GLsizei>(buffer.size()), &written, &row.size,
-                                          &row.type, buffer.data());
-        buffer.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(written, 0)), 0,
-                                              buffer.size()));
-        row.name = buffer;
-        std::string declared = buffer;
-        if (declared.ends_with("[0]")) {
-            declared.resize(declared.size() - 3);
-            row.array = true;
-        }
-        found.emplace(declared, std::move(row));
+std::map<std::string, DeclaredUniform> active_uniforms(GLuint program) {
+    std::map<std::string, DeclaredUniform> found;
+    for (ActiveUniform& listed : query_active_uniforms(program)) {
+        std::string declared = listed.name;
+        const bool array = declared.ends_with("[0]");
+        if (array) declared.resize(declared.size() - 3);
+        found.emplace(std::move(declared),
+                      DeclaredUniform{std::move(listed.name), listed.type, listed.size, array});
     }
     return found;
 }
 
 // A struct's members are listed as "s.member": such a uniform has no value of one type to set.
-bool lists_members_of(const std::map<std::string, ActiveUniform>& active, const std::string& name) {
+bool lists_members_of(const std::map<std::string, DeclaredUniform>& active, const std::string& name) {
     return std::any_of(active.begin(), active.end(), [&](const auto& row) {
         return row.first.starts_with(name + ".") || row.first.starts_with(name + "[");
     });
@@ -60,7 +47,7 @@ bool lists_members_of(const std::map<std::string, ActiveUniform>& active, const 
 // Where declaration K's pixels start: a presence flag, then each component of each element.
 struct Slots {
     std::size_t first;
-    ActiveUniform uniform;
+    DeclaredUniform uniform;
     UniformShape shape;
 };
 
@@ -188,7 +175,7 @@ std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initi
     GLuint program, const EsSource& source, std::string_view path) {
     std::vector<UniformInitialiser> values;
     if (source.initialised.empty()) return values;
-    const std::map<std::string, ActiveUniform> active = active_uniforms(program);
+    const std::map<std::string, DeclaredUniform> active = active_uniforms(program);
     std::map<std::size_t, Slots> declarations;
     std::size_t slot_count = 0;
     for (std::size_t k = 0; k < source.initialised.size(); ++k) {
@@ -216,7 +203,7 @@ std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initi
     if (declarations.empty()) return values;
 
     auto built = ShaderProgram::build(
-        {covering_vertex_shader, source.evaluator + evaluator_main(declarations)});
+        {covering_vertex_shader, source.evaluator + evaluator_main(declarations)}, Dialect::es);
     if (auto* error = std::get_if<BuildError>(&built)) {
         return InitialValuesError{"cannot work out the initial values of the uniforms of " +
                                   std::string(path) + " for WebGL 2: " + error->text};

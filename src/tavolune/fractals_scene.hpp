@@ -25,6 +25,10 @@ public:
     // then shows what it would show after that frame.
     void write_parameters_after(float ms) const;
 
+    // The parameters as before the scene's first frame: its program's initial values, where it
+    // was built for a player; a program of the demo's own keeps none, and nothing is written.
+    void reset() const { shader_.restore_initial_state(); }
+
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
 
 private:

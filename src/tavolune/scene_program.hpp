@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "gl_toolkit/dialect.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "import_utils/file_loader.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -30,6 +31,15 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
 std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
     std::string_view fragment_path, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex);
+
+// A player's program from the texts read from the folder's files, built in the dialect, that keeps
+// what its uniforms hold after the link: on the desktop GL they are read back; for WebGL 2 each
+// text is first turned into GLSL ES, which cannot initialise a uniform, and the evaluator works out
+// what the initialisers of the vertex text, then the fragment text, give, which are set. Every
+// failure, one to work the values out among them, comes back as the error, blamed on its text.
+std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
+    const ShaderFolder& folder, std::string_view fragment_name, import_utils::LoadedText fragment,
+    import_utils::LoadedText vertex, gl_toolkit::Dialect dialect);
 
 // The same, with every failure fatal.
 gl_toolkit::ShaderProgram build_scene_program(std::string_view fragment_path);

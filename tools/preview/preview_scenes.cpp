@@ -41,17 +41,17 @@ bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
                  const tavolune::ShaderFolder& folder, std::string_view fragment_name,
                  const import_utils::LoadedText& fragment, const import_utils::LoadedText& vertex,
                  const std::string& changed_file) {
-    auto built = tavolune::try_build_scene_program(folder.path_of(fragment_name), fragment, vertex);
+    auto built = tavolune::try_build_scene_program(folder, fragment_name, fragment, vertex,
+                                                   gl_toolkit::Dialect::desktop);
     if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
         failure = PreviewScenes::Failure{file_at_fault(error->stage, fragment_name, changed_file),
                                          std::move(error->description)};
         return false;
     }
     auto& program = std::get<gl_toolkit::ShaderProgram>(built);
-    auto initial = read_initial_values(program);
     // The old scene (and its program) goes before the new one takes its place.
     slot.built.reset();
-    slot.built.emplace(Scene(std::move(program)), std::move(initial));
+    slot.built.emplace(Scene(std::move(program)));
     failure.reset();
     return true;
 }

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "drawing_size.hpp"
-#include "glsl_es/uniform_initialiser.hpp"
 #include "import_utils/file_loader.hpp"
-#include "preview/initial_values.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -22,12 +20,11 @@ struct ShaderTexts {
     import_utils::LoadedText vertex;
 };
 
-// A scene with its program's initial parameters, or black where it has never built.
+// A scene, or black where it has never built.
 template <typename Scene>
 struct OptionalScene {
     struct Built {
         Scene scene;
-        std::vector<gl_toolkit::UniformInitialiser> initial;
     };
     std::optional<Built> built;
 
@@ -44,7 +41,7 @@ struct OptionalScene {
         if (before_ms) {
             built->scene.write_parameters_after(*before_ms);
         } else {
-            gl_toolkit::set_initial_values(built->scene.shader().program(), built->initial);
+            built->scene.reset();
         }
     }
 };
