@@ -53,7 +53,7 @@ class BallsSceneTest : public testing::GlTest {};
 TEST_F(BallsSceneTest, DrawsThenPushesEachRowByTheNamingRule) {
     const BallsScene scene = scene_from(naming_rule_fixture);
     const gl_toolkit::ShaderProgram& shader = scene.shader();
-    const std::string p = std::to_string(shader.program());
+    const std::string p = testing::argument_text(shader.program());
     testing::RecordingGl recording;
     scene.draw(1234.0f, 1920.0f, 1080.0f);
 
@@ -106,7 +106,7 @@ TEST_F(BallsSceneTest, AnEmptyTableMakesOnlyTheSixCalls) {
     testing::RecordingGl recording;
     scene.draw(0.0f, 1920.0f, 1080.0f);
     const std::vector<std::string> expected = {
-        "glUseProgram(" + std::to_string(scene.shader().program()) + ")",
+        "glUseProgram(" + testing::argument_text(scene.shader().program()) + ")",
         "glUniform1f(-1, 1920)",
         "glUniform1f(-1, 1080)",
         "glClear(0x4000)",

@@ -45,7 +45,7 @@ class FractalsSceneTest : public testing::GlTest {};
 
 TEST_F(FractalsSceneTest, LooksUpItsFiveLocationsOnceInOrder) {
     gl_toolkit::ShaderProgram program = program_from(parameters_fixture);
-    const std::string p = std::to_string(program.program());
+    const std::string p = testing::argument_text(program.program());
     testing::RecordingGl recording;
     const FractalsScene scene(std::move(program));
     const auto lookups = recording.calls_of({"glGetUniformLocation"});
@@ -69,7 +69,7 @@ TEST_F(FractalsSceneTest, DrawsFirstThenWritesPhoenixJuliaAndMixInOrder) {
         return std::to_string(gl::api.glGetUniformLocation(program, name));
     };
     std::vector<std::string> expected = {
-        "glUseProgram(" + std::to_string(program) + ")",
+        "glUseProgram(" + testing::argument_text(program) + ")",
         "glUniform1f(" + at("width") + ", 1920)",
         "glUniform1f(" + at("height") + ", 1080)",
         "glClear(0x4000)",
