@@ -33,14 +33,18 @@ struct EsSource {
 };
 
 // The text is first read as the preprocessor reads it: CR LF and a lone CR end a line, and each
-// comment is blanked, its line endings kept. "#version 300 es" then opens the first line (the
-// source's own version line, which only blank lines and comments may precede, is blanked), a
-// default precision for floats and ints is put before the first declaration or statement, after
-// every #extension line and outside every conditional, and each uniform initialiser is cut out.
-// #line directives keep every line at its number in the file, so a compiler's log names the
-// file's own lines. Initialisers are not judged here: what GLSL takes as one is a constant
-// expression after the preprocessor, which only the compiler reads right. A declaration that does
-// not parse as uniform declarators is left as it is, for the compiler to name.
+// comment is blanked, its line endings kept. A version line that the desktop refuses (or none, or
+// one older than 1.40) makes the text only "#version 300 es" and an #error at the line with the
+// desktop's reason; a GLSL ES source is kept as written. Otherwise "#version 300 es" opens the
+// first line (the source's own version line, which only blank lines and comments may precede, is
+// blanked), a default precision for floats, ints and each opaque type named is put before the first
+// declaration or statement, after every #extension line and outside every conditional, each uniform
+// block becomes plain uniforms, and each uniform initialiser is cut out (an array declared "[]"
+// takes its constructor's size). #line directives keep every line at its number in the file, or
+// counted on from the file's own #line, so a compiler's log names the lines the desktop's names.
+// Initialisers are not judged here: what GLSL takes as one is a constant expression after the
+// preprocessor, which only the compiler reads right. A declaration that does not parse as uniform
+// declarators is left as it is, for the compiler to name.
 EsSource to_es_source(std::string_view glsl, BuildStage stage);
 
 }  // namespace brelvik::gl_toolkit

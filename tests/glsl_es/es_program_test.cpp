@@ -363,66 +363,79 @@ TEST_F(EsProgramTest, TheStagesValuesAreJudgedAcrossThePrograms) {
 TEST_F(EsProgramTest, EachExactFormGivesTheDesktopsBits) {
     const struct {
         const char* what;
-        const char* declaration;  // of x
-        const char* use;          // a float expression of x
+        const char* declaration;  // of X
+        const char* use;          // a float expression of X
         bool floats;
     } forms[] = {
-        {"float arithmetic", "uniform float x = 0.1 + 0.2 * 3.0 - 1.0 / 8.0;", "x", true},
-        {"a negative zero", "uniform float x = -0.0;", "x", true},
-        {"exponents and tiny values", "uniform float x = 1.5e-38 * 0.5 + 3.4e38;", "x", true},
-        {"int arithmetic", "uniform int x = -7 / 2 + 7 % 3 * 5 - (1 << 30);", "float(x)", false},
-        {"uint arithmetic and wrapping", "uniform uint x = 4000000000u + 500000000u;", "float(x)",
+        {"float arithmetic", "uniform float X = 0.1 + 0.2 * 3.0 - 1.0 / 8.0;", "X", true},
+        {"a negative zero", "uniform float X = -0.0;", "X", true},
+        {"exponents and tiny values", "uniform float X = 1.5e-38 * 0.5 + 3.4e38;", "X", true},
+        {"int arithmetic", "uniform int X = -7 / 2 + 7 % 3 * 5 - (1 << 30);", "float(X)", false},
+        {"uint arithmetic and wrapping", "uniform uint X = 4000000000u + 500000000u;", "float(X)",
          false},
-        {"bit operations", "uniform int x = (0x0f0f & 0x00ff) | (5 ^ 3) | ~0 << 4;", "float(x)",
+        {"bit operations", "uniform int X = (0x0f0f & 0x00ff) | (5 ^ 3) | ~0 << 4;", "float(X)",
          false},
-        {"shifts within the width", "uniform uint x = 0x80000000u >> 31u | 1u << 31;", "float(x)",
+        {"shifts within the width", "uniform uint X = 0x80000000u >> 31u | 1u << 31;", "float(X)",
          false},
-        {"a vector from scalars and a vector", "uniform vec4 x = vec4(vec2(1.5, -2.0), 3.25, 4.0);",
-         "x.w", true},
-        {"a matrix from a scalar", "uniform mat3 x = mat3(2.5);", "x[1][1]", true},
-        {"a matrix from a larger matrix", "uniform mat2 x = mat2(mat3(1, 2, 3, 4, 5, 6, 7, 8, 9));",
-         "x[1][1]", true},
-        {"conversions", "uniform ivec4 x = ivec4(int(-2.9), int(2.9), int(true), int(7u));",
-         "float(x.y)", false},
-        {"a uint from a float", "uniform uint x = uint(3.9e9);", "float(x)", false},
-        {"a bool vector from floats", "uniform bvec3 x = bvec3(vec3(0.0, -0.5, 2.0));",
-         "x.y ? 1.0 : 0.0", false},
-        {"swizzles", "uniform vec3 x = vec4(1.0, 2.0, 3.0, 4.0).wzx;", "x.x", true},
-        {"a vector's component", "uniform float x = vec3(0.5, 0.25, 0.125)[2];", "x", true},
-        {"a matrix's column", "uniform vec2 x = mat2(1.0, 2.0, 3.0, 4.0)[1];", "x.y", true},
-        {"a comparison and a choice", "uniform float x = 1.0 < 2.0 && !(3 == 4) ? 0.75 : 0.5;", "x",
+        {"a vector from scalars and a vector", "uniform vec4 X = vec4(vec2(1.5, -2.0), 3.25, 4.0);",
+         "X.w", true},
+        {"a matrix from a scalar", "uniform mat3 X = mat3(2.5);", "X[1][1]", true},
+        {"a matrix from a larger matrix", "uniform mat2 X = mat2(mat3(1, 2, 3, 4, 5, 6, 7, 8, 9));",
+         "X[1][1]", true},
+        {"conversions", "uniform ivec4 X = ivec4(int(-2.9), int(2.9), int(true), int(7u));",
+         "float(X.y)", false},
+        {"a uint from a float", "uniform uint X = uint(3.9e9);", "float(X)", false},
+        {"a bool vector from floats", "uniform bvec3 X = bvec3(vec3(0.0, -0.5, 2.0));",
+         "X.y ? 1.0 : 0.0", false},
+        {"swizzles", "uniform vec3 X = vec4(1.0, 2.0, 3.0, 4.0).wzx;", "X.x", true},
+        {"a vector's component", "uniform float X = vec3(0.5, 0.25, 0.125)[2];", "X", true},
+        {"a matrix's column", "uniform vec2 X = mat2(1.0, 2.0, 3.0, 4.0)[1];", "X.y", true},
+        {"a comparison and a choice", "uniform float X = 1.0 < 2.0 && !(3 == 4) ? 0.75 : 0.5;", "X",
          true},
-        {"roundEven", "uniform vec4 x = roundEven(vec4(2.5, 3.5, -2.5, 0.4999999));", "x.x", true},
-        {"trunc, floor and ceil", "uniform vec3 x = vec3(trunc(-2.7), floor(-2.5), ceil(2.1));",
-         "x.x", true},
+        {"roundEven", "uniform vec4 X = roundEven(vec4(2.5, 3.5, -2.5, 0.4999999));", "X.x", true},
+        {"trunc, floor and ceil", "uniform vec3 X = vec3(trunc(-2.7), floor(-2.5), ceil(2.1));",
+         "X.x", true},
         {"abs, sign, min, max and clamp",
-         "uniform vec4 x = vec4(abs(-3.5), sign(-0.1), min(2.0, max(1.0, 1.5)), clamp(7.0, 0.0, "
+         "uniform vec4 X = vec4(abs(-3.5), sign(-0.1), min(2.0, max(1.0, 1.5)), clamp(7.0, 0.0, "
          "1.0));",
-         "x.x", true},
+         "X.x", true},
         {"int abs, sign, min, max and clamp",
-         "uniform ivec4 x = ivec4(abs(-3), sign(-9), min(2, max(-1, 1)), clamp(7, 0, 5));",
-         "float(x.x)", false},
-        {"step", "uniform vec2 x = step(vec2(0.5), vec2(0.5, 0.49));", "x.x", true},
-        {"relational functions", "uniform bvec3 x = lessThan(vec3(1.0, 2.0, 3.0), vec3(2.0));",
-         "x.x ? 1.0 : 0.0", false},
+         "uniform ivec4 X = ivec4(abs(-3), sign(-9), min(2, max(-1, 1)), clamp(7, 0, 5));",
+         "float(X.x)", false},
+        {"step", "uniform vec2 X = step(vec2(0.5), vec2(0.5, 0.49));", "X.x", true},
+        {"relational functions", "uniform bvec3 X = lessThan(vec3(1.0, 2.0, 3.0), vec3(2.0));",
+         "X.x ? 1.0 : 0.0", false},
         {"float and int bits",
-         "uniform uvec2 x = uvec2(floatBitsToUint(-1.5), uint(floatBitsToInt(2.0)));", "float(x.x)",
+         "uniform uvec2 X = uvec2(floatBitsToUint(-1.5), uint(floatBitsToInt(2.0)));", "float(X.x)",
          false},
-        {"bits to a float", "uniform float x = uintBitsToFloat(0x3fc00000u) + intBitsToFloat(1);",
-         "x", true},
+        {"bits to a float", "uniform float X = uintBitsToFloat(0x3fc00000u) + intBitsToFloat(1);",
+         "X", true},
         {"matrix arithmetic",
-         "uniform mat2 x = mat2(1.0, 2.0, 3.0, 4.0) * mat2(0.5) + matrixCompMult(mat2(2.0), "
+         "uniform mat2 X = mat2(1.0, 2.0, 3.0, 4.0) * mat2(0.5) + matrixCompMult(mat2(2.0), "
          "mat2(3.0)) - transpose(mat2(1.0, 0.0, 1.0, 0.0));",
-         "x[0][1]", true},
+         "X[0][1]", true},
     };
-    for (const auto& form : forms) {
-        SCOPED_TRACE(form.what);
-        const std::string fragment = std::string("#version 330\n") + form.declaration +
-                                     "\nout vec4 colour;\nvoid main() { colour = vec4(" + form.use +
-                                     "); }\n";
-        const BuiltPair built = build_both(fragment);
-        EXPECT_EQ(held(built.es.program(), "x", form.floats),
-                  held(built.desktop.program(), "x", form.floats));
+    // One program holds every form, X named after its row: each row's bits are compared.
+    std::string declarations;
+    std::string uses = "0.0";
+    const auto named = [](std::string text, std::size_t row) {
+        for (std::size_t at = text.find('X'); at != std::string::npos; at = text.find('X', at))
+            text.replace(at, 1, "x" + std::to_string(row));
+        return text;
+    };
+    const std::size_t count = std::size(forms);
+    for (std::size_t row = 0; row < count; ++row) {
+        declarations += named(forms[row].declaration, row) + "\n";
+        uses += " + (" + named(forms[row].use, row) + ")";
+    }
+    const std::string fragment = "#version 330\n" + declarations +
+                                 "out vec4 colour;\nvoid main() { colour = vec4(" + uses + "); }\n";
+    const BuiltPair built = build_both(fragment);
+    for (std::size_t row = 0; row < count; ++row) {
+        SCOPED_TRACE(forms[row].what);
+        const std::string name = "x" + std::to_string(row);
+        EXPECT_EQ(held(built.es.program(), name, forms[row].floats),
+                  held(built.desktop.program(), name, forms[row].floats));
     }
 }
 
