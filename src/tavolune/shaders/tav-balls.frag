@@ -69,7 +69,7 @@ void place_balls(float s, float aspect, out vec3 balls[BALL_COUNT]) {
     }
 }
 
-// The field's value, the sum of r^2 / d^2, with each ball's term kept for the tint and the gradient.
+// The field's value, the sum of r^2 / d^2, with each ball's term kept for the tint and gradient.
 float field_terms(vec2 p, vec3 balls[BALL_COUNT], out float terms[BALL_COUNT]) {
     float value = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {

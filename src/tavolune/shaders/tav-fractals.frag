@@ -157,8 +157,8 @@ void main() {
     float line_width = fwidth(orbit.line_trap);
 
     float blend = clamp(mixunit, 0.0, 1.0);
-    // The software rasteriser runs both sides of every branch with the lanes masked, so a branch per
-    // colouring made each of them twice: each is made once, and the mix factor picks.
+    // The software rasteriser runs both sides of every branch with the lanes masked, so a branch
+    // per colouring made each of them twice: each is made once, and the mix factor picks.
     vec3 ember = ember_colouring(orbit, count_width, ring_width, s);
     vec3 ice = ice_colouring(orbit, count_width, ring_width, line_width, s);
     vec3 result = blend <= 0.0 ? ember : (blend >= 1.0 ? ice : mix(ember, ice, blend));
