@@ -67,6 +67,63 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     }
 }
 
+// The demo's own size: work that makes a shader cheaper must leave its pictures within 45 dB of
+// these, taken before, where the fine filaments and the balls' edges are still whole pixels.
+constexpr int still_width = 1920;
+constexpr int still_height = 1080;
+constexpr double minimum_still_psnr = 45.0;
+constexpr float still_times[] = {3000, 5000, 8000, 11000, 15000, 20000, 24000, 27000};
+
+TEST(GoldenFrames, TheFullSizeStillsStayWithin45DecibelsOfTheReferences) {
+    const std::filesystem::path failures = std::filesystem::current_path() / "golden-failures";
+    const std::filesystem::path source(BRELVIK_SOURCE_DIR);
+    TimelineRenderer renderer(still_width, still_height,
+                              tavolune::ShaderFolder(source / "src/tavolune/shaders"));
+    std::vector<std::uint8_t> rendered;
+    for (float time : still_times) {
+        SCOPED_TRACE(time);
+        for (const ScheduledFrame& frame : schedule_still(time, 60.0))
+            renderer.render(frame.elapsed_ms);
+        renderer.read(rendered);
+        const std::string name = "still-" + std::to_string(static_cast<long>(time)) + ".png";
+        int width = 0;
+        int height = 0;
+        const auto reference =
+            testing::read_png((source / "tests/golden/full" / name).string(), width, height);
+        ASSERT_EQ(width, still_width);
+        ASSERT_EQ(height, still_height);
+        const double psnr = testing::compare_rgb(rendered, reference, channel_threshold).psnr;
+        EXPECT_GE(psnr, minimum_still_psnr) << name << "; see " << failures;
+        if (psnr < minimum_still_psnr) {
+            std::filesystem::create_directories(failures);
+            picture_files::write_png((failures / ("rendered-" + name)).string(), width, height,
+                                     rendered);
+            picture_files::write_png((failures / ("difference-" + name)).string(), width, height,
+                                     testing::difference_image(rendered, reference));
+        }
+    }
+}
+
+// Neighbouring stills of one scene differ by far more than the bound allows: the bound can fail.
+TEST(GoldenFrames, TheFullSizeBoundTellsNeighbouringStillsApart) {
+    const std::filesystem::path full =
+        std::filesystem::path(BRELVIK_SOURCE_DIR) / "tests/golden/full";
+    int width = 0;
+    int height = 0;
+    const auto read = [&](const char* name) {
+        return testing::read_png((full / name).string(), width, height);
+    };
+    const struct {
+        const char* a;
+        const char* b;
+    } pairs[] = {{"still-3000.png", "still-5000.png"}, {"still-24000.png", "still-27000.png"}};
+    for (const auto& pair : pairs) {
+        EXPECT_LT(testing::compare_rgb(read(pair.a), read(pair.b), channel_threshold).psnr,
+                  minimum_still_psnr)
+            << pair.a << " and " << pair.b;
+    }
+}
+
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
     int width = 0;
     int height = 0;

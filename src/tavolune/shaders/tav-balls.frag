@@ -28,46 +28,80 @@ vec3 ball_colour(int i) {
     return vec3(0.48, 0.85, 0.25);
 }
 
-// Centre (xy) and radius (z) of ball i at time s seconds, in units of half the screen height.
-vec3 ball(int i, float s, float aspect) {
-    float k = float(i);
-    vec2 speed = vec2(0.23 + 0.071 * k, 0.31 + 0.053 * mod(k * 3.0, 7.0));
-    vec2 phase = vec2(1.7 * k, 0.9 + 2.3 * k);
-    vec2 centre = vec2(aspect * 0.66 * sin(s * speed.x + phase.x),
-                       0.62 * sin(s * speed.y + phase.y));
-    // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
-    float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
-    centre *= mix(0.35, 1.0, gather);
-    float radius = (0.17 + 0.05 * sin(s * 0.9 + k * 1.3)) * (0.85 + 0.05 * k);
-    return vec3(centre, radius);
+// (a + bi)(c + di): turning a phasor (cos, sin) by another adds their angles.
+vec2 turn(vec2 a, vec2 b) {
+    return vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
 }
 
-struct Field {
-    float value;     // sum of r^2 / d^2
-    vec2 gradient;   // its gradient
-    vec3 tint;       // colour blended by each ball's share of the field
-    float radius;    // radius blended the same way
-};
+vec2 phasor(float angle) {
+    return vec2(cos(angle), sin(angle));
+}
 
-Field field_at(vec2 p, vec3 balls[BALL_COUNT]) {
-    Field f = Field(0.0, vec2(0.0), vec3(0.0), 0.0);
-    float weight_sum = 0.0;
+// Centres (xy) and radii (z) of the balls at time s seconds, in units of half the screen height.
+// Ball k moves at angles s * (0.23 + 0.071 k) + 1.7 k across and s * (0.31 + 0.053 m) + 0.9 + 2.3 k
+// up, m = 3k mod 7, and swells at s * 0.9 + 1.3 k. Every angle steps by the same amount from one
+// ball to the next (or by one of two amounts), so each ball's sines come from the one before by a
+// turn of a phasor: eleven sines and cosines per pixel instead of twenty-two.
+void place_balls(float s, float aspect, out vec3 balls[BALL_COUNT]) {
+    vec2 across = phasor(s * 0.23);
+    vec2 across_step = phasor(s * 0.071 + 1.7);
+    vec2 up = phasor(s * 0.31 + 0.9);
+    // m climbs by 3 or falls by 4 from one ball to the next: 0, 3, 6, 2, 5, 1, 4.
+    vec2 m_step = phasor(s * 0.053);
+    vec2 m_step2 = turn(m_step, m_step);
+    vec2 m_step4 = turn(m_step2, m_step2);
+    const vec2 ball_step = vec2(-0.66627602, 0.74570521);  // 2.3 radians
+    vec2 up_rise = turn(ball_step, turn(m_step2, m_step));
+    vec2 up_fall = turn(ball_step, vec2(m_step4.x, -m_step4.y));
+    vec2 swell = phasor(s * 0.9);
+    const vec2 swell_step = vec2(0.26749883, 0.96355819);  // 1.3 radians
+    // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
+    float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
+    float spread = mix(0.35, 1.0, gather);
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        float k = float(i);
+        vec2 centre = vec2(aspect * 0.66 * across.y, 0.62 * up.y) * spread;
+        float radius = (0.17 + 0.05 * swell.y) * (0.85 + 0.05 * k);
+        balls[i] = vec3(centre, radius);
+        across = turn(across, across_step);
+        up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
+        swell = turn(swell, swell_step);
+    }
+}
+
+// The field's value, the sum of r^2 / d^2, with each ball's term kept for the tint and gradient.
+float field_terms(vec2 p, vec3 balls[BALL_COUNT], out float terms[BALL_COUNT]) {
+    float value = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         vec2 d = p - balls[i].xy;
-        float d2 = max(dot(d, d), 1e-5);
-        float contribution = balls[i].z * balls[i].z / d2;
-        f.value += contribution;
-        f.gradient += -2.0 * contribution / d2 * d;
-        // A steep weight keeps each ball's own hue in its core where blobs have merged.
-        float w = contribution * contribution;
+        terms[i] = balls[i].z * balls[i].z / max(dot(d, d), 1e-5);
+        value += terms[i];
+    }
+    return value;
+}
+
+// The colour blended by each ball's share of the field; a steep weight keeps each ball's own hue in
+// its core where blobs have merged. The same weights blend the radius, the fourth component.
+vec4 tint_at(float terms[BALL_COUNT], vec3 balls[BALL_COUNT]) {
+    vec4 tint = vec4(0.0);
+    float weight_sum = 0.0;
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        float w = terms[i] * terms[i];
         w *= w;
-        f.tint += ball_colour(i) * w;
-        f.radius += balls[i].z * w;
+        tint += vec4(ball_colour(i), balls[i].z) * w;
         weight_sum += w;
     }
-    f.tint /= max(weight_sum, 1e-6);
-    f.radius /= max(weight_sum, 1e-6);
-    return f;
+    return tint / max(weight_sum, 1e-6);
+}
+
+// The gradient of the field's value.
+vec2 field_gradient(vec2 p, vec3 balls[BALL_COUNT], float terms[BALL_COUNT]) {
+    vec2 gradient = vec2(0.0);
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        vec2 d = p - balls[i].xy;
+        gradient += -2.0 * terms[i] / max(dot(d, d), 1e-5) * d;
+    }
+    return gradient;
 }
 
 // The field's value alone, for the shadow.
@@ -121,38 +155,49 @@ void main() {
     vec3 light = normalize(light_direction);
 
     vec3 balls[BALL_COUNT];
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        balls[i] = ball(i, s, aspect);
-        balls[i].z *= grow;
-    }
-    Field f = field_at(p, balls);
+    place_balls(s, aspect, balls);
+    for (int i = 0; i < BALL_COUNT; ++i) balls[i].z *= grow;
+    float terms[BALL_COUNT];
+    float value = field_terms(p, balls, terms);
     // Taken outside the branch below: derivatives are only defined in uniform control flow.
-    float field_width = max(fwidth(f.value), 1e-6);
+    float field_width = max(fwidth(value), 1e-6);
     vec3 result = backdrop(p, uv);
 
     // Soft shadow cast on the backdrop, away from the light, and a contact darkening around blobs.
     float shadow = field_value(p + light.xy * 0.16, balls);
     result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, shadow);
-    result *= 1.0 - 0.30 * smoothstep(0.2 * threshold, threshold, f.value);
+    result *= 1.0 - 0.30 * smoothstep(0.2 * threshold, threshold, value);
+    vec4 tint = tint_at(terms, balls);
     // Coloured light bouncing off the balls onto the backdrop.
-    result += f.tint * 0.10 * smoothstep(0.15 * threshold, threshold, f.value);
+    result += tint.rgb * 0.10 * smoothstep(0.15 * threshold, threshold, value);
 
-    if (f.value > 0.5 * threshold) {
+    if (value > 0.5 * threshold) {
+        vec2 gradient = field_gradient(p, balls, terms);
         // Height z = sqrt(1 - T / F): for one ball exactly a hemisphere of its radius.
-        float inside = max(1.0 - threshold / f.value, 1e-4);
+        float inside = max(1.0 - threshold / value, 1e-4);
         float z = sqrt(inside);
-        vec2 slope = (threshold / (f.value * f.value)) * f.gradient / (2.0 * z) * f.radius;
+        vec2 slope = (threshold / (value * value)) * gradient / (2.0 * z) * tint.a;
         vec3 normal = normalize(vec3(-slope, 1.0));
         vec3 view = vec3(0.0, 0.0, 1.0);
         vec3 halfway = normalize(light + view);
 
         float diffuse = clamp((dot(normal, light) + 0.25) / 1.25, 0.0, 1.0);
-        float specular = pow(max(dot(normal, halfway), 0.0), 90.0) * 1.3;
-        float sheen = pow(max(dot(normal, halfway), 0.0), 9.0) * 0.18;
-        float fresnel = pow(1.0 - max(normal.z, 0.0), 4.0);
+        // Whole powers by squaring, for a logarithm and two exponentials per pow.
+        float facing = max(dot(normal, halfway), 0.0);
+        float facing2 = facing * facing;
+        float facing8 = facing2 * facing2;
+        facing8 *= facing8;
+        float facing16 = facing8 * facing8;
+        float facing64 = facing16 * facing16;
+        facing64 *= facing64;
+        float specular = facing64 * facing16 * facing8 * facing2 * 1.3;  // power 90
+        float sheen = facing8 * facing * 0.18;                             // power 9
+        float rim = 1.0 - max(normal.z, 0.0);
+        rim *= rim;
+        float fresnel = rim * rim;
         vec3 reflected = environment(reflect(-view, normal));
 
-        vec3 albedo = f.tint;
+        vec3 albedo = tint.rgb;
         vec3 surface = albedo * (0.16 + 0.84 * diffuse);
         // Light scattered inside the blob glows at its thin rims.
         surface += albedo * albedo * 0.35 * (1.0 - normal.z);
@@ -160,7 +205,7 @@ void main() {
         surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
 
         // Coverage from the field's own screen-space rate of change: no shimmer at the edges.
-        float edge = f.value - threshold;
+        float edge = value - threshold;
         float coverage = clamp(0.5 + edge / field_width, 0.0, 1.0);
         result = mix(result, surface, coverage);
     }

@@ -84,16 +84,28 @@ float keep(float cycles) {
 
 // A glow exp(-k * d) averaged over the pixel, across which d spans `spread`: the exact mean of the
 // exponential over [d - spread / 2, d + spread / 2] (cut at 0). Where d swings wildly from pixel to
-// pixel it settles softly instead of sparkling, and where d is large it stays dark.
+// pixel it settles softly instead of sparkling, and where d is large it stays dark. The exponential
+// at the far end is the near one times that across the span, so two exponentials do for three.
 float filtered_glow(float d, float k, float spread) {
     float low = max(d - 0.5 * spread, 0.0);
     float high = d + 0.5 * spread;
     float width = k * (high - low);
-    return width < 1e-3 ? exp(-k * d) : (exp(-k * low) - exp(-k * high)) / width;
+    float near = exp(-k * low);
+    if (width < 1e-3) {
+        // So narrow that the mean is the value at d: exp(-k * (d - low)) to far below a float's
+        // precision, since k * (d - low) < 1e-3.
+        float x = k * (d - low);
+        return near * (1.0 - x + 0.5 * x * x);
+    }
+    return near * (1.0 - exp(-width)) / width;
 }
 
+// offset + amplitude * cos(TAU * (t + phase)), filtered: the three channels share one cosine and
+// one sine, turned by each channel's phase.
 vec3 cosine_palette(float t, float cycles_per_pixel, vec3 offset, vec3 amplitude, vec3 phase) {
-    return offset + amplitude * keep(cycles_per_pixel) * cos(TAU * (t + phase));
+    float angle = TAU * t;
+    vec3 turned = cos(angle) * cos(TAU * phase) - sin(angle) * sin(TAU * phase);
+    return offset + amplitude * keep(cycles_per_pixel) * turned;
 }
 
 // Embers: gold and copper bands over a deep night-blue, with fine contours where the escape is fast.
@@ -145,15 +157,11 @@ void main() {
     float line_width = fwidth(orbit.line_trap);
 
     float blend = clamp(mixunit, 0.0, 1.0);
-    vec3 result;
-    if (blend <= 0.0) {
-        result = ember_colouring(orbit, count_width, ring_width, s);
-    } else if (blend >= 1.0) {
-        result = ice_colouring(orbit, count_width, ring_width, line_width, s);
-    } else {
-        result = mix(ember_colouring(orbit, count_width, ring_width, s),
-                     ice_colouring(orbit, count_width, ring_width, line_width, s), blend);
-    }
+    // The software rasteriser runs both sides of every branch with the lanes masked, so a branch
+    // per colouring made each of them twice: each is made once, and the mix factor picks.
+    vec3 ember = ember_colouring(orbit, count_width, ring_width, s);
+    vec3 ice = ice_colouring(orbit, count_width, ring_width, line_width, s);
+    vec3 result = blend <= 0.0 ? ember : (blend >= 1.0 ? ice : mix(ember, ice, blend));
 
     vec2 from_middle = clip_position * vec2(aspect * 0.6, 1.0);
     result *= mix(0.6, 1.0, smoothstep(2.25, 0.16, dot(from_middle, from_middle)));
