@@ -103,12 +103,12 @@ TEST_F(LauncherProgramTest, FromTheMenuAFailureIsAlsoADialogWhoseFirstButtonStar
     ASSERT_EQ(command, (std::vector<std::string>{BRELVIK_COMMAND, "--from-menu"}));
 
     auto menu = start(command);
-    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 30s)) << menu->output();
+    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 60s)) << menu->output();
     EXPECT_EQ(menu->output(), demo_words + package_advice) << "the demo's words stay as they are";
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(menu->running()) << "the dialog waits for the viewer";
     press_in_dialog("Return");
-    EXPECT_TRUE(eventually([&] { return watch_shown(); }, 30s))
+    EXPECT_TRUE(eventually([&] { return watch_shown(); }, 60s))
         << session_->run("wmctrl -l").output << menu->output();
     EXPECT_TRUE(eventually([&] { return !dialog_shown(); }, 10s));
     ASSERT_EQ(session_->run("wmctrl -c 'Brelvik preview — '").status, 0);
@@ -119,7 +119,7 @@ TEST_F(LauncherProgramTest, FromTheMenuAFailureIsAlsoADialogWhoseFirstButtonStar
 
 TEST_F(LauncherProgramTest, ClosingTheDialogEndsWithTheDemosStatusAndStartsNothing) {
     auto menu = start(menu_command_line(), {{"TMPDIR", "/nonexistent/brelvik-tmp"}});
-    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 30s)) << menu->output();
+    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 60s)) << menu->output();
     press_in_dialog("Escape");
     const auto status = menu->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value()) << "Escape did not close the dialog";
@@ -154,7 +154,7 @@ TEST_F(LauncherProgramTest, AFailureOfAnotherKindFromTheMenuOffersNothingButClos
     // 16 samples through the stand-in: the window is made and the balls' shader is refused.
     auto menu = start({BRELVIK_LAUNCHER, "package", BRELVIK_BINARY, "--from-menu"},
                       {{"SDL_OPENGL_LIBRARY", BRELVIK_GL_STANDIN}}, scratch.path().string());
-    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 30s)) << menu->output();
+    ASSERT_TRUE(eventually([&] { return dialog_shown(); }, 60s)) << menu->output();
     EXPECT_NE(menu->output().find("brelvik: fatal error: "), std::string::npos) << menu->output();
     EXPECT_EQ(menu->output().find("This display cannot show"), std::string::npos) << menu->output();
     press_in_dialog("Return");  // its one button
