@@ -69,7 +69,7 @@ run:
 	@bash scripts/install-deps.sh run
 	@test -f $(BUILD_DIR)/build.ninja || \
 		$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik brelvik-launch
 	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik
 
 # The offline renderer, with what it needs but nothing of the tests.

@@ -174,9 +174,12 @@ echo "$frames frames of 1920 x 1080 at 60 per second, tagged BT.709"
 
 step "the Windows zip under Wine, on the software rasteriser's 4 samples"
 mkdir -p "$scratch/windows"
-unzip -q "$dist/brelvik-${version}-windows-x86_64.zip" -d "$scratch/windows/brelvik"
+unzip -q "$dist/brelvik-${version}-windows-x86_64.zip" -d "$scratch/windows"
+windows_folder="brelvik-${version}-windows-x86_64"
+[ "$(ls -A "$scratch/windows")" = "$windows_folder" ] ||
+  fail "the Windows zip does not unpack into the one folder $windows_folder/: $(ls -A "$scratch/windows" | tr '\n' ' ')"
 status=0
-(cd "$scratch/windows/brelvik" &&
+(cd "$scratch/windows/$windows_folder" &&
   waited 120 "$source_root/tests/windows/wine.sh" "$build/tests/wine-prefix" ./brelvik.exe) \
   >"$scratch/windows.log" 2>&1 || status=$?
 [ "$status" -eq 1 ] || { cat "$scratch/windows.log" >&2; fail "brelvik.exe ended with $status, not 1"; }

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "demo_scenes.hpp"
 #include "diagnostics/fatal_error.hpp"
@@ -46,7 +47,11 @@ int main() {
     try {
         run_demo();
     } catch (const std::exception& error) {
-        brelvik::report_fatal_error(std::cerr, error);
+        // Everything is released by now; telling the viewer is the last thing the process does.
+        std::ostringstream report;
+        brelvik::report_fatal_error(report, error);
+        std::cerr << report.str() << std::flush;
+        brelvik::platform::tell_viewer_of_failure(error, report.str());
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

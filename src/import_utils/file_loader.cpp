@@ -44,6 +44,20 @@ std::string describe_os_error(int code) {
     return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
+// Why opening the path failed, in the words of Linux's: Windows's C runtime refuses to open a
+// folder with its code for access, where the cause is the folder.
+int open_failure(const std::string& path) {
+    const int code = errno;
+#ifdef _WIN32
+    struct stat status {};
+    if (code == EACCES && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return EISDIR;
+#else
+    (void)path;
+#endif
+    return code;
+}
+
 // Closes the descriptor on every path out of the loader.
 class OpenFile {
 public:
@@ -79,7 +93,7 @@ std::string read_open_file(std::string_view path, const OpenFile& file) {
 std::string load_shader_source(std::string_view path) {
     const std::string path_text(path);
     const int descriptor = ::open(path_text.c_str(), read_flags);
-    if (descriptor < 0) fail(path, describe_os_error(errno));
+    if (descriptor < 0) fail(path, describe_os_error(open_failure(path_text)));
     const OpenFile file(descriptor);
     return read_open_file(path, file);
 }
@@ -88,7 +102,7 @@ LoadedText read_shader_text(std::string_view path) {
     try {
         const std::string path_text(path);
         const int descriptor = ::open(path_text.c_str(), nonblocking_read_flags);
-        if (descriptor < 0) fail(path, describe_os_error(errno));
+        if (descriptor < 0) fail(path, describe_os_error(open_failure(path_text)));
         const OpenFile file(descriptor);
         struct stat status {};
         if (::fstat(descriptor, &status) != 0) fail(path, describe_os_error(errno));

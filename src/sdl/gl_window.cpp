@@ -4,31 +4,15 @@
 #include <string>
 
 #include "frame_size.hpp"
+#include "sdl/sample_probe.hpp"
 
 namespace brelvik::sdl {
 
 namespace {
 
-// After a failed creation: the largest sample count below the one asked for that the display does
-// offer, 0 for single-sampled formats only, -1 when even those fail (the cause lies elsewhere).
-int largest_offered_samples() {
-    for (const int samples : {8, 4, 2, 0}) {
-        PixelFormat probe_format = demo_pixel_format;
-        probe_format.samples = samples;
-        request_pixel_format(probe_format);
-        SDL_Window* probe =
-            SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (probe != nullptr) {
-            SDL_DestroyWindow(probe);
-            return samples;
-        }
-    }
-    return -1;
-}
-
 std::string describe_window_failure(const std::string& cause) {
-    const int offered = largest_offered_samples();
+    // Below the count asked for: that one has just failed.
+    const int offered = largest_offered_samples(demo_pixel_format.samples / 2);
     std::string message = "cannot create the window: ";
     if (offered > 0) {
         message += "the display offers no pixel format with " +

@@ -32,7 +32,8 @@ BOOL WINAPI on_console_event(DWORD event) {
             // The process ends when this returns: the frame in progress and the release get the
             // time they need, up to Windows's own limit.
             console_asked_to_close = true;
-            if (released_event != nullptr) WaitForSingleObject(released_event, console_close_grace_ms);
+            if (released_event != nullptr)
+                WaitForSingleObject(released_event, console_close_grace_ms);
             return TRUE;
         default:
             return FALSE;
@@ -65,11 +66,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 void become_scale_aware() {
     using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const auto set_context =
-        user32 != nullptr
-            ? reinterpret_cast<SetContext>(
-                  reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
-            : nullptr;
+    const auto set_context = user32 != nullptr
+                                 ? reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+                                       GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                                 : nullptr;
     if (set_context != nullptr && set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
     SetProcessDPIAware();
 }
@@ -101,6 +101,9 @@ EventLoop::EventLoop() {
 EventLoop::~EventLoop() {
     UnregisterClassW(window_class(), GetModuleHandleW(nullptr));
     if (com_started_) CoUninitialize();
+    // From here Ctrl+C and the console's closing end the process at once, as they would any
+    // program's: nothing is left to release, and a failure box may still wait for the viewer.
+    SetConsoleCtrlHandler(&on_console_event, FALSE);
     // A console handler waiting for the release may now let the process end.
     if (released_event != nullptr) SetEvent(released_event);
 }

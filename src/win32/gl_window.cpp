@@ -6,57 +6,26 @@
 #include <shobjidl.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/fatal_error.hpp"
-#include "frame_size.hpp"
+#include "win32/client_area.hpp"
+#include "win32/missing_sample_format.hpp"
+#include "win32/pixel_format_request.hpp"
 #include "win32/system_error_text.hpp"
+#include "win32/wgl_answer.hpp"
 
 namespace brelvik::win32 {
 
 namespace {
 
 constexpr const wchar_t* window_title = L"Brelvik";
-constexpr int required_samples = 16;
 
-// Said after the diagnostic where the display cannot give the samples: the ways that need none.
-constexpr const char* fewer_samples_advice =
-    "This display cannot show the demo live with 16 samples, but it can be watched all the same:\n"
-    "    in a browser: the browser edition (the page, from any web server, in a browser with "
-    "WebGL 2)\n"
-    "    as a video: the demo rendered at 1920 x 1080, 60 frames per second, in any player";
-
-// Every requirement of the demo's pixel format; with samples, the multisampling ones too.
-std::vector<int> requirements(bool with_samples) {
-    std::vector<int> list = {WGL_DRAW_TO_WINDOW_ARB, 1,
-                             WGL_SUPPORT_OPENGL_ARB, 1,
-                             WGL_PIXEL_TYPE_ARB,     WGL_TYPE_RGBA_ARB,
-                             WGL_ACCELERATION_ARB,   WGL_FULL_ACCELERATION_ARB,
-                             WGL_COLOR_BITS_ARB,     24,
-                             WGL_ALPHA_BITS_ARB,     8,
-                             WGL_DEPTH_BITS_ARB,     24,
-                             WGL_STENCIL_BITS_ARB,   8,
-                             WGL_DOUBLE_BUFFER_ARB,  1,
-                             WGL_STEREO_ARB,         0};
-    if (with_samples) {
-        list.insert(list.end(),
-                    {WGL_SAMPLE_BUFFERS_ARB, 1, WGL_SAMPLES_ARB, required_samples});
-    }
-    list.push_back(0);
-    return list;
-}
-
-// wglGetProcAddress answers 0, 1, 2, 3 or -1 for a name it does not have, depending on the driver.
 void* wgl_address(const char* name) {
-    const PROC address = wglGetProcAddress(name);
-    const auto value = reinterpret_cast<std::intptr_t>(address);
-    if (value == 0 || value == 1 || value == 2 || value == 3 || value == -1) return nullptr;
-    return reinterpret_cast<void*>(address);
+    return address_in_wgl_answer(reinterpret_cast<void*>(wglGetProcAddress(name)));
 }
 
 void* gl_address(void*, const char* name) {
@@ -90,9 +59,9 @@ struct WglOffer {
 
 WglOffer learn_wgl_offer() {
     WglOffer offer;
-    HWND dummy = CreateWindowExW(0, EventLoop::window_class(), L"Brelvik (probe)",
-                                 WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND dummy =
+        CreateWindowExW(0, EventLoop::window_class(), L"Brelvik (probe)", WS_OVERLAPPEDWINDOW, 0, 0,
+                        16, 16, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (dummy == nullptr) return offer;
     HDC device = GetDC(dummy);
     PIXELFORMATDESCRIPTOR basic{};
@@ -111,8 +80,8 @@ WglOffer learn_wgl_offer() {
             wgl_function<PFNWGLGETPIXELFORMATATTRIBIVARBPROC>("wglGetPixelFormatAttribivARB");
         offer.create_context =
             wgl_function<PFNWGLCREATECONTEXTATTRIBSARBPROC>("wglCreateContextAttribsARB");
-        if (const auto extensions = wgl_function<PFNWGLGETEXTENSIONSSTRINGARBPROC>(
-                "wglGetExtensionsStringARB")) {
+        if (const auto extensions =
+                wgl_function<PFNWGLGETEXTENSIONSSTRINGARBPROC>("wglGetExtensionsStringARB")) {
             if (const char* text = extensions(device)) offer.extensions = text;
         }
         wglMakeCurrent(nullptr, nullptr);
@@ -126,7 +95,7 @@ WglOffer learn_wgl_offer() {
 
 // After no format met every requirement: which one the display could not meet.
 std::string describe_missing_format(HDC device, const WglOffer& offer) {
-    const std::vector<int> without_samples = requirements(false);
+    const std::vector<int> without_samples = pixel_format_requirements(false);
     int formats[1024];
     UINT count = 0;
     if (!offer.choose_pixel_format(device, without_samples.data(), nullptr, 1024, formats,
@@ -146,27 +115,26 @@ std::string describe_missing_format(HDC device, const WglOffer& offer) {
            " samples per pixel (at most " + std::to_string(largest) + ")";
 }
 
-// The display's scale factor for the window about to be made, on the primary monitor.
-double scale_factor() {
+// The display's dots per inch for the window about to be made, on the primary monitor.
+unsigned display_dpi() {
     using DpiForSystem = UINT(WINAPI*)();
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (const auto dpi_for_system = reinterpret_cast<DpiForSystem>(
             reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")))) {
-        return dpi_for_system() / 96.0;
+        return dpi_for_system();
     }
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi / 96.0 : 1.0;
+    return dpi > 0 ? static_cast<unsigned>(dpi) : 96;
 }
 
 }  // namespace
 
 GlWindow::GlWindow(EventLoop& loop) {
     const WglOffer offer = learn_wgl_offer();
-    const double factor = scale_factor();
-    RECT frame{0, 0, static_cast<LONG>(std::lround(frame_width * factor)),
-               static_cast<LONG>(std::lround(frame_height * factor))};
+    const ClientArea client = client_area_at_dpi(display_dpi());
+    RECT frame{0, 0, client.width, client.height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     window_ = CreateWindowExW(0, EventLoop::window_class(), window_title,
                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -179,19 +147,18 @@ GlWindow::GlWindow(EventLoop& loop) {
     try {
         device_ = GetDC(window_);
         if (offer.choose_pixel_format == nullptr) {
-            throw FatalError(
+            throw MissingSampleFormat(
                 "cannot create the window: the display offers no multisampled pixel format "
-                "(WGL_ARB_pixel_format is missing)",
-                fewer_samples_advice);
+                "(WGL_ARB_pixel_format is missing)");
         }
-        const std::vector<int> wanted = requirements(true);
+        const std::vector<int> wanted = pixel_format_requirements(true);
         int format = 0;
         UINT count = 0;
         if (!offer.choose_pixel_format(device_, wanted.data(), nullptr, 1, &format, &count) ||
             count == 0) {
-            throw FatalError("cannot create the window: " + describe_missing_format(device_, offer) +
-                                 " (wglChoosePixelFormatARB found none)",
-                             fewer_samples_advice);
+            throw MissingSampleFormat(
+                "cannot create the window: " + describe_missing_format(device_, offer) +
+                " (wglChoosePixelFormatARB found none)");
         }
         PIXELFORMATDESCRIPTOR description{};
         DescribePixelFormat(device_, format, sizeof description, &description);
@@ -212,7 +179,8 @@ GlWindow::GlWindow(EventLoop& loop) {
         // The swap interval is the current context's.
         make_current();
         if (has_extension(offer.extensions, "WGL_EXT_swap_control")) {
-            const auto swap_interval = wgl_function<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT");
+            const auto swap_interval =
+                wgl_function<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT");
             if (swap_interval == nullptr || !swap_interval(1)) {
                 throw FatalError("cannot set the swap interval to 1: " +
                                  system_error_text(GetLastError()));

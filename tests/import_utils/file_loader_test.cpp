@@ -57,13 +57,10 @@ TEST_F(FileLoaderTest, ReportsEachFailureWithThePathAsGiven) {
     EXPECT_EQ(failure_of(missing),
               "Error loading file: " + missing + "\nError: No such file or directory (os error 2)");
 
-#ifdef _WIN32
-    // Windows's C runtime refuses to open a folder as a file with its word for access.
-    EXPECT_EQ(failure_of(directory_.string()), "Error loading file: " + directory_.string() +
-                                                   "\nError: Permission denied (os error 13)");
-#else
+    // The same words on Windows, whose C runtime answers a folder with its code for access.
     EXPECT_EQ(failure_of(directory_.string()), "Error loading file: " + directory_.string() +
                                                    "\nError: Is a directory (os error 21)");
+#ifndef _WIN32
 
     const std::string loop = (directory_ / "loop").string();
     std::filesystem::create_symlink(loop, loop);

@@ -412,7 +412,7 @@ async () => {
   // Each form once stopped the page or left it black; together they draw the still.
   const forms = sharedBalls("1.0")
     .replace("uniform float blendunit = 1.0;", "uniform float blendunit = 1;\n" +
-      "layout(std140, row_major) uniform Params { float gain; mat2 turn; };\n" +
+      "layout(std140, row_major) uniform Params { float gain; mat2 params_turn; };\n" +
       "uniform sampler3D volume; uniform float w[] = float[](1.0, 2.0);\n" +
       "uniform float odd = 0.0 / 0.0;")
     .replace("shared_k / max(blendunit, 0.05)",

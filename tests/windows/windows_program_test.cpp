@@ -26,6 +26,18 @@ using testing::XSession;
 // was seen to take more than a minute.
 constexpr auto window_bound = 150s;
 
+// What brelvik.exe says on the software rasteriser's 4 samples: the diagnostic, then the zip's ways
+// to watch the demo all the same.
+const std::string samples_report =
+    "brelvik: fatal error: cannot create the window: the display offers no pixel format with 16 "
+    "samples per pixel (at most 4) (wglChoosePixelFormatARB found none)\n"
+    "This display cannot show the demo live with 16 samples, but it can be watched all the same:\n"
+    "    brelvik-watch.exe, beside brelvik.exe: the same picture live, fullscreen, at the sample "
+    "count the display offers\n"
+    "    in a browser: the browser edition (the page, from any web server, in a browser with "
+    "WebGL 2)\n"
+    "    as a video: the demo rendered at 1920 x 1080, 60 frames per second, in any player\n";
+
 class WindowsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { session_ = &testing::shared_x_session(); }
@@ -72,15 +84,7 @@ TEST_F(WindowsProgramTest, OnFourSamplesItSaysSoNamesTheOtherWaysFailsAndLeavesN
     ASSERT_TRUE(status.has_value()) << demo->output();
     EXPECT_EQ(*status, 1);
     const std::string output = unix_lines(demo->output());
-    EXPECT_EQ(output,
-              "brelvik: fatal error: cannot create the window: the display offers no pixel format "
-              "with 16 samples per pixel (at most 4) (wglChoosePixelFormatARB found none)\n"
-              "This display cannot show the demo live with 16 samples, but it can be watched all "
-              "the same:\n"
-              "    in a browser: the browser edition (the page, from any web server, in a browser "
-              "with WebGL 2)\n"
-              "    as a video: the demo rendered at 1920 x 1080, 60 frames per second, in any "
-              "player\n");
+    EXPECT_EQ(output, samples_report);
     EXPECT_FALSE(this->demo().window_shown());
     EXPECT_EQ(session_->run("wmctrl -l | grep -c Brelvik").output, "0\n");
 }
@@ -219,6 +223,179 @@ TEST_F(WindowsProgramTest, FromAFolderWithoutTheShadersItNamesTheFirstFileAndThe
               "brelvik: fatal error: Error loading file: ./src/tavolune/shaders/tav-fractals.frag\n"
               "Error: No such file or directory (os error 2)\n");
     EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 5s));
+}
+
+TEST_F(WindowsProgramTest, AFolderInPlaceOfAShaderFileIsSaidToBeAFolder) {
+    std::filesystem::remove(scratch_.shader("tav-fractals.frag"));
+    std::filesystem::create_directory(scratch_.shader("tav-fractals.frag"));
+    auto demo = start();
+    const auto status = demo->wait_for_exit(window_bound);
+    ASSERT_TRUE(status.has_value()) << demo->output();
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(unix_lines(demo->output()),
+              "brelvik: fatal error: Error loading file: ./src/tavolune/shaders/tav-fractals.frag\n"
+              "Error: Is a directory (os error 21)\n");
+}
+
+// brelvik.exe in a folder of its own, as a viewer unpacks the zip, started as Explorer starts it (a
+// console made for it alone) or from a prompt (cmd's console, shared).
+class FailureBoxTest : public WindowsProgramTest {
+protected:
+    enum class Console { its_own, a_prompts };
+
+    void SetUp() override {
+        WindowsProgramTest::SetUp();
+        // A box of the last test may still be on its way out.
+        ASSERT_TRUE(eventually([&] { return !box_shown(); }, 20s));
+    }
+
+    // The zip's folder: brelvik.exe, with the shaders beside it or without.
+    std::filesystem::path unpack(bool with_shaders) {
+        const std::filesystem::path folder = with_shaders ? scratch_.path() : bare_.path();
+        std::filesystem::copy_file(BRELVIK_WINDOWS_DEMO, folder / "brelvik.exe",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return folder;
+    }
+    static void put_watch_standin(const std::filesystem::path& folder) {
+        std::filesystem::copy_file(BRELVIK_WATCH_STANDIN, folder / "brelvik-watch.exe",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    static std::string windows_path(const std::filesystem::path& path) {
+        std::string text = "Z:" + path.string();
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    }
+
+    std::unique_ptr<ChildProcess> start_in(const std::filesystem::path& folder, Console console,
+                                           bool with_standin) const {
+        DemoLaunch launch;
+        launch.with_standin = false;
+        const std::filesystem::path program = folder / "brelvik.exe";
+        if (console == Console::its_own) {
+            launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX, "start", "/wait", "/unix"};
+            launch.binary = program.string();
+        } else {
+            launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX, "start", "/wait", "cmd", "/c"};
+            launch.binary = windows_path(program);
+        }
+        launch.environment = {{"LD_LIBRARY_PATH", with_standin ? BRELVIK_WINE_GL_FOLDER : ""},
+                              {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()}};
+        return DemoSession(*session_).start(scratch_, launch, folder);
+    }
+
+    // A window titled exactly "Brelvik": the demo's or the box; the console Wine makes for a
+    // program is titled with the program's path.
+    bool box_shown() const { return session_->run("wmctrl -l | grep -q ' Brelvik$'").status == 0; }
+    // The box's text and buttons, as a Windows program reads them; empty while none is shown.
+    std::string box_text() const {
+        const testing::CommandResult read =
+            session_->run(std::string("'") + BRELVIK_WINE_RUN + "' '" + BRELVIK_WINE_PREFIX +
+                          "' '" + BRELVIK_BOX_TEXT + "'");
+        return read.status == 0 ? unix_lines(read.output) : "";
+    }
+    std::string shown_box_text() const {
+        std::string text;
+        eventually([&] { return !(text = box_text()).empty(); }, window_bound);
+        return text;
+    }
+    void press_in_box(const std::string& key) const {
+        session_->run("wmctrl -F -a Brelvik; sleep 0.3; xdotool key " + key);
+    }
+
+    testing::TemporaryDirectory bare_{"unpacked-without-shaders"};
+};
+
+// The report of a failure, as standard error has it, shown in the box: the report, then what the
+// box adds, then its buttons.
+std::string box_of(const std::string& report, const std::string& added,
+                   const std::vector<std::string>& buttons) {
+    std::string text = "text: " + report.substr(0, report.size() - 1) + added + "\n";
+    for (const std::string& button : buttons) text += "button: " + button + "\n";
+    return text;
+}
+
+TEST_F(FailureBoxTest, InAConsoleOfItsOwnTheReportIsShownInABoxThatWaitsToBeClosed) {
+    const std::filesystem::path folder = unpack(true);
+    auto demo = start_in(folder, Console::its_own, false);
+    EXPECT_EQ(shown_box_text(), box_of(samples_report, "", {"OK"})) << demo->output();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(demo->running()) << "the box waits for the viewer";
+    ASSERT_EQ(session_->run("wmctrl -F -c Brelvik").status, 0);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
+    ASSERT_TRUE(status.has_value()) << "still running after its box was closed";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(eventually([&] { return !box_shown(); }, 10s));
+}
+
+TEST_F(FailureBoxTest, FromAPromptTheSameFailureShowsNoBox) {
+    const std::filesystem::path folder = unpack(true);
+    put_watch_standin(folder);
+    auto demo = start_in(folder, Console::a_prompts, false);
+    // The demo's own window, titled as the box is, shows for a moment before the pixel format
+    // fails: a box is told from it by its class.
+    bool box_seen = false;
+    eventually(
+        [&] {
+            box_seen = box_seen || !box_text().empty();
+            return !demo->running();
+        },
+        window_bound);
+    const auto status = demo->wait_for_exit(1s);
+    ASSERT_TRUE(status.has_value()) << "a box or something else waits: " << demo->output();
+    EXPECT_EQ(*status, 1);
+    EXPECT_FALSE(box_seen);
+    EXPECT_FALSE(std::filesystem::exists(folder / "watch-started.txt"));
+}
+
+TEST_F(FailureBoxTest, OnFewerSamplesYesStartsTheWatchProgramBesideItAndNoEndsWithout) {
+    const std::filesystem::path folder = unpack(true);
+    put_watch_standin(folder);
+    const std::string question =
+        "\n\nThis display offers fewer than 16 samples per pixel. Start brelvik-watch.exe "
+        "instead? It shows the same picture live at the samples the display offers.";
+    const std::filesystem::path marker = folder / "watch-started.txt";
+    {
+        auto demo = start_in(folder, Console::its_own, false);
+        EXPECT_EQ(shown_box_text(), box_of(samples_report, question, {"&Yes", "&No"}));
+        press_in_box("n");
+        const auto status = demo->wait_for_exit(testing::ending_bound);
+        ASSERT_TRUE(status.has_value()) << "still running after No";
+        EXPECT_EQ(*status, 1);
+        std::this_thread::sleep_for(2s);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "No started the watch program";
+    }
+    ASSERT_TRUE(eventually([&] { return !box_shown(); }, 20s));
+    {
+        auto demo = start_in(folder, Console::its_own, false);
+        EXPECT_FALSE(shown_box_text().empty());
+        press_in_box("Return");  // Yes is the box's first button
+        const auto status = demo->wait_for_exit(testing::ending_bound);
+        ASSERT_TRUE(status.has_value()) << "still running after Yes";
+        EXPECT_EQ(*status, 1);
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(marker); }, 20s));
+        EXPECT_EQ(testing::read_file(marker), "started in " + windows_path(folder) + "\n")
+            << "started from brelvik.exe's own folder";
+    }
+}
+
+TEST_F(FailureBoxTest, StartedWithoutItsShaderFolderTheBoxSaysToUnpackTheWholeZipFirst) {
+    const std::filesystem::path folder = unpack(false);
+    // With 16 samples served, the window is made and released before the shaders are missed.
+    auto demo = start_in(folder, Console::its_own, true);
+    EXPECT_EQ(shown_box_text(),
+              box_of("brelvik: fatal error: Error loading file: "
+                     "./src/tavolune/shaders/tav-fractals.frag\n"
+                     "Error: No such file or directory (os error 2)\n",
+                     "\n\nThe folder src\\tavolune\\shaders is not beside this program. Unpack "
+                     "the whole zip into a folder first, then start the program from that folder.",
+                     {"OK"}))
+        << demo->output();
+    EXPECT_EQ(session_->run("wmctrl -l | grep -c ' Brelvik$'").output, "1\n")
+        << "the box alone: the demo's window is gone before it shows";
+    ASSERT_EQ(session_->run("wmctrl -F -c Brelvik").status, 0);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Prints what a message box titled "Brelvik" says, as Windows's own window calls read it: its
+// text, then each button's, one per line, in UTF-8. Status 1 when no such box is shown.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+struct Controls {
+    std::vector<std::string> texts;
+    std::vector<std::string> buttons;
+};
+
+BOOL CALLBACK take_control(HWND control, LPARAM parameter) {
+    auto* controls = reinterpret_cast<Controls*>(parameter);
+    wchar_t class_name[64] = {};
+    GetClassNameW(control, class_name, 64);
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    if (text.empty()) return TRUE;
+    const std::wstring kind = class_name;
+    if (kind == L"Button") {
+        controls->buttons.push_back(utf8(text));
+    } else if (kind == L"Static") {
+        controls->texts.push_back(utf8(text));
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+int main() {
+    // The class of dialog boxes, message boxes among them.
+    HWND box = FindWindowW(L"#32770", L"Brelvik");
+    if (box == nullptr) return 1;
+    Controls controls;
+    EnumChildWindows(box, &take_control, reinterpret_cast<LPARAM>(&controls));
+    for (const std::string& text : controls.texts) std::printf("text: %s\n", text.c_str());
+    for (const std::string& button : controls.buttons) std::printf("button: %s\n", button.c_str());
+    return 0;
+}
