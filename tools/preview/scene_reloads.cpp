@@ -81,6 +81,7 @@ bool SceneReloads::take_keys(PreviewScenes& scenes) {
     }
     keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
     scenes.set_fractals_keys(keys_);
+    last_keys_taken_ = Clock::now();
     ++keys_count_;
     out_ << "reloaded " << name << std::endl;
     return true;

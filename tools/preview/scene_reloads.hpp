@@ -34,6 +34,8 @@ public:
     const std::optional<std::string>& keys_failure_at_start() const { return keys_failure_; }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
+    // When the last new keys were handed to the scene.
+    Clock::time_point last_keys_taken() const { return last_keys_taken_; }
     // Readable when the shader folder has news: a loop may wait on it beside its input.
     int descriptor() const { return watcher_.descriptor(); }
 
@@ -95,6 +97,7 @@ private:
     tavolune::FractalsKeys keys_;
     std::optional<std::string> keys_failure_;
     std::uint64_t keys_count_ = 0;
+    Clock::time_point last_keys_taken_{};
 };
 
 }  // namespace brelvik::preview
