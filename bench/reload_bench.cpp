@@ -1,5 +1,6 @@
 // Live reload latency of the preview: from the close of a changed shader file to the first frame
-// drawn with the new program, beside what the driver itself takes to build and first draw it.
+// drawn with the new program, beside what the driver itself takes to build and first draw it; and
+// from the save of the keys file to the first frame drawn with the new keys.
 #include <poll.h>
 
 #include <algorithm>
@@ -49,10 +50,12 @@ void write_whole(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Ends the loop at the first frame presented after the session's next reload.
+// Ends the loop at the first frame presented after the session's next reload, of a program or,
+// for keys, of the keys file.
 struct MeasuringPlatform {
     PreviewSession& session;
     std::uint64_t reloads_before;
+    bool keys = false;
     Clock::time_point presented{};
     bool done = false;
 
@@ -71,7 +74,8 @@ struct MeasuringPlatform {
     void toggle_fullscreen() {}
     void present(const brelvik::offscreen::RenderTarget&) {
         brelvik::gl::player_api.glFinish();
-        if (session.reloads().count() > reloads_before) {
+        const auto reloads = keys ? session.reloads().keys_count() : session.reloads().count();
+        if (reloads > reloads_before) {
             presented = Clock::now();
             done = true;
         }
@@ -218,6 +222,51 @@ void measure_file(const Case& test, int rounds, int& counter) {
     if (std::getenv("BRELVIK_BENCH_LOG")) std::fprintf(stderr, "%s", out.str().c_str());
 }
 
+// A save of the keys file (written aside and renamed, as editors save) to the first frame presented
+// with its keys, beside the draw of that still alone: what the reload adds is the difference.
+void measure_keys(int rounds) {
+    const fs::path path = fs::path("src/tavolune/shaders") / brelvik::tavolune::fractals_keys_name;
+    const fs::path aside = path.parent_path() / ".tav-fractals.keys.partial";
+    const std::string original = read_whole(path);
+    const std::string old_key = R"({"time": 8500, "value": 0.329, "curve": "hold"})";
+    std::ostringstream out;
+    std::ostringstream errors;
+    PreviewSession session(brelvik::tavolune::ShaderFolder::of_demo(), {.at_ms = 20000.0}, out,
+                           errors);
+    MeasuringPlatform first{session, 0, true};
+    first.done = true;
+    brelvik::preview::run_preview(first, session);
+    std::vector<double> taken, reload, draw;
+    for (int round = 0; round < rounds; ++round) {
+        std::string text = original;
+        text.replace(text.find(old_key), old_key.size(),
+                     R"({"time": 8500, "value": )" + std::to_string(0.3 + 0.01 * (round + 1)) +
+                         R"(, "curve": "hold"})");
+        write_whole(aside, text);
+        fs::rename(aside, path);
+        const auto saved = Clock::now();
+        MeasuringPlatform platform{session, session.reloads().keys_count(), true};
+        brelvik::preview::run_preview(platform, session);
+        reload.push_back(ms_between(saved, platform.presented));
+        taken.push_back(ms_between(saved, session.reloads().last_keys_taken()));
+        // The same still again, with nothing to take in: the frame's own cost.
+        session.apply(PreviewCommand::forward_frame);
+        session.update(Clock::now());
+        session.apply(PreviewCommand::back_frame);
+        const auto drawing = Clock::now();
+        session.update(Clock::now());
+        brelvik::gl::player_api.glFinish();
+        draw.push_back(ms_between(drawing, Clock::now()));
+    }
+    write_whole(path, original);
+    std::vector<double> added;
+    for (std::size_t i = 0; i < reload.size(); ++i) added.push_back(reload[i] - draw[i]);
+    std::printf("%-18s %10.3f %10.1f %10s %12.1f %10.2f %8.2f\n", "tav-fractals.keys",
+                median(taken), median(reload), "-", median(draw), median(added),
+                median(reload) / median(draw));
+    if (!errors.str().empty()) std::fprintf(stderr, "%s", errors.str().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,7 +285,14 @@ int main(int argc, char** argv) {
     std::printf("%-18s %10s %10s %10s %12s %10s %8s\n", "file", "to start", "reload", "build",
                 "first draw", "added", "ratio");
     int counter = 0;
-    for (const Case& test : cases) measure_file(test, rounds, counter);
+    // A second argument "keys" measures the keys file alone.
+    const bool keys_only = argc > 2 && std::string_view(argv[2]) == "keys";
+    if (!keys_only) {
+        for (const Case& test : cases) measure_file(test, rounds, counter);
+    }
+    // For the keys, "to start" is the save to the keys handed to the scene, and "first draw" the
+    // still drawn again with nothing to take in.
+    measure_keys(rounds);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(scratch);
     return 0;

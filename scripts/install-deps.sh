@@ -15,7 +15,7 @@ set -euo pipefail
 
 # Each set names only what it adds to the sets it builds on.
 run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
-capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev)
+capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev)
 video_packages=(ffmpeg)
 # Emscripten brings its own clang, node and python; the page is served with that python.
 web_packages=(emscripten)

@@ -57,6 +57,9 @@ TEST(InstallSets, EachSetHoldsTheOneBeforeItAndVideoBringsFfmpeg) {
     EXPECT_TRUE(std::includes(video.begin(), video.end(), capture.begin(), capture.end()));
     EXPECT_TRUE(std::includes(test.begin(), test.end(), video.begin(), video.end()));
     EXPECT_TRUE(contains(capture, "libpng-dev"));
+    // The tools read the keys file at run time; the demo builds it in with CMake alone.
+    EXPECT_TRUE(contains(capture, "nlohmann-json3-dev"));
+    EXPECT_FALSE(contains(run, "nlohmann-json3-dev"));
     EXPECT_FALSE(contains(capture, "ffmpeg"));
     EXPECT_TRUE(contains(video, "ffmpeg"));
     for (const char* needed : {"xvfb", "openbox", "valgrind", "clang", "libgtest-dev", "ffmpeg"}) {

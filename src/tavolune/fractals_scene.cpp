@@ -1,8 +1,6 @@
 // The fractals scene's frame: keyframed parameters written after the draw.
 #include "tavolune/fractals_scene.hpp"
 
-#include <cmath>
-
 #include "gl_toolkit/nul_terminated.hpp"
 #include "tavolune/scene_frame.hpp"
 #include "tavolune/scene_program.hpp"
@@ -40,19 +38,12 @@ void FractalsScene::write_parameters_after(float ms) const {
 
 // Into the program in use.
 void FractalsScene::write_parameters(float ms) const {
-    // The mix runs on a 6-second cycle: h falls from 2500 to -500 over its first half and rises
-    // back.
-    const float cycle = std::fmod(ms, 6000.0f);
-    const float h = std::fabs(cycle - 3000.0f) - 500.0f;
-    const float mix = mix_.value_at(h);
-    gl::api.glUniform1f(phoenix_x_location_, phoenix_x_.value_at(ms));
-    gl::api.glUniform1f(phoenix_y_location_, phoenix_y_.value_at(ms));
-    const TweenPair& julia = ms < 3000.0f   ? julia_phases_[0]
-                             : ms < 6000.0f ? julia_phases_[1]
-                                            : julia_phases_[2];
-    gl::api.glUniform1f(julia_x_location_, julia.x.value_at(ms));
-    gl::api.glUniform1f(julia_y_location_, julia.y.value_at(ms));
-    gl::api.glUniform1f(mix_location_, mix);
+    const FractalsValues values = keys_.values_at(ms);
+    gl::api.glUniform1f(phoenix_x_location_, values.phoenix_x);
+    gl::api.glUniform1f(phoenix_y_location_, values.phoenix_y);
+    gl::api.glUniform1f(julia_x_location_, values.julia_x);
+    gl::api.glUniform1f(julia_y_location_, values.julia_y);
+    gl::api.glUniform1f(mix_location_, values.mix);
 }
 
 }  // namespace brelvik::tavolune

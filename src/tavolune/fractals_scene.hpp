@@ -1,17 +1,12 @@
 // The second scene: the fractals shader, its Julia, Phoenix and mix parameters eased by keyframes.
 #pragma once
 
-#include <array>
+#include <utility>
 
 #include "gl_toolkit/shader_program.hpp"
-#include "tavolune/tween.hpp"
+#include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::tavolune {
-
-struct TweenPair {
-    Tween x;
-    Tween y;
-};
 
 class FractalsScene {
 public:
@@ -30,19 +25,15 @@ public:
     void reset() const { shader_.restore_initial_state(); }
 
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
+    // The keys that drive the parameters: the built-in ones unless a tool has read a keys file.
+    const FractalsKeys& keys() const { return keys_; }
+    void set_keys(FractalsKeys keys) { keys_ = std::move(keys); }
 
 private:
     void write_parameters(float ms) const;
 
     gl_toolkit::ShaderProgram shader_;
-    std::array<TweenPair, 3> julia_phases_{{
-        {{2.0f, 0.186f, 0.0f, 2500.0f}, {2.0f, 0.588f, 0.0f, 2500.0f}},
-        {{0.186f, -2.0f, 3000.0f, 5500.0f}, {0.588f, -2.0f, 3000.0f, 5500.0f}},
-        {{-2.0f, 0.329f, 6000.0f, 8500.0f}, {-2.0f, 0.505f, 6000.0f, 8500.0f}},
-    }};
-    Tween phoenix_x_{0.0f, 0.0f, 0.0f, 3000.0f};
-    Tween phoenix_y_{0.0f, 0.0f, 0.0f, 3000.0f};
-    Tween mix_{1.0f, 0.0f, 0.0f, 2000.0f};
+    FractalsKeys keys_ = FractalsKeys::built_in();
     GLint julia_x_location_ = -1;
     GLint julia_y_location_ = -1;
     GLint phoenix_x_location_ = -1;

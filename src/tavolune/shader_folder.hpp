@@ -15,6 +15,8 @@ inline constexpr std::string_view demo_shader_folder = "./src/tavolune/shaders";
 inline constexpr std::string_view fractals_shader_name = "tav-fractals.frag";
 inline constexpr std::string_view balls_shader_name = "tav-balls.frag";
 inline constexpr std::string_view vertex_shader_name = "triangle.vert";
+// The fractals' keys: built into the demo, read from the folder by the tools.
+inline constexpr std::string_view fractals_keys_name = "tav-fractals.keys";
 inline constexpr std::string_view fractals_shader_path = "./src/tavolune/shaders/tav-fractals.frag";
 inline constexpr std::string_view balls_shader_path = "./src/tavolune/shaders/tav-balls.frag";
 inline constexpr std::string_view vertex_shader_path = "./src/tavolune/shaders/triangle.vert";

@@ -604,3 +604,75 @@ TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {
 
 }  // namespace
 }  // namespace brelvik::capture
+
+namespace brelvik::capture {
+namespace {
+
+// A working directory of its own with a copy of the shader folder, whose keys file a test edits.
+class CaptureKeysTest : public CaptureProgramTest {
+protected:
+    CaptureKeysTest() {
+        std::filesystem::create_directories(tree_.path() / "src/tavolune");
+        std::filesystem::copy(std::filesystem::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders",
+                              tree_.path() / "src/tavolune/shaders");
+    }
+
+    testing::CommandResult capture_in_tree(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{BRELVIK_CAPTURE};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        testing::ChildProcess process(command, {}, tree_.path().string());
+        const auto status = process.wait_for_exit(120s);
+        return {status.value_or(-1), process.output()};
+    }
+
+    void edit_keys(const std::string& from, const std::string& to) {
+        std::ifstream in(keys_path_);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(keys_path_, std::ios::trunc) << text;
+    }
+
+    testing::TemporaryDirectory tree_{"capture-keys"};
+    const std::filesystem::path keys_path_ =
+        tree_.path() / "src/tavolune/shaders/tav-fractals.keys";
+};
+
+TEST_F(CaptureKeysTest, AStillFollowsAnEditedKeysFileAndABadOneIsRefusedInOneLine) {
+    const std::string shipped = (out_ / "shipped.png").string();
+    const std::string edited = (out_ / "edited.png").string();
+    // 20 s is scene time 8 s, in the third Julia phase's ease.
+    auto result = capture_in_tree({"--at", "20000", "--size", "160x90", "--out", shipped});
+    ASSERT_EQ(result.status, 0) << result.output;
+    edit_keys(R"({"time": 6000, "value": -2.0, "curve": "ease"})",
+              R"({"time": 6000, "value": -2.0, "curve": "linear"})");
+    edit_keys(R"({"time": 8500, "value": 0.329, "curve": "hold"})",
+              R"({"time": 8500, "value": -0.75, "curve": "hold"})");
+    result = capture_in_tree({"--at", "20000", "--size", "160x90", "--out", edited});
+    ASSERT_EQ(result.status, 0) << result.output;
+    int width = 0;
+    int height = 0;
+    const auto before = picture(shipped, width, height);
+    const auto after = picture(edited, width, height);
+    EXPECT_GT(testing::mean_difference(before, after), 2.0);
+
+    // The same still of the shipped keys from the repository's own folder: the copy changed
+    // nothing but the keys.
+    const std::string again = (out_ / "again.png").string();
+    ASSERT_EQ(capture({"--at", "20000", "--size", "160x90", "--out", again}).status, 0);
+    EXPECT_EQ(picture(again, width, height), before);
+
+    edit_keys(R"({"time": 8500, "value": -0.75, "curve": "hold"})",
+              R"({"time": 8500, "value": -0.75, "curve": "bounce"})");
+    const std::string refused = (out_ / "refused.png").string();
+    result = capture_in_tree({"--at", "20000", "--size", "160x90", "--out", refused});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output,
+              "brelvik-capture: ./src/tavolune/shaders/tav-fractals.keys:12: the curve \"bounce\" "
+              "of key 5 of \"juliaXunit\" is not one of ease, hold, linear, smoothstep\n");
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+}  // namespace
+}  // namespace brelvik::capture

@@ -17,6 +17,7 @@
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
 #include "picture_files/png_file.hpp"
+#include "keys_file/keys_file.hpp"
 #include "preview/input_translator.hpp"
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
@@ -54,10 +55,13 @@ protected:
     void SetUp() override { testing::use_prepared_drawing(); }
 
     // The still that the capture program gives for the time, at the preview's picture size.
-    std::vector<std::uint8_t> capture_still(float at_ms) const {
+    std::vector<std::uint8_t> capture_still(
+        float at_ms,
+        const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in()) const {
         offscreen::RenderTarget target(frame_width, frame_height,
                                        offscreen::largest_sample_count());
-        const DemoScenes scenes = build_demo_scenes(folder_);
+        DemoScenes scenes = build_demo_scenes(folder_);
+        scenes.fractals.set_keys(keys);
         for (const auto& frame : capture::schedule_still(at_ms, 60.0)) {
             draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals);
         }
@@ -179,6 +183,50 @@ TEST_F(PreviewSessionTest, ASaveRebuildsAFailureKeepsTheLastGoodProgramAndTheOri
         << errors_.str();
     EXPECT_EQ(read_picture(session.picture()), original);
     EXPECT_EQ(session.title(), "Brelvik preview — 20.000 s — fractals — paused");
+}
+
+TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoodKeys) {
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    const std::string original_text = testing::read_file(keys_path);
+    std::string edited_text = original_text;
+    const std::string old_key = R"({"time": 6000, "value": -2.0, "curve": "ease"})";
+    ASSERT_NE(edited_text.find(old_key), std::string::npos);
+    edited_text.replace(edited_text.find(old_key), old_key.size(),
+                        R"({"time": 6000, "value": 0.4, "curve": "smoothstep"})");
+    const auto edited_keys = keys_file::parse_keys(edited_text);
+    ASSERT_TRUE(std::holds_alternative<tavolune::FractalsKeys>(edited_keys));
+    const auto original = capture_still(20000.0f);
+    const auto edited = capture_still(20000.0f, std::get<tavolune::FractalsKeys>(edited_keys));
+    ASSERT_NE(original, edited);
+
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), original);
+    // The save as an editor makes it, then the very next frame.
+    save_aside(keys_path, edited_text);
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), edited);
+    EXPECT_EQ(session.reloads().keys_count(), 1u);
+    EXPECT_EQ(out_.str(), "reloaded tav-fractals.keys\n");
+    EXPECT_EQ(session.reloads().count(), 0u) << "no program is rebuilt for keys";
+
+    // A bad save names the file, the line and the reason, and the last good keys keep drawing.
+    save_aside(keys_path, testing::read_file(std::string(BRELVIK_SOURCE_DIR) +
+                                             "/tests/tavolune/bad_keys/out_of_order.keys"));
+    session.update(Clock::now());
+    EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-fractals.keys") +
+                                 ":10: the time of key 3 of \"juliaXunit\" (2000) is not after "
+                                 "the key before it (3000) (the last good keys stay)\n");
+    session.apply(PreviewCommand::forward_second);
+    session.update(Clock::now());
+    session.apply(PreviewCommand::back_second);
+    session.update(Clock::now());
+    EXPECT_EQ(read_picture(session.picture()), edited);
+    EXPECT_EQ(session.reloads().keys_count(), 1u);
+
+    testing::write_file(keys_path, original_text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 2; }));
+    EXPECT_EQ(read_picture(session.picture()), original);
 }
 
 TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuildsNothing) {

@@ -15,6 +15,7 @@
 #include "command_line/program_version.hpp"
 #include "command_line/shader_location.hpp"
 #include "diagnostics/fatal_error.hpp"
+#include "keys_file/keys_file.hpp"
 #include "picture_files/file_writing.hpp"
 #include "picture_files/output_refused.hpp"
 #include "picture_files/png_file.hpp"
@@ -31,10 +32,18 @@ constexpr int sheet_rows = 5;
 static_assert(sheet_columns * sheet_rows == static_cast<int>(brelvik::demo_end_ms / 1000.0f),
               "a tile for each second of the demo");
 
+// The shader folder's keys, read before any output is made: a bad file is refused in one line.
+brelvik::tavolune::FractalsKeys folder_keys() {
+    auto read = brelvik::keys_file::read_keys(brelvik::command_line::tool_shader_folder());
+    if (auto* refusal = std::get_if<std::string>(&read)) throw brelvik::FatalError(*refusal);
+    return std::get<brelvik::tavolune::FractalsKeys>(std::move(read));
+}
+
 void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
+    const brelvik::tavolune::FractalsKeys keys = folder_keys();
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
     TimelineRenderer renderer(options.width, options.height,
-                              brelvik::command_line::tool_shader_folder());
+                              brelvik::command_line::tool_shader_folder(), keys);
     std::vector<std::uint8_t> rgb;
     std::size_t written_count = 0;
     for (const ScheduledFrame& frame : frames) written_count += frame.written ? 1 : 0;
@@ -68,8 +77,10 @@ void capture_sheet(const CaptureOptions& options) {
     const int tile_height = std::max(1, options.height / sheet_columns);
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
+    const brelvik::tavolune::FractalsKeys keys = folder_keys();
     writable_file_target(options.out_path);
-    TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder());
+    TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
+                              keys);
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
     std::vector<std::uint8_t> tile;
     const std::vector<float> times = contact_sheet_times();

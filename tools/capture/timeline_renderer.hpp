@@ -7,15 +7,18 @@
 #include "demo_scenes.hpp"
 #include "offscreen/offscreen_context.hpp"
 #include "offscreen/render_target.hpp"
+#include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {
 
 class TimelineRenderer {
 public:
-    // Draws the scenes of the shader folder; by default the demo's, found where the demo runs.
+    // Draws the scenes of the shader folder; by default the demo's, found where the demo runs, with
+    // the keys given, by default the ones the demo was built with.
     TimelineRenderer(int width, int height,
-                     const tavolune::ShaderFolder& folder = tavolune::ShaderFolder::of_demo());
+                     const tavolune::ShaderFolder& folder = tavolune::ShaderFolder::of_demo(),
+                     const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in());
 
     // Draws the frame that the demo shows at this elapsed time.
     void render(float elapsed_ms);

@@ -71,12 +71,18 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
         built.fractals =
             try_rebuild(fractals_, fractals_failure_, folder_, tavolune::fractals_shader_name,
                         texts.fractals, texts.vertex, changed_file);
+        if (built.fractals) fractals_.built->scene.set_keys(fractals_keys_);
     }
     if (scenes.balls) {
         built.balls = try_rebuild(balls_, balls_failure_, folder_, tavolune::balls_shader_name,
                                   texts.balls, texts.vertex, changed_file);
     }
     return built;
+}
+
+void PreviewScenes::set_fractals_keys(const tavolune::FractalsKeys& keys) {
+    fractals_keys_ = keys;
+    if (fractals_.built) fractals_.built->scene.set_keys(keys);
 }
 
 void PreviewScenes::prime(SceneSet scenes) const {

@@ -58,6 +58,9 @@ public:
     // now draw with a new program.
     tavolune::SceneSet rebuild(tavolune::SceneSet scenes, const ShaderTexts& texts,
                                const std::string& changed_file);
+    // The keys that drive the fractals scene, now and after every rebuild of it.
+    void set_fractals_keys(const tavolune::FractalsKeys& keys);
+
     // Draws once with each of the scenes' programs into a single pixel of the bound framebuffer:
     // the driver generates a program's code at its first draw, which this makes happen now. It
     // leaves that one-pixel viewport: the caller binds its target again to draw a frame.
@@ -100,6 +103,7 @@ private:
     OptionalScene<tavolune::BallsScene> balls_;
     std::optional<Failure> fractals_failure_;
     std::optional<Failure> balls_failure_;
+    tavolune::FractalsKeys fractals_keys_ = tavolune::FractalsKeys::built_in();
 };
 
 }  // namespace brelvik::preview

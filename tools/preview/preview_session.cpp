@@ -36,12 +36,19 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)) {
     if (!start.full_size) sizes_.emplace(start.display_interval_ms);
+    scenes_.set_fractals_keys(reloads_.keys());
+    // A viewer's run refuses a keys file that the demo's build would refuse.
+    if (start.once && reloads_.keys_failure_at_start())
+        throw std::runtime_error(*reloads_.keys_failure_at_start());
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // A viewer's run, as the demo's, refuses a scene that does not build before it shows
     // anything; the maker's preview draws black in its place until a save fixes it.
     if (start.once && !failures.empty()) throw std::runtime_error(failures.front());
     if (start.once) clock_.play_once();
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
+    if (const auto& keys_failure = reloads_.keys_failure_at_start())
+        errors_ << "brelvik-preview: " << *keys_failure
+                << " (the demo's built-in keys drive the scene)\n";
     errors_.flush();
 }
 

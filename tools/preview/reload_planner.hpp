@@ -27,8 +27,8 @@ public:
 
     // The text that the scenes were built from at start, so a save of the same text is no change.
     void remember(const std::string& file_name, import_utils::LoadedText text);
-    // An event for the file, complete when it shows the file whole; names that no scene uses are
-    // ignored.
+    // An event for the file, complete when it shows the file whole; names that are neither a
+    // scene's shader nor the keys file are ignored.
     void noticed(std::string_view file_name, Clock::time_point when, bool complete = false);
     // The files seen whole, and those quiet for the whole quiet period, in the order of their
     // names; each is handed out once per burst of events, for the caller to read and take in.

@@ -1,10 +1,12 @@
 // Taking in saved shader files and rebuilding their scenes.
 #include "preview/scene_reloads.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "gl/player_functions.hpp"
+#include "keys_file/keys_file.hpp"
 
 namespace brelvik::preview {
 
@@ -17,7 +19,17 @@ ReloadPlanner planner_with_current_texts(const ShaderFolder& folder) {
     ReloadPlanner planner;
     for (const std::string& name : ShaderFolder::file_names())
         planner.remember(name, folder.read(name));
+    planner.remember(std::string(tavolune::fractals_keys_name),
+                     folder.read(tavolune::fractals_keys_name));
     return planner;
+}
+
+// The shaders and the keys file, watched together.
+std::vector<std::string> watched_files() {
+    std::vector<std::string> names(ShaderFolder::file_names().begin(),
+                                   ShaderFolder::file_names().end());
+    names.emplace_back(tavolune::fractals_keys_name);
+    return names;
 }
 
 // Milliseconds up to a second, then seconds: the first frame of a heavy shader on a software
@@ -39,9 +51,41 @@ SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::o
     : out_(out),
       errors_(errors),
       folder_(folder),
-      watcher_(folder_.path(),
-               {ShaderFolder::file_names().begin(), ShaderFolder::file_names().end()}),
-      planner_(planner_with_current_texts(folder_)) {}
+      watcher_(folder_.path(), watched_files()),
+      planner_(planner_with_current_texts(folder_)) {
+    auto read = keys_file::read_keys(folder_);
+    if (auto* keys = std::get_if<tavolune::FractalsKeys>(&read)) {
+        keys_ = std::move(*keys);
+    } else {
+        keys_ = tavolune::FractalsKeys::built_in();
+        keys_failure_ = std::get<std::string>(read);
+    }
+}
+
+bool SceneReloads::take_keys(PreviewScenes& scenes) {
+    const std::string name(tavolune::fractals_keys_name);
+    if (!planner_.take_in(name, folder_.read(name))) return false;
+    const std::string path = folder_.path_of(name);
+    const import_utils::LoadedText& text = planner_.text_of(name);
+    if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
+        std::string description = error->description;
+        std::replace(description.begin(), description.end(), '\n', ' ');
+        report_failures({path + ":1: " + description + " (the last good keys stay)"});
+        return false;
+    }
+    auto parsed = keys_file::parse_keys(std::get<std::string>(text));
+    if (const auto* error = std::get_if<keys_file::KeysError>(&parsed)) {
+        report_failures({path + ":" + std::to_string(error->line) + ": " + error->reason +
+                         " (the last good keys stay)"});
+        return false;
+    }
+    keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
+    scenes.set_fractals_keys(keys_);
+    last_keys_taken_ = Clock::now();
+    ++keys_count_;
+    out_ << "reloaded " << name << std::endl;
+    return true;
+}
 
 ShaderTexts SceneReloads::texts() const {
     return {planner_.text_of(std::string(tavolune::fractals_shader_name)),
@@ -73,6 +117,11 @@ bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet sh
         planner_.noticed(change.name, now, change.complete);
     }
     for (const std::string& name : planner_.due(now)) {
+        // New keys need no program: the still drawn next writes their values before it draws.
+        if (name == tavolune::fractals_keys_name) {
+            redraw = take_keys(scenes) || redraw;
+            continue;
+        }
         // Read once: the text compared is the text built.
         if (!planner_.take_in(name, folder_.read(name))) continue;
         if (pending_) {

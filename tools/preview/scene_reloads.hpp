@@ -13,6 +13,7 @@
 #include "preview/preview_scenes.hpp"
 #include "preview/reload_planner.hpp"
 #include "preview/shader_folder_watcher.hpp"
+#include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::preview {
@@ -27,6 +28,14 @@ public:
 
     // The texts as last taken in, which the scenes are built from.
     ShaderTexts texts() const;
+    // The last good keys of the folder's keys file (the built-in ones before any), and why the
+    // file as read at start was refused, if it was.
+    const tavolune::FractalsKeys& keys() const { return keys_; }
+    const std::optional<std::string>& keys_failure_at_start() const { return keys_failure_; }
+    // Saves of the keys file that changed the keys, since start.
+    std::uint64_t keys_count() const { return keys_count_; }
+    // When the last new keys were handed to the scene.
+    Clock::time_point last_keys_taken() const { return last_keys_taken_; }
     // Readable when the shader folder has news: a loop may wait on it beside its input.
     int descriptor() const { return watcher_.descriptor(); }
 
@@ -58,6 +67,8 @@ private:
     bool rebuild_part(tavolune::SceneSet scenes, bool on_screen, PreviewScenes& built_scenes,
                       const offscreen::RenderTarget& target);
     void finish_rebuild();
+    // Takes in a save of the keys file; whether the scene now has new keys.
+    bool take_keys(PreviewScenes& scenes);
     void report_failures(const std::vector<std::string>& failures);
     // After a save of the balls' file that builds: said once per uniform for the whole session,
     // since a maker who keeps editing it knows by then.
@@ -83,6 +94,10 @@ private:
     std::uint64_t count_ = 0;
     Clock::time_point last_start_{};
     std::set<std::string> noticed_initialisers_;
+    tavolune::FractalsKeys keys_;
+    std::optional<std::string> keys_failure_;
+    std::uint64_t keys_count_ = 0;
+    Clock::time_point last_keys_taken_{};
 };
 
 }  // namespace brelvik::preview
