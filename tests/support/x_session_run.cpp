@@ -22,7 +22,8 @@ void remember_stop(int number) { stop_signal = number; }
 int positive(const char* text) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    return (end != text && *end == '\0' && value > 0 && value <= 16384) ? static_cast<int>(value) : 0;
+    return (end != text && *end == '\0' && value > 0 && value <= 16384) ? static_cast<int>(value)
+                                                                        : 0;
 }
 
 // The command's status, or 128 and its signal's number. A request to stop is passed on to it, and
