@@ -1,17 +1,17 @@
 # make run: install what watching needs, build the demo, play it. make test: everything, then every test.
-BUILD_DIR ?= build
+# Each build folder's configuration is a preset of CMakePresets.json, named where it is used; the
+# folders below are the presets' own.
+BUILD_DIR := build
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 # Twice as many tests as processors: the whole-program tests spend most of their time waiting.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
-CHECKED_DIR ?= build-checked
+CHECKED_DIR := build-checked
 # The browser edition: the static folder the page is served from, and emscripten's build folder.
-WEB_DIR ?= build-web
-WEB_OBJECTS_DIR ?= build-emscripten
+WEB_DIR := build-web
+WEB_OBJECTS_DIR := build-emscripten
 WEB_PORT ?= 8000
-# Debian's emscripten runs its JavaScript optimiser with a node that looks for its modules only here.
-EMSCRIPTEN_ENVIRONMENT := NODE_PATH=/usr/share/nodejs
 # A release: its files in dist/, made anew from build-release/; RELEASE_VIDEO=short for a video of
 # one second, which make test checks, instead of the whole demo.
 RELEASE_VIDEO ?= full
@@ -19,8 +19,8 @@ RELEASE_VIDEO ?= full
 # $(WINDOWS_DIR) and $(WEB_DIR), as they are.
 RELEASE_REUSE ?= 0
 # The Windows edition, cross-built with mingw-w64.
-WINDOWS_DIR ?= build-windows
-FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR := build-windows
+FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 300
 # LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while one of
 # the driver's threads is alive or ending: with LP_NUM_THREADS=0 the software rasteriser draws on
@@ -30,15 +30,16 @@ SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
-CONFIGURE = cmake -S . -G Ninja -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
-# The tools' build folder: a new one holds the tools without the tests; an existing one keeps them.
-CONFIGURE_TOOLS = $(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TOOLS=ON \
-	$$(test -f $(BUILD_DIR)/build.ninja || echo -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF)
+# $(call configure,PRESET) configures the preset's folder, $(call build,PRESET) builds it. The demo,
+# the tools and the tests share build/: each preset states all of its options, so the folder holds
+# what the last command asked for, whatever was there before.
+configure = cmake --preset $(1) -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
+build = cmake --build --preset $(1) -j $(JOBS)
 # Says in one line, before installing or building anything, that there is nothing to show it on.
 need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1) on: neither DISPLAY nor WAYLAND_DISPLAY is set))
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
-	release release-check release-root test-release test-release-run \
+	release release-check release-check-tools release-check-test release-root test-release test-release-run \
 	test test-build test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
 	fuzz fuzz-build bench golden clean
 
@@ -54,44 +55,42 @@ deps-video:
 
 # Everything, tests and benchmarks included.
 build: test-build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	$(call build,build)
 
 # What the tests run: everything but the benchmarks, which the sanitized build compiles; with the
 # package's install rules, so that make test's release packages the programs it has just tested.
 test-build: deps
-	$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=ON -DBRELVIK_TOOLS=ON -DBRELVIK_PACKAGE=ON \
-		-DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(call configure,tests)
+	$(call build,tests)
 
-# A build folder made here holds the demo alone; a later `make build` or `make test` widens it.
+# The demo alone, with only what watching it needs.
 run:
 	$(call need_display,the demo)
 	@bash scripts/install-deps.sh run
-	@test -f $(BUILD_DIR)/build.ninja || \
-		$(CONFIGURE) -B $(BUILD_DIR) -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik brelvik-launch
+	$(call configure,demo)
+	$(call build,demo)
 	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik
 
 # The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture
-	$(CONFIGURE_TOOLS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-capture
+	$(call configure,tools)
+	$(call build,capture)
 
 # The preview, built and started from here, where it finds the shaders it watches;
 # PREVIEW_OPTIONS passes options on, for instance PREVIEW_OPTIONS="--at 20000".
 preview:
 	$(call need_display,the preview)
 	@bash scripts/install-deps.sh capture
-	$(CONFIGURE_TOOLS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-preview
+	$(call configure,tools)
+	$(call build,preview)
 	./$(BUILD_DIR)/brelvik-preview $(PREVIEW_OPTIONS)
 
 # The demo live for a viewer whose display cannot give it 16 samples: fullscreen, once, then exit.
 watch:
 	$(call need_display,the demo)
 	@bash scripts/install-deps.sh capture
-	$(CONFIGURE_TOOLS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik-preview
+	$(call configure,tools)
+	$(call build,preview)
 	./$(BUILD_DIR)/brelvik-preview --watch
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
@@ -102,23 +101,20 @@ video: deps-video capture
 # brelvik.html in it, the page in one file that plays where it is opened.
 web-build:
 	@bash scripts/install-deps.sh web
-	$(EMSCRIPTEN_ENVIRONMENT) emcmake cmake -S . -B $(WEB_OBJECTS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DBRELVIK_WEB_FOLDER=$(CURDIR)/$(WEB_DIR) -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
-	$(EMSCRIPTEN_ENVIRONMENT) cmake --build $(WEB_OBJECTS_DIR) -j $(JOBS)
+	$(call configure,web) >/dev/null
+	$(call build,web)
 
 # The browser edition, served on the loopback until Ctrl+C, with the python that emscripten brings.
 web: web-build
 	@exec python3 scripts/serve-page.py $(WEB_DIR) $(WEB_PORT)
 
-# The Windows edition: $(WINDOWS_DIR)/brelvik.exe and the zip a Windows viewer downloads. Its pure
-# tests are built too where Google Test's sources are installed (make test's set).
+# The Windows edition: $(WINDOWS_DIR)/brelvik.exe and the zip a Windows viewer downloads (CPack's).
+# Its pure tests are built too where Google Test's sources are installed (make test's set).
 windows:
 	@bash scripts/install-deps.sh windows
-	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=Release -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF \
-		-DBRELVIK_TESTS=$$(test -f /usr/src/googletest/googletest/src/gtest-all.cc && echo ON || echo OFF) \
-		-DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	$(call configure,windows) >/dev/null
+	$(call build,windows)
+	cpack --preset windows
 
 # What a viewer downloads, in dist/: the Debian package, the Windows zip, the page's zip, the video
 # and SHA256SUMS, each built from a clean build folder.
@@ -130,11 +126,17 @@ release:
 
 # Each file of dist/ used as a downloader would, without the source tree: the package in a clean
 # Debian root (made once, kept in build-release-check/), the page from a plain static server, the
-# video probed, the Windows zip under Wine. The GL stand-in and the browser's driver are the tests'.
-release-check: web-test-deps
-	@bash scripts/install-deps.sh release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_gl_standin brelvik-capture
+# video probed, the Windows zip under Wine. The X session, the GL stand-in and the browser's driver
+# are the tests'.
+release-check: web-test-deps release-check-tools
 	bash scripts/release-check.sh $(RELEASE_VIDEO) $(BUILD_DIR)
+release-check-tools:
+	@bash scripts/install-deps.sh release
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_x_session_run brelvik_gl_standin brelvik-capture
+
+# The release check itself checked: on copies of dist/ with a fault planted, each must make it fail.
+release-check-test: release-check-tools
+	bash tests/release/release_check_test.sh $(BUILD_DIR)
 
 # The clean Debian root that the release check installs the package into, made once.
 release-root:
@@ -162,23 +164,24 @@ test: deps
 	$(MAKE) --no-print-directory test-checked-run
 	$(MAKE) --no-print-directory test-fuzz-run
 
-# The two runs that play the whole 30 seconds in real time: their code is run under the sanitizers
-# by the shorter whole-program tests, and twice they would take a third of the sanitized run.
-REAL_TIME_RUNS := AFullRunWithoutInputEndsWithStatusZero|WatchCoversTheScreenPlaysOnceAndEndsWithZero
-# The page runs in the browser and the Windows edition under Wine, where the sanitizers have nothing
+# What the sanitized pass leaves out, by the tests' labels (tests/CMakeLists.txt): the two runs that
+# play the whole 30 seconds in real time (real_time), whose code is run under the sanitizers by the
+# shorter whole-program tests, and twice they would take a third of the sanitized run; the page in
+# the browser (browser) and the Windows edition under Wine (wine), where the sanitizers have nothing
 # to look at.
-BROWSER_RUNS := ^web\.|^windows\.
+UNSANITIZED_LABELS := ^(real_time|browser|wine)$$
 
 # Each pass alone, built first.
 test-plain: test-build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
 # A release with a one-second video, checked as its downloaders would use it; its package and its
 # Windows and web editions are made from the trees that the first pass has just built and tested.
+# The check of the check runs beside it, on copies of that dist/.
 test-release: test-plain
 	$(MAKE) --no-print-directory test-release-run
 test-release-run:
 	$(MAKE) --no-print-directory release RELEASE_VIDEO=short RELEASE_REUSE=1
-	$(MAKE) --no-print-directory release-check RELEASE_VIDEO=short
+	$(MAKE) --no-print-directory -j2 release-check release-check-test RELEASE_VIDEO=short
 test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run
 
@@ -188,13 +191,12 @@ test-plain-run:
 # A unity build: one source per target builds in little more than half the time, and the first
 # pass's build, file by file, already shows that every file compiles on its own.
 checked-build: deps
-	$(CONFIGURE) -B $(CHECKED_DIR) -DCMAKE_BUILD_TYPE=Checked -DBRELVIK_SANITIZE=ON \
-		-DBRELVIK_LIBSTDCXX_ASSERTIONS=ON -DBRELVIK_BENCHMARKS=ON -DCMAKE_UNITY_BUILD=ON
-	cmake --build $(CHECKED_DIR) -j $(JOBS) --target all benchmarks
+	$(call configure,sanitized)
+	$(call build,sanitized)
 
 test-checked-run:
 	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
-		-E "$(REAL_TIME_RUNS)|$(BROWSER_RUNS)"
+		-LE '$(UNSANITIZED_LABELS)'
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build web-build web-test-deps
@@ -222,9 +224,8 @@ golden: build
 # The fuzzer over the loader, the NUL check and the quoting of error texts: `make fuzz` for a bounded
 # run (FUZZ_SECONDS), and a smoke of a few seconds as part of `make test`.
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DBRELVIK_FUZZ=ON -DBRELVIK_TESTS=OFF -DBRELVIK_TOOLS=OFF \
-		-DBRELVIK_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target brelvik_text_fuzzer
+	$(call configure,fuzz)
+	$(call build,fuzz)
 	mkdir -p $(FUZZ_DIR)/corpus && cp src/tavolune/shaders/* $(FUZZ_DIR)/corpus/
 
 fuzz: fuzz-build
@@ -235,5 +236,8 @@ test-fuzz: fuzz-build
 test-fuzz-run:
 	$(FUZZ_DIR)/brelvik_text_fuzzer -max_total_time=5 -max_len=8192 $(FUZZ_DIR)/corpus
 
+# Every build folder and the release's files; the release check's clean Debian root stays, as it
+# took the network to make.
 clean:
-	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR) \
+		build-release dist

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Builds every file of a release from clean build folders into dist/, with SHA256SUMS over them.
+# Builds every file of a release from clean build folders into dist/, with SHA256SUMS over them,
+# each with its preset of CMakePresets.json (release, release-windows, release-web).
 #   make-release.sh [full | short]   short: a video of one second instead of the whole demo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 video="${1:-full}"
 case "$video" in full | short) ;; *) echo "make-release.sh: full or short, not '$video'" >&2; exit 2 ;; esac
 jobs="$(nproc)"
-version="$(sed -n 's/^project(brelvik VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)"
-[ -n "$version" ] || { echo "make-release.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
 werror="${BRELVIK_WARNINGS_AS_ERRORS:-OFF}"
 build=build-release
 dist=dist
 rm -rf "$build" "$dist"
 mkdir -p "$build" "$dist"
+# The version as CMake's configuration wrote it into a build folder.
+version_of() {
+  local version
+  version="$(cat "$1/version.txt" 2>/dev/null)" || true
+  [ -n "$version" ] || { echo "make-release.sh: $1 holds no version.txt: is it configured?" >&2; exit 1; }
+  echo "$version"
+}
 
 reuse="${BRELVIK_RELEASE_REUSE:-0}"
 linux_tree="${BRELVIK_LINUX_DIR:-build}"
@@ -26,6 +32,7 @@ if [ "$reuse" = 1 ]; then
   cmake --build "$linux_tree" -j "$jobs" --target brelvik brelvik-capture brelvik-preview \
     brelvik_package_files >/dev/null
   (cd "$linux_tree" && cpack -G DEB >/dev/null)
+  version="$(version_of "$linux_tree")"
   cp "$linux_tree/brelvik_${version}_amd64.deb" "$dist/"
   capture="$linux_tree/brelvik-capture"
 else
@@ -34,27 +41,25 @@ else
   CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-      -DBRELVIK_PACKAGE=ON -DBRELVIK_TESTS=OFF -DBRELVIK_BENCHMARKS=OFF \
-      -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
-  cmake --build "$build/linux" -j "$jobs"
+    cmake --preset release -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
+  cmake --build --preset release -j "$jobs"
   (cd "$build/linux" && cpack -G DEB >/dev/null)
+  version="$(version_of "$build/linux")"
   cp "$build/linux/brelvik_${version}_amd64.deb" "$dist/"
   capture="$build/linux/brelvik-capture"
 fi
 
 # The Windows edition's zip, as make windows makes it.
 if [ "$reuse" = 1 ]; then
-  [ -f "$windows_tree/brelvik-windows-x86_64.zip" ] || { echo "make-release.sh: no $windows_tree/brelvik-windows-x86_64.zip to take" >&2; exit 1; }
+  [ -f "$windows_tree/brelvik-${version}-windows-x86_64.zip" ] || { echo "make-release.sh: no $windows_tree/brelvik-${version}-windows-x86_64.zip to take" >&2; exit 1; }
   mkdir -p "$build/windows"
-  cp "$windows_tree/brelvik-windows-x86_64.zip" "$build/windows/"
+  cp "$windows_tree/brelvik-${version}-windows-x86_64.zip" "$build/windows/"
 else
-cmake -S . -B "$build/windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBRELVIK_TOOLS=OFF -DBRELVIK_BENCHMARKS=OFF -DBRELVIK_TESTS=OFF \
-  -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
-cmake --build "$build/windows" -j "$jobs"
+  cmake --preset release-windows -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
+  cmake --build --preset release-windows -j "$jobs"
+  cpack --preset release-windows >/dev/null
 fi
-cp "$build/windows/brelvik-windows-x86_64.zip" "$dist/brelvik-${version}-windows-x86_64.zip"
+cp "$build/windows/brelvik-${version}-windows-x86_64.zip" "$dist/brelvik-${version}-windows-x86_64.zip"
 
 # At the zip's top, brelvik.html (the page in one file, for a double-click) and the licence; beside
 # them the page's static folder, in a folder of its own name, for any web server.
@@ -66,8 +71,9 @@ if [ "$reuse" = 1 ]; then
   done
   cp -r "$web_tree" "$web_zip/brelvik-${version}-web"
 else
-  make --no-print-directory web-build WEB_DIR="$web_zip/brelvik-${version}-web" \
-    WEB_OBJECTS_DIR="$build/web-objects" >/dev/null
+  cmake --preset release-web -DBRELVIK_WARNINGS_AS_ERRORS="$werror" >/dev/null
+  cmake --build --preset release-web -j "$jobs" >/dev/null
+  mv "$build/web" "$web_zip/brelvik-${version}-web"
 fi
 cp "$web_zip/brelvik-${version}-web/brelvik.html" LICENSE "$web_zip/"
 (cd "$web_zip" && zip -q -X -r "../../$dist/brelvik-${version}-web.zip" brelvik.html LICENSE "brelvik-${version}-web")

@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # Checks each file of dist/ as a downloader would use it, with nothing of the source tree.
-#   release-check.sh [full | short] [build]   short: the release's video is one second long
-#   release-check.sh --root-only               only makes the clean Debian root, where there is none
-# The build folder gives the checker's own tools: the GL stand-in that serves 16 samples on the
-# software rasteriser, the capture that renders the build tree's still, the browser's driver.
+#   release-check.sh [--dist FOLDER] [full | short] [build]   short: the video is one second long
+#   release-check.sh --root-only     only makes the clean Debian root, where there is none
+# The build folder gives the checker's own tools and the release's version: the tests' X session,
+# the GL stand-in that serves 16 samples on the software rasteriser, the capture that renders the
+# build tree's still. --dist checks another folder than dist/ (the tests of this check do).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source_root="$PWD"
 root_only=0
+dist="$source_root/dist"
 if [ "${1:-}" = --root-only ]; then root_only=1; shift; fi
+if [ "${1:-}" = --dist ]; then dist="$(realpath "$2")"; shift 2; fi
 video="${1:-full}"
 build="$(realpath "${2:-build}")"
-source_root="$PWD"
-dist="$source_root/dist"
 work="$source_root/build-release-check"
-version="$(sed -n 's/^project(brelvik VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)"
-deb="brelvik_${version}_amd64.deb"
 pristine="$work/debian-root"
-root="$work/debian-root-run"
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "release-check: $*" >&2; exit 1; }
 # Every wait is bounded: a program that hangs fails the check instead of holding it.
@@ -49,44 +48,55 @@ if [ "$root_only" = 1 ]; then
   exit 0
 fi
 
+version="$(cat "$build/version.txt" 2>/dev/null)" || true
+[ -n "$version" ] || fail "$build holds no version.txt: is it configured?"
+deb="brelvik_${version}_amd64.deb"
+
+
+# What needs no display, checked before the session starts.
+if [ -z "${BRELVIK_RELEASE_CHECK_DISPLAY:-}" ]; then
+  step "SHA256SUMS"
+  (cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
+  for file in "$deb" "brelvik-${version}-windows-x86_64.zip" "brelvik-${version}-web.zip" \
+              "brelvik-${version}-1080p60.mp4"; do
+    grep -q " $file\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not name $file"
+  done
+
+  step "the package's files"
+  contents="$(dpkg-deb -c "$dist/$deb")" || fail "dpkg-deb cannot read $deb"
+  for wanted in usr/bin/brelvik usr/bin/brelvik-capture usr/bin/brelvik-preview \
+                usr/share/applications/brelvik.desktop usr/share/icons/hicolor/256x256/apps/brelvik.png \
+                usr/share/man/man1/brelvik.1.gz usr/share/man/man1/brelvik-capture.1.gz \
+                usr/share/man/man1/brelvik-preview.1.gz usr/share/doc/brelvik/copyright \
+                usr/share/doc/brelvik/changelog.gz; do
+    grep -q " \./$wanted\$" <<<"$contents" || fail "the package holds no /$wanted"
+  done
+  echo "the programs, the desktop entry, the icon, the manual pages, copyright and changelog.gz"
+
+  # The rest runs on a private X display with a window manager that has taken on a first window,
+  # the tests' own session, which ends with this script.
+  session="$build/tests/brelvik_x_session_run"
+  [ -x "$session" ] || fail "no $session: build it in $build first"
+  exec "$session" 1280 720 env BRELVIK_RELEASE_CHECK_DISPLAY=1 bash "$0" --dist "$dist" "$video" "$build"
+fi
+
 mkdir -p "$work"
 scratch="$(mktemp -d "$work/scratch.XXXXXX")"
+# This run's copy of the clean root, so that two checks can run side by side.
+root="$scratch/root"
 pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   mountpoint -q "$root/proc" 2>/dev/null && umount "$root/proc"
-  rm -rf "$scratch"
+  rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-step "SHA256SUMS"
-(cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
-for file in "$deb" "brelvik-${version}-windows-x86_64.zip" "brelvik-${version}-web.zip" \
-            "brelvik-${version}-1080p60.mp4"; do
-  grep -q " $file\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not name $file"
-done
-
-# A private X display with a window manager that has taken on a first window, as the tests have.
-display_number=$((300 + $$ % 600))
-export DISPLAY=":$display_number"
-Xvfb "$DISPLAY" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-waited 20 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done' || fail "Xvfb did not start"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-waited 20 bash -c 'until wmctrl -m >/dev/null 2>&1; do sleep 0.1; done' || fail "openbox did not start"
-waited 20 bash -c 'while :; do xlogo -geometry 50x50 2>/dev/null & probe=$!;
-  for _ in $(seq 20); do wmctrl -l | grep -q xlogo && { kill $probe; exit 0; }; sleep 0.1; done;
-  kill $probe; done' || fail "openbox does not manage windows"
-
-window_shown() { xwininfo -name Brelvik >/dev/null 2>&1; }
-
 step "the package in a clean Debian 12 root"
 make_root
 # Each run starts from the root as debootstrap left it; what apt fetched is kept for the next.
-rm -rf "$root"
 cp -a "$pristine" "$root"
 # Where this machine lets it: some of what runs there reads /proc, none of it needs it.
 mount -t proc proc "$root/proc" 2>/dev/null || echo "(the root runs without /proc: mounting is refused here)"
@@ -100,11 +110,24 @@ waited 600 "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y
   >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "apt-get install ./$deb failed"; }
 "${in_root[@]}" dpkg-query -W -f '${Package}\n' | sort >"$scratch/after"
 echo "installed with it: $(comm -13 "$scratch/before" "$scratch/after" | grep -vx brelvik | tr '\n' ' ')"
-cp -n "$root"/var/cache/apt/archives/*.deb "$pristine/var/cache/apt/archives/" 2>/dev/null || true
+# Each under its final name only when whole, as another check may be copying the root meanwhile.
+for fetched in "$root"/var/cache/apt/archives/*.deb; do
+  kept="$pristine/var/cache/apt/archives/${fetched##*/}"
+  [ -e "$fetched" ] && [ ! -e "$kept" ] || continue
+  cp "$fetched" "$kept.$$.partial" && mv "$kept.$$.partial" "$kept" || rm -f "$kept.$$.partial"
+done
 [ -x "$root/usr/bin/brelvik" ] || fail "the package installed no brelvik command"
 mkdir -p "$root/opt/brelvik-check" "$root/root/elsewhere"
 cp "$build/tests/libbrelvik_gl_standin.so" "$root/opt/brelvik-check/"
 graphical=(env DISPLAY="$DISPLAY" SDL_VIDEODRIVER=x11)
+
+# First, as it is the quickest to fail where the package carries other pictures than the tree.
+step "brelvik-capture --at 20000 there, against the build tree's"
+waited 120 "${in_root[@]}" sh -c 'cd /root/elsewhere && brelvik-capture --at 20000 --out /root/still.png' ||
+  fail "brelvik-capture failed in the root"
+(cd "$source_root" && waited 120 "$build/brelvik-capture" --at 20000 --out "$scratch/tree-still.png")
+cmp "$root/root/still.png" "$scratch/tree-still.png" || fail "the installed capture's still differs"
+echo "the same still, byte for byte"
 
 step "brelvik from another working directory, 16 samples through the GL stand-in"
 "${in_root[@]}" "${graphical[@]}" SDL_OPENGL_LIBRARY=/opt/brelvik-check/libbrelvik_gl_standin.so \
@@ -119,13 +142,6 @@ waited 60 tail --pid="$demo" -f /dev/null || fail "the demo did not end after a 
 wait "$demo" || status=$?
 [ "$status" -eq 0 ] || { cat "$scratch/demo.log" >&2; fail "the demo ended with $status"; }
 echo "played and ended with 0 on a close request"
-
-step "brelvik-capture --at 20000 there, against the build tree's"
-waited 120 "${in_root[@]}" sh -c 'cd /root/elsewhere && brelvik-capture --at 20000 --out /root/still.png' ||
-  fail "brelvik-capture failed in the root"
-(cd "$source_root" && waited 120 "$build/brelvik-capture" --at 20000 --out "$scratch/tree-still.png")
-cmp "$root/root/still.png" "$scratch/tree-still.png" || fail "the installed capture's still differs"
-echo "the same still, byte for byte"
 
 step "brelvik-preview --watch there"
 waited 120 "${in_root[@]}" "${graphical[@]}" sh -c 'cd /root/elsewhere && exec brelvik-preview --watch' \
