@@ -163,6 +163,12 @@ TEST_F(InitialStateTest, EveryTypeIsKeptAndRestoredInBothDialects) {
                 return held(program.program(), c.elements, kind, c.components);
             };
             EXPECT_EQ(now(), c.expected);
+            // The words as kept: a bool's 0 or 1, whichever way GL holds it.
+            const auto read = gl_toolkit::InitialValues::read_back(program.program());
+            ASSERT_EQ(read.values().size(), 1u);
+            EXPECT_EQ(read.values()[0], (gl_toolkit::UniformInitialiser{
+                                            c.elements.front(), c.type,
+                                            static_cast<GLsizei>(c.elements.size()), c.expected}));
             // Every word changed, a bool's to the other truth value.
             Words other = c.expected;
             for (std::uint32_t& word : other) word = kind == Kind::boolean ? 1 - word : word + 1;
@@ -265,17 +271,24 @@ TEST_F(InitialStateTest, TheDemosOwnScenesKeepNothingAndResetWithoutACall) {
     EXPECT_TRUE(recording.calls().empty());
 }
 
-// Moving a program hands its kept values on with it.
+// Moving a program, by construction or assignment, hands its kept values on with it.
 TEST_F(InitialStateTest, AMovedProgramKeepsItsInitialState) {
     ShaderProgram program = build_for(Dialect::desktop,
                                       "#version 330\nuniform float u = 2.5;\nout vec4 colour;\n"
                                       "void main() { colour = vec4(u); }\n");
-    ShaderProgram moved = std::move(program);
+    ShaderProgram moved = testing::build_program(
+        "#version 330\nuniform float u = 7.0;\nout vec4 colour;\nvoid main() { colour = vec4(u); "
+        "}\n");
+    EXPECT_FALSE(moved.has_initial_state());
+    moved = std::move(program);
     EXPECT_TRUE(moved.has_initial_state());
     gl::api.glUseProgram(moved.program());
     gl::api.glUniform1f(gl::api.glGetUniformLocation(moved.program(), "u"), 9.0f);
     moved.restore_initial_state();
     EXPECT_EQ(value_of(moved, "u"), 2.5f);
+    const ShaderProgram constructed = std::move(moved);
+    EXPECT_TRUE(constructed.has_initial_state());
+    EXPECT_FALSE(moved.has_initial_state());
 }
 
 }  // namespace
