@@ -38,8 +38,7 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     std::vector<std::uint8_t> rendered;
     for (float time : times) {
         SCOPED_TRACE(time);
-        for (const ScheduledFrame& frame : schedule_still(time, 60.0))
-            renderer.render(frame.elapsed_ms);
+        renderer.render_still(time, 60.0);
         renderer.read(rendered);
         const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
