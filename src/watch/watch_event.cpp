@@ -1,15 +1,14 @@
-// The watch mode's reading of its events.
+// The watch mode's reading of the window's events.
 #include "watch/watch_event.hpp"
 
 namespace brelvik::watch {
 
-WindowEvent timeline_event(WatchEvent event) {
+WindowEvent timeline_event(WindowEvent event) {
     switch (event) {
-        case WatchEvent::close_request:
-        case WatchEvent::escape_key:
-        case WatchEvent::q_key:
+        case WindowEvent::close_request:
+        case WindowEvent::end_key:
             return WindowEvent::close_request;
-        case WatchEvent::other:
+        case WindowEvent::other:
             break;
     }
     return WindowEvent::other;

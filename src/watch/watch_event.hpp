@@ -1,14 +1,13 @@
-// What a platform layer reports to the watch mode, and which of it ends the watch.
+// Which window events end the watch mode.
 #pragma once
 
 #include "platform/window_event.hpp"
 
 namespace brelvik::watch {
 
-enum class WatchEvent { close_request, escape_key, q_key, other };
-
-// The close request, Escape and Q end the watch; no other key or event does anything. An end is
-// the demo's close request: the frame in progress is drawn at the close-request time and shown.
-WindowEvent timeline_event(WatchEvent event);
+// The close request and the end keys (Escape, Q) end the watch; no other key or event does
+// anything. An end is the demo's close request: the frame in progress is drawn at the
+// close-request time and shown.
+WindowEvent timeline_event(WindowEvent event);
 
 }  // namespace brelvik::watch

@@ -29,7 +29,7 @@ public:
 
     // Plays the demo's timeline once, from now, by its own step: its clock, its close rule (a
     // close request, Escape or Q) and its end after the first presented frame at 30 s or later.
-    // Platform gives now() (a steady clock), pump(handler of WatchEvent) that never waits,
+    // Platform gives now() (a steady clock), pump(handler of WindowEvent) that never waits,
     // drawable_size() with width and height, swap(), and set_title(text), which a platform may
     // ignore.
     template <typename Platform>
@@ -63,7 +63,7 @@ private:
         auto now() const { return platform.now(); }
         template <typename Handler>
         void pump(Handler&& handler) {
-            platform.pump([&handler](WatchEvent event) { handler(timeline_event(event)); });
+            platform.pump([&handler](WindowEvent event) { handler(timeline_event(event)); });
         }
         void present() {
             const auto window = platform.drawable_size();

@@ -162,7 +162,9 @@ double scale_factor() {
 
 }  // namespace
 
-GlWindow::GlWindow(EventLoop& loop) {
+GlWindow::GlWindow(EventLoop& loop) : GlWindow(loop, Samples::demo) {}
+
+GlWindow::GlWindow(EventLoop& loop, Samples samples) {
     const WglOffer offer = learn_wgl_offer();
     const double factor = scale_factor();
     RECT frame{0, 0, static_cast<LONG>(std::lround(frame_width * factor)),
@@ -184,14 +186,14 @@ GlWindow::GlWindow(EventLoop& loop) {
                 "(WGL_ARB_pixel_format is missing)",
                 fewer_samples_advice);
         }
-        const std::vector<int> wanted = requirements(true);
+        const std::vector<int> wanted = requirements(samples == Samples::demo);
         int format = 0;
         UINT count = 0;
         if (!offer.choose_pixel_format(device_, wanted.data(), nullptr, 1, &format, &count) ||
             count == 0) {
             throw FatalError("cannot create the window: " + describe_missing_format(device_, offer) +
                                  " (wglChoosePixelFormatARB found none)",
-                             fewer_samples_advice);
+                             samples == Samples::demo ? fewer_samples_advice : "");
         }
         PIXELFORMATDESCRIPTOR description{};
         DescribePixelFormat(device_, format, sizeof description, &description);
@@ -257,6 +259,18 @@ void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
         if (SUCCEEDED(taskbar->HrInit())) taskbar->MarkFullscreenWindow(window_, TRUE);
         taskbar->Release();
     }
+}
+
+int GlWindow::client_width() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return client.right - client.left;
+}
+
+int GlWindow::client_height() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return client.bottom - client.top;
 }
 
 void GlWindow::make_current() {

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 // the events of each frame's pump, and what the watch made of each frame.
 struct ScriptedPlatform {
     std::vector<long> readings_ms;
-    std::vector<std::vector<WatchEvent>> events_per_frame = {};
+    std::vector<std::vector<WindowEvent>> events_per_frame = {};
     std::size_t next_reading = 0;
     std::size_t pumps = 0;
     int swaps = 0;
@@ -37,7 +37,7 @@ struct ScriptedPlatform {
     template <typename Handler>
     void pump(Handler&& handler) {
         if (pumps < events_per_frame.size()) {
-            for (const WatchEvent event : events_per_frame[pumps]) handler(event);
+            for (const WindowEvent event : events_per_frame[pumps]) handler(event);
         }
         ++pumps;
     }
@@ -76,18 +76,17 @@ TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySec
         << platform.titles[4];
 }
 
-// Escape, Q and the close request are the demo's close request: the frame in progress is drawn
+// The end keys (Escape, Q) and the close request are the demo's close request: the frame in progress is drawn
 // and shown, then the watch ends. Any other event changes nothing.
 TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
     struct Case {
-        WatchEvent event;
+        WindowEvent event;
         int swaps;
     };
     const Case cases[] = {
-        {WatchEvent::escape_key, 2},
-        {WatchEvent::q_key, 2},
-        {WatchEvent::close_request, 2},
-        {WatchEvent::other, 4},
+        {WindowEvent::end_key, 2},
+        {WindowEvent::close_request, 2},
+        {WindowEvent::other, 4},
     };
     WatchPlayer player(folder_, 1000.0 / 60.0);
     for (const Case& c : cases) {
@@ -95,8 +94,9 @@ TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
         player.play(platform);
         EXPECT_EQ(platform.swaps, c.swaps) << static_cast<int>(c.event);
     }
-    EXPECT_EQ(timeline_event(WatchEvent::escape_key), WindowEvent::close_request);
-    EXPECT_EQ(timeline_event(WatchEvent::other), WindowEvent::other);
+    EXPECT_EQ(timeline_event(WindowEvent::end_key), WindowEvent::close_request);
+    EXPECT_EQ(timeline_event(WindowEvent::close_request), WindowEvent::close_request);
+    EXPECT_EQ(timeline_event(WindowEvent::other), WindowEvent::other);
 }
 
 TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
