@@ -28,12 +28,11 @@ struct WatchWindow {
     template <typename Handler>
     void pump(Handler&& handler) {
         using brelvik::preview::PreviewCommand;
-        using brelvik::watch::WatchEvent;
         window.pump([&handler](const brelvik::preview::PreviewInput& input) {
             const auto* command = std::get_if<PreviewCommand>(&input);
             handler(command != nullptr && *command == PreviewCommand::quit
-                        ? WatchEvent::close_request
-                        : WatchEvent::other);
+                        ? brelvik::WindowEvent::close_request
+                        : brelvik::WindowEvent::other);
         });
     }
     brelvik::DrawingSize drawable_size() const { return window.drawable_size(); }
