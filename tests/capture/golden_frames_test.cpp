@@ -66,6 +66,30 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     }
 }
 
+// A still at a scene's first frames shows its program's initial values, whatever the renderer drew
+// before: after stills of the fractals scene, the one at 12 000 ms is a fresh renderer's.
+TEST(GoldenFrames, AStillAtTheSceneSwitchIsTheSameAfterOtherStills) {
+    const tavolune::ShaderFolder folder(std::filesystem::path(BRELVIK_SOURCE_DIR) /
+                                        "src/tavolune/shaders");
+    std::vector<std::uint8_t> fresh;
+    {
+        TimelineRenderer renderer(golden_width, golden_height, folder);
+        renderer.render_still(12000.0f, 60.0);
+        renderer.read(fresh);
+    }
+    TimelineRenderer renderer(golden_width, golden_height, folder);
+    std::vector<std::uint8_t> after;
+    renderer.render_still(20000.0f, 60.0);
+    renderer.render_still(25000.0f, 60.0);
+    renderer.render_still(12000.0f, 60.0);
+    renderer.read(after);
+    EXPECT_TRUE(after == fresh) << "the fractals' parameters of an earlier still showed";
+    renderer.render(16000.0f);
+    renderer.render_still(12000.0f, 60.0);
+    renderer.read(after);
+    EXPECT_TRUE(after == fresh) << "the fractals' parameters of an earlier frame showed";
+}
+
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {
     int width = 0;
     int height = 0;
