@@ -132,7 +132,7 @@ void measure_alone(const Case& test, const fs::path& path, const std::string& te
     const auto at_ms = static_cast<float>(test.at_ms);
     const float scene_ms = brelvik::scene_for(at_ms).scene_ms;
     const float before_ms =
-        brelvik::scene_for(*brelvik::frame_before_still(at_ms, brelvik::still_refresh_hz)).scene_ms;
+        brelvik::scene_for(*brelvik::frame_before_still(at_ms, brelvik::assumed_display_hz)).scene_ms;
     constexpr auto width = static_cast<float>(brelvik::frame_width);
     constexpr auto height = static_cast<float>(brelvik::frame_height);
     // With the parameters of the frame before, as a still is drawn: the fractal's cost per pixel

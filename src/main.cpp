@@ -48,11 +48,7 @@ int main() {
         run_demo();
     } catch (const std::exception& error) {
         // Everything is released by now; telling the viewer is the last thing the process does.
-        std::ostringstream report;
-        brelvik::report_fatal_error(report, error);
-        std::cerr << report.str() << std::flush;
-        brelvik::platform::tell_viewer_of_failure(error, report.str());
-        return EXIT_FAILURE;
+        return brelvik::fail_with_report(error, brelvik::platform::tell_viewer_of_failure);
     }
     return EXIT_SUCCESS;
 }

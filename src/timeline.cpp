@@ -31,6 +31,16 @@ std::optional<float> frame_before_still(float at_ms, double fps) {
     return std::max(0.0f, at_ms - refresh);
 }
 
+StillPreparation still_preparation(float at_ms, double refresh_hz) {
+    const SceneTime still = scene_for(at_ms);
+    StillPreparation preparation{still.scene, std::nullopt};
+    if (const auto before = frame_before_still(at_ms, refresh_hz)) {
+        const SceneTime frame_before = scene_for(*before);
+        if (frame_before.scene == still.scene) preparation.parameters_after_ms = frame_before.scene_ms;
+    }
+    return preparation;
+}
+
 float frame_time_ms(std::int64_t index, double fps) {
     return static_cast<float>(std::llround(static_cast<double>(index) * 1000.0 / fps));
 }

@@ -17,10 +17,12 @@ inline constexpr float demo_last_ms = demo_end_ms - 1.0f;
 inline constexpr float scene_switch_ms = 12000.0f;
 inline constexpr float close_request_ms = 100000.0f;
 
-// The display rate that a still is defined at: the still of a time is the frame that a 60 Hz
-// display shows then, after the frame one refresh earlier. The capture's default rate, the
-// preview's frame steps and the page's stills all use it, so that their stills agree.
-inline constexpr double still_refresh_hz = 60.0;
+// The display rate that every player takes where it cannot learn the display's own: most displays
+// have it. A still is defined at it (the frame that such a display shows then, after the frame one
+// refresh earlier), so the capture's default rate, the preview's frame steps and the page's stills
+// agree; the drawing-size controllers aim at its interval where the display gives no rate.
+inline constexpr double assumed_display_hz = 60.0;
+inline constexpr double assumed_display_interval_ms = 1000.0 / assumed_display_hz;
 // The longest time that a still, a capture or a page may ask for: an hour. Beyond it a request is a
 // typing slip, and honouring it would only hang or exhaust memory.
 inline constexpr int longest_request_ms = 3'600'000;
@@ -47,7 +49,7 @@ SceneTime scene_for(float elapsed);
 std::optional<float> frame_before_still(float at_ms, double fps);
 
 // The whole millisecond that frame index of a capture at fps shows: index x 1000 / fps, rounded.
-// The preview's frame steps keep to the same grid at still_refresh_hz.
+// The preview's frame steps keep to the same grid at assumed_display_hz.
 float frame_time_ms(std::int64_t index, double fps);
 
 // Draws the frame of an elapsed time with the scene that the timeline shows then, at the frame's
@@ -64,6 +66,35 @@ void draw_timeline_frame(float elapsed, const Balls& balls, const Fractals& frac
     } else {
         fractals.draw(time.scene_ms, width, height);
     }
+}
+
+// What a still needs before it is drawn: the scene it shows and, when the frame one refresh earlier
+// lies in that scene too, that frame's scene time, whose parameter writes the still shows. Without
+// it (at 0 ms, or just past the scene switch) the still shows its program's initial values, as the
+// scene's first frame in the demo does.
+struct StillPreparation {
+    SceneKind scene;
+    std::optional<float> parameters_after_ms;
+};
+StillPreparation still_preparation(float at_ms, double refresh_hz = assumed_display_hz);
+
+// Draws the still of a time, at the frame's size or a smaller one (the viewport is the caller's):
+// the scene of the still is left as the frame before leaves it, without drawing that frame, then
+// the still is drawn. Each scene gives write_parameters_after(scene_ms); restore_initial_values
+// (called with the still's SceneKind) puts that scene's program back to its initial values.
+template <typename Balls, typename Fractals, typename RestoreInitialValues>
+void draw_still(float at_ms, const Balls& balls, const Fractals& fractals,
+                RestoreInitialValues&& restore_initial_values,
+                double refresh_hz = assumed_display_hz, DrawingSize size = full_drawing_size) {
+    const StillPreparation still = still_preparation(at_ms, refresh_hz);
+    if (!still.parameters_after_ms) {
+        restore_initial_values(still.scene);
+    } else if (still.scene == SceneKind::balls) {
+        balls.write_parameters_after(*still.parameters_after_ms);
+    } else {
+        fractals.write_parameters_after(*still.parameters_after_ms);
+    }
+    draw_timeline_frame(at_ms, balls, fractals, size);
 }
 
 // One frame of the timeline: the clock, the pump (a close request forces the close-request time),

@@ -90,6 +90,9 @@ struct FakeScene {
                        std::to_string(static_cast<int>(width)) + "x" +
                        std::to_string(static_cast<int>(height)));
     }
+    void write_parameters_after(float ms) const {
+        log->push_back(name + " parameters after " + std::to_string(static_cast<int>(ms)));
+    }
 };
 
 std::vector<std::string> play(FakePlatform platform) {
@@ -160,6 +163,42 @@ TEST(PlayTimeline, TheStartIsReadAfterConstructionSoTheFirstFrameIsNearZero) {
     platform.readings = {3600s, 3600s, 3600s + 30s};
     const std::vector<std::string> expected = {"fractals 18000 1920x1080", "present"};
     EXPECT_EQ(play(platform), expected);
+}
+
+// A still writes the parameters of the frame one refresh earlier in the same scene without drawing
+// it, or puts back the initial values of the still's scene when that frame is in the other scene
+// or there is none; then it draws the still, at the size given.
+TEST(DrawStill, PreparesTheFrameBeforeThenDrawsTheStill) {
+    struct Case {
+        float at_ms;
+        double refresh_hz;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0.0f, 60.0, {"restore balls", "balls 0 480x270"}},
+        {16.0f, 60.0, {"balls parameters after 0", "balls 16 480x270"}},
+        {6000.0f, 60.0, {"balls parameters after 5983", "balls 6000 480x270"}},
+        {11983.0f, 60.0, {"balls parameters after 11966", "balls 11983 480x270"}},
+        {12000.0f, 60.0, {"restore fractals", "fractals 0 480x270"}},
+        {12016.0f, 60.0, {"restore fractals", "fractals 16 480x270"}},
+        {12017.0f, 60.0, {"fractals parameters after 0", "fractals 17 480x270"}},
+        {20000.0f, 60.0, {"fractals parameters after 7983", "fractals 8000 480x270"}},
+        {20000.0f, 30.0, {"fractals parameters after 7967", "fractals 8000 480x270"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        FakeScene balls{"balls", &log};
+        FakeScene fractals{"fractals", &log};
+        draw_still(
+            c.at_ms, balls, fractals,
+            [&log](SceneKind scene) {
+                log.push_back(scene == SceneKind::balls ? "restore balls" : "restore fractals");
+            },
+            c.refresh_hz, DrawingSize{480, 270});
+        EXPECT_EQ(log, c.expected) << c.at_ms << " ms at " << c.refresh_hz << " Hz";
+    }
+    EXPECT_EQ(assumed_display_hz, 60.0);
+    EXPECT_EQ(assumed_display_interval_ms, 1000.0 / 60.0);
 }
 
 }  // namespace

@@ -25,13 +25,10 @@ struct PagePlatform {
 
 }  // namespace
 
-// The browser's animation frames come at the display's rate, which the page cannot ask for: 60 Hz
-// is taken, which most displays have.
-constexpr double display_interval_ms = 1000.0 / 60.0;
-
 WebPlayer::WebPlayer(PageRequest request, const char* canvas_selector)
     : request_(request), canvas_selector_(canvas_selector) {
-    if (!request_.full_size) sizes_.emplace(display_interval_ms);
+    // The browser's animation frames come at the display's rate, which the page cannot ask for.
+    if (!request_.full_size) sizes_.emplace(assumed_display_interval_ms);
 }
 
 void WebPlayer::resize(DrawingSize size) {
@@ -62,10 +59,15 @@ void WebPlayer::start(DemoScenes scenes) {
     try {
         const DemoScenes& drawn = *scenes_;
         resize(full_drawing_size);
-        if (const auto before = frame_before_still(request_.ms, still_refresh_hz)) {
-            draw_timeline_frame(*before, drawn.balls, drawn.fractals);
-        }
-        draw_timeline_frame(request_.ms, drawn.balls, drawn.fractals);
+        // A still is the page's only picture: both programs may go back to their initial values.
+        draw_still(request_.ms, drawn.balls, drawn.fractals,
+                   [&drawn](SceneKind scene) {
+                       if (scene == SceneKind::balls) {
+                           drawn.balls.reset();
+                       } else {
+                           drawn.fractals.reset();
+                       }
+                   });
         page::show_state("still");
     } catch (const std::exception& error) {
         stop(error.what());

@@ -1,7 +1,10 @@
 // The program's fatal error: thrown where start-up or a frame cannot go on, reported by main.
 #pragma once
 
+#include <cstdlib>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +27,18 @@ private:
 
 // The one diagnostic line (or lines, where the description has its own) of a fatal error.
 void report_fatal_error(std::ostream& out, const std::exception& error);
+
+// What main does with a fatal error once everything is released: the report on standard error,
+// then the platform's word to a viewer whose console nobody reads, told the error and the report;
+// the failure status.
+template <typename TellViewer>
+int fail_with_report(const std::exception& error, TellViewer&& tell_viewer) {
+    std::ostringstream report;
+    report_fatal_error(report, error);
+    std::cerr << report.str() << std::flush;
+    tell_viewer(error, report.str());
+    return EXIT_FAILURE;
+}
 
 // A fatal error that escapes a destructor (a GL stub reached during release) goes to
 // std::terminate, not to main: this handler still writes its whole report before the process ends

@@ -1,6 +1,7 @@
 // Framebuffer objects made whole or not at all, and released by their one owner.
 #include "gl_toolkit/framebuffer.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,6 +9,12 @@
 #include "gl/player_functions.hpp"
 
 namespace brelvik::gl_toolkit {
+
+int largest_sample_count() {
+    GLint samples = 0;
+    gl::player_api.glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return std::clamp(samples, 0, 16);
+}
 
 Framebuffer::Framebuffer(int width, int height, int samples)
     : width_(width), height_(height), samples_(samples > 1 ? samples : 0) {

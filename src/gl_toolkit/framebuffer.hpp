@@ -36,4 +36,7 @@ private:
     GLuint colour_ = 0;
 };
 
+// The largest sample count the driver offers, up to 16.
+int largest_sample_count();
+
 }  // namespace brelvik::gl_toolkit

@@ -31,7 +31,8 @@ SceneSet ShaderFolder::scenes_using(std::string_view file_name) {
 }
 
 std::string ShaderFolder::path_of(std::string_view file_name) const {
-    return (folder_ / std::string(file_name)).string();
+    // Joined with "/" on Windows too, so the files are named as the demo names them.
+    return (folder_ / std::string(file_name)).generic_string();
 }
 
 import_utils::LoadedText ShaderFolder::read(std::string_view file_name) const {

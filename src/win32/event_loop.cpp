@@ -52,6 +52,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             // The close button, the system menu and Alt+F4: a request, and the window stays.
             if (loop != nullptr) loop->arrived(WindowEvent::close_request);
             return 0;
+        case WM_KEYDOWN:
+            if (loop != nullptr) {
+                loop->arrived(wparam == VK_ESCAPE || wparam == 'Q' ? WindowEvent::end_key
+                                                                     : WindowEvent::other);
+            }
+            return DefWindowProcW(window, message, wparam, lparam);
+        case WM_SETCURSOR:
+            // A window made without the pointer shows none over its client area.
+            if (LOWORD(lparam) == HTCLIENT && loop != nullptr && loop->pointer_hidden()) {
+                SetCursor(nullptr);
+                return TRUE;
+            }
+            if (loop != nullptr) loop->arrived(WindowEvent::other);
+            return DefWindowProcW(window, message, wparam, lparam);
         case WM_ERASEBKGND:
             // GL paints every pixel; erasing first would only flicker.
             return 1;

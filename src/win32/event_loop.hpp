@@ -45,6 +45,10 @@ public:
         deliver(handler);
     }
 
+    // The watch mode's window shows no pointer over its client area.
+    void hide_pointer() { pointer_hidden_ = true; }
+    bool pointer_hidden() const { return pointer_hidden_; }
+
     // The window procedure's report of an event, for the pump to hand on.
     void arrived(WindowEvent event) { events_.push_back(event); }
 
@@ -61,6 +65,7 @@ private:
 
     std::deque<WindowEvent> events_;
     bool com_started_ = false;
+    bool pointer_hidden_ = false;
 };
 
 }  // namespace brelvik::win32

@@ -131,7 +131,9 @@ unsigned display_dpi() {
 
 }  // namespace
 
-GlWindow::GlWindow(EventLoop& loop) {
+GlWindow::GlWindow(EventLoop& loop) : GlWindow(loop, Samples::demo) {}
+
+GlWindow::GlWindow(EventLoop& loop, Samples samples) {
     const WglOffer offer = learn_wgl_offer();
     const ClientArea client = client_area_at_dpi(display_dpi());
     RECT frame{0, 0, client.width, client.height};
@@ -151,14 +153,17 @@ GlWindow::GlWindow(EventLoop& loop) {
                 "cannot create the window: the display offers no multisampled pixel format "
                 "(WGL_ARB_pixel_format is missing)");
         }
-        const std::vector<int> wanted = pixel_format_requirements(true);
+        const std::vector<int> wanted = pixel_format_requirements(samples == Samples::demo);
         int format = 0;
         UINT count = 0;
         if (!offer.choose_pixel_format(device_, wanted.data(), nullptr, 1, &format, &count) ||
             count == 0) {
-            throw MissingSampleFormat(
-                "cannot create the window: " + describe_missing_format(device_, offer) +
-                " (wglChoosePixelFormatARB found none)");
+            const std::string text = "cannot create the window: " +
+                                     describe_missing_format(device_, offer) +
+                                     " (wglChoosePixelFormatARB found none)";
+            // Only the demo asks for 16 samples: the advice to watch it otherwise is the demo's.
+            if (samples == Samples::demo) throw MissingSampleFormat(text);
+            throw FatalError(text);
         }
         PIXELFORMATDESCRIPTOR description{};
         DescribePixelFormat(device_, format, sizeof description, &description);
@@ -225,6 +230,18 @@ void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {
         if (SUCCEEDED(taskbar->HrInit())) taskbar->MarkFullscreenWindow(window_, TRUE);
         taskbar->Release();
     }
+}
+
+int GlWindow::client_width() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return client.right - client.left;
+}
+
+int GlWindow::client_height() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return client.bottom - client.top;
 }
 
 void GlWindow::make_current() {

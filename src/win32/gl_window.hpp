@@ -13,11 +13,18 @@ public:
     // where WGL offers swap control. Throws a FatalError that says which requirement the display
     // could not meet; nothing is left behind on failure.
     explicit GlWindow(EventLoop& loop);
+    // The pixel formats a window may take: the demo's, with its 16 samples, or any double-buffered
+    // one, for the watch mode, which draws its samples offscreen.
+    enum class Samples { demo, any };
+    GlWindow(EventLoop& loop, Samples samples);
     // The context first, then the window.
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
+    // The client area's size in pixels.
+    int client_width() const;
+    int client_height() const;
     // Borderless fullscreen on the monitor, without a display-mode change, marked so to the
     // taskbar; not waited for.
     void request_borderless_fullscreen(const MonitorRect& monitor);

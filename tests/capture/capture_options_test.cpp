@@ -169,14 +169,12 @@ TEST(FrameSchedule, ARangeIsPrecededByTheFrameBeforeItsFirst) {
     EXPECT_EQ(whole.back().elapsed_ms, 30000.0f);
 }
 
-TEST(FrameSchedule, AStillDrawsTheFrameOneRefreshEarlierFirst) {
-    const auto frames = schedule_still(20000.0f, 60.0);
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].elapsed_ms, 19983.0f);
-    EXPECT_FALSE(frames[0].written);
-    EXPECT_EQ(frames[1].elapsed_ms, 20000.0f);
-    EXPECT_TRUE(frames[1].written);
-    EXPECT_EQ(schedule_still(0.0f, 60.0).size(), 1u);
+TEST(FrameSchedule, AStillShowsTheParametersOfTheFrameOneRefreshEarlier) {
+    const StillPreparation still = still_preparation(20000.0f, 60.0);
+    EXPECT_EQ(still.scene, SceneKind::fractals);
+    ASSERT_TRUE(still.parameters_after_ms.has_value());
+    EXPECT_EQ(*still.parameters_after_ms, 19983.0f - scene_switch_ms);
+    EXPECT_FALSE(still_preparation(0.0f, 60.0).parameters_after_ms.has_value());
     EXPECT_EQ(contact_sheet_times().size(), 30u);
 }
 

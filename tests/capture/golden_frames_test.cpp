@@ -38,8 +38,7 @@ TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     std::vector<std::uint8_t> rendered;
     for (float time : times) {
         SCOPED_TRACE(time);
-        for (const ScheduledFrame& frame : schedule_still(time, 60.0))
-            renderer.render(frame.elapsed_ms);
+        renderer.render_still(time, 60.0);
         renderer.read(rendered);
         const std::string name = "frame-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
@@ -82,8 +81,7 @@ TEST(GoldenFrames, TheFullSizeStillsStayWithin45DecibelsOfTheReferences) {
     std::vector<std::uint8_t> rendered;
     for (float time : still_times) {
         SCOPED_TRACE(time);
-        for (const ScheduledFrame& frame : schedule_still(time, 60.0))
-            renderer.render(frame.elapsed_ms);
+        renderer.render_still(time, 60.0);
         renderer.read(rendered);
         const std::string name = "still-" + std::to_string(static_cast<long>(time)) + ".png";
         int width = 0;
@@ -122,6 +120,30 @@ TEST(GoldenFrames, TheFullSizeBoundTellsNeighbouringStillsApart) {
                   minimum_still_psnr)
             << pair.a << " and " << pair.b;
     }
+}
+
+// A still at a scene's first frames shows its program's initial values, whatever the renderer drew
+// before: after stills of the fractals scene, the one at 12 000 ms is a fresh renderer's.
+TEST(GoldenFrames, AStillAtTheSceneSwitchIsTheSameAfterOtherStills) {
+    const tavolune::ShaderFolder folder(std::filesystem::path(BRELVIK_SOURCE_DIR) /
+                                        "src/tavolune/shaders");
+    std::vector<std::uint8_t> fresh;
+    {
+        TimelineRenderer renderer(golden_width, golden_height, folder);
+        renderer.render_still(12000.0f, 60.0);
+        renderer.read(fresh);
+    }
+    TimelineRenderer renderer(golden_width, golden_height, folder);
+    std::vector<std::uint8_t> after;
+    renderer.render_still(20000.0f, 60.0);
+    renderer.render_still(25000.0f, 60.0);
+    renderer.render_still(12000.0f, 60.0);
+    renderer.read(after);
+    EXPECT_TRUE(after == fresh) << "the fractals' parameters of an earlier still showed";
+    renderer.render(16000.0f);
+    renderer.render_still(12000.0f, 60.0);
+    renderer.read(after);
+    EXPECT_TRUE(after == fresh) << "the fractals' parameters of an earlier frame showed";
 }
 
 TEST(GoldenFrames, TheComparisonCatchesAChangedPicture) {

@@ -125,24 +125,12 @@ TEST(PreviewClock, LandsOnTheExpectedMillisecond) {
              c.advance(1000);
          },
          13500},
-        {"played once, it stops at the end", 29900, true,
-         [](PreviewClock& c) {
-             c.play_once();
-             c.advance(300);
-         },
-         29999},
     };
     for (const ClockCase& test : cases) {
         PreviewClock clock(test.start_ms, test.playing);
         test.steps(clock);
         EXPECT_EQ(clock.shown_ms(), test.shown_ms) << test.name;
     }
-    PreviewClock once(29000, true);
-    once.play_once();
-    once.advance(900);
-    EXPECT_FALSE(once.finished());
-    once.advance(200);
-    EXPECT_TRUE(once.finished());
 }
 
 TEST(FrameMeter, CountsTheFramesOfTheLastSecondAndTheirMeanTime) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "preview/input_translator.hpp"
-#include "preview/letterbox.hpp"
+#include "playback/letterbox.hpp"
 #include "preview/preview_keys.hpp"
 #include "preview/preview_options.hpp"
 #include "support/sdl_events.hpp"

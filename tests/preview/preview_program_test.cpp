@@ -343,6 +343,14 @@ TEST_F(PreviewProgramTest, WatchRefusesAShaderThatDoesNotBuildAsTheDemoDoes) {
              [](const testing::ScratchDirectory& folder) {
                  std::filesystem::remove(folder.shader("triangle.vert"));
              }},
+            // The demo builds the fractals scene first: its failure is the one named.
+            {"both fragment shaders broken, each its own way",
+             [](const testing::ScratchDirectory& folder) {
+                 testing::write_file(folder.shader("tav-fractals.frag"),
+                                     "#version 330\nout vec4 c;\nvoid main() { c = vec4(q); }\n");
+                 testing::write_file(folder.shader("tav-balls.frag"),
+                                     "#version 330\nout vec4 c;\nvoid main() { c = ; }\n");
+             }},
         };
     for (const auto& [name, change] : cases) {
         SCOPED_TRACE(name);
@@ -358,6 +366,12 @@ TEST_F(PreviewProgramTest, WatchRefusesAShaderThatDoesNotBuildAsTheDemoDoes) {
         EXPECT_EQ(watch->wait_for_exit(30s), 1) << watch->output();
         EXPECT_NE(watch->output().find("brelvik-preview: " + diagnostic), std::string::npos)
             << watch->output() << "\nthe demo said: " << said;
+        if (name.rfind("both", 0) == 0) {
+            EXPECT_NE(watch->output().find("tav-fractals.frag"), std::string::npos)
+                << watch->output();
+            EXPECT_EQ(watch->output().find("tav-balls.frag"), std::string::npos)
+                << watch->output();
+        }
     }
 }
 

@@ -62,13 +62,15 @@ protected:
                                        offscreen::largest_sample_count());
         DemoScenes scenes = build_demo_scenes(folder_);
         scenes.fractals.set_keys(keys);
-        for (const auto& frame : capture::schedule_still(at_ms, 60.0)) {
-            draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals);
-        }
+        // Drawn here as the frame one refresh earlier and then the still, apart from draw_still.
+        if (const auto before = frame_before_still(at_ms, 60.0))
+            draw_timeline_frame(*before, scenes.balls, scenes.fractals);
+        draw_timeline_frame(at_ms, scenes.balls, scenes.fractals);
         return read_picture(target);
     }
 
-    // Updates the session as the window's loop would, until the condition holds or 10 s passed: a loaded machine rebuilds a program slowly.
+    // Updates the session as the window's loop would, until the condition holds or 10 s passed: a
+    // loaded machine rebuilds a program slowly.
     static bool updates_until(PreviewSession& session, const std::function<bool()>& condition) {
         const auto deadline = Clock::now() + 10s;
         while (Clock::now() < deadline) {
@@ -515,7 +517,7 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
     for (const bool full_size : {false, true}) {
         SCOPED_TRACE(full_size ? "full size" : "the size that keeps the rate");
         PreviewSession session(
-            folder_, {.at_ms = std::nullopt, .stills = ".", .once = false, .full_size = full_size},
+            folder_, {.at_ms = std::nullopt, .stills = ".", .full_size = full_size},
             out_, errors_);
         auto now = Clock::now();
         for (int frame = 0; frame < 5; ++frame) {
@@ -598,9 +600,9 @@ TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
     std::map<float, std::vector<std::uint8_t>> drawn;
     for (const float at : {5000.0f, 20000.0f}) {
         target.bind_for_drawing(half);
-        for (const auto& frame : capture::schedule_still(at, 60.0)) {
-            draw_timeline_frame(frame.elapsed_ms, scenes.balls, scenes.fractals, half);
-        }
+        if (const auto before = frame_before_still(at, 60.0))
+            draw_timeline_frame(*before, scenes.balls, scenes.fractals, half);
+        draw_timeline_frame(at, scenes.balls, scenes.fractals, half);
         drawn[at] = read_picture(target);
         ASSERT_EQ(drawn[at].size(), static_cast<std::size_t>(half.pixels()) * 3);
     }
@@ -614,17 +616,6 @@ TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
         EXPECT_GE(same.psnr, 30.0) << at;
         EXPECT_GE(same.psnr - different.psnr, 10.0) << at;
     }
-}
-
-TEST_F(PreviewSessionTest, PlayedOnceItFinishesAtTheEnd) {
-    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = ".", .once = true}, out_,
-                           errors_);
-    const auto start = Clock::now();
-    session.update(start);
-    session.update(start + 29s);
-    EXPECT_FALSE(session.finished());
-    session.update(start + 31s);
-    EXPECT_TRUE(session.finished());
 }
 
 // The shader and program objects alive among the first names, where a context hands them out.

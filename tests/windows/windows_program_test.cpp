@@ -59,6 +59,15 @@ protected:
     std::unique_ptr<ChildProcess> start(bool with_standin = true) const {
         return start(scratch_.path(), with_standin);
     }
+    // brelvik-watch.exe under Wine on the driver's own samples, without any stand-in.
+    std::unique_ptr<ChildProcess> start_watch() const {
+        DemoLaunch launch;
+        launch.with_standin = false;
+        launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX};
+        launch.binary = BRELVIK_WINDOWS_WATCH;
+        launch.environment = {{"LD_LIBRARY_PATH", ""}};
+        return DemoSession(*session_).start(scratch_, launch, scratch_.path());
+    }
     DemoSession demo() const { return DemoSession(*session_); }
     // What the demo wrote, with the line ends of Unix: a Windows program's text output ends its
     // lines with CR LF.
@@ -396,6 +405,70 @@ TEST_F(FailureBoxTest, StartedWithoutItsShaderFolderTheBoxSaysToUnpackTheWholeZi
     const auto status = demo->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
+}
+
+// The watch program's one whole run: its window, both scenes, its own end.
+TEST_F(WindowsProgramTest, TheWatchCoversTheScreenPlaysBothScenesOnFourSamplesAndEndsWithZero) {
+    auto watch = start_watch();
+    ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+        << watch->output();
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([&] { return this->demo().fullscreen(); }, 10s))
+        << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
+    EXPECT_NE(session_->run("xprop -name Brelvik WM_NAME").output.find("\"Brelvik\""),
+              std::string::npos);
+    // Keys other than Escape and Q, and the pointer, change nothing.
+    session_->run("xdotool key space Return Right; xdotool mousemove 300 200 click 1");
+    std::this_thread::sleep_for(6s);
+    const std::string balls = screen_digest();
+    std::this_thread::sleep_for(10s);
+    const std::string fractals = screen_digest();
+    EXPECT_NE(balls, fractals) << "the picture at 6 s and at 16 s";
+    const auto status = watch->wait_for_exit(60s);
+    ASSERT_TRUE(status.has_value()) << "still running after the timeline";
+    EXPECT_EQ(*status, 0) << watch->output();
+    EXPECT_EQ(watch->output(), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, 29s);
+}
+
+TEST_F(WindowsProgramTest, EscapeAndTheCloseRequestEndTheWatchWithZero) {
+    const std::pair<const char*, const char*> ends[] = {
+        {"Escape", "xdotool search --name '^Brelvik$' windowactivate --sync key Escape"},
+        {"the close request", "wmctrl -c Brelvik"},
+    };
+    for (const auto& [name, command] : ends) {
+        SCOPED_TRACE(name);
+        auto watch = start_watch();
+        ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+            << watch->output();
+        std::this_thread::sleep_for(2s);
+        ASSERT_EQ(session_->run(command).status, 0);
+        const auto status = watch->wait_for_exit(testing::ending_bound);
+        ASSERT_TRUE(status.has_value()) << "still running after " << name;
+        EXPECT_EQ(*status, 0) << watch->output();
+        EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 10s));
+    }
+}
+
+// The demo's words for a balls shader that does not compile, from the Linux demo's own run.
+TEST_F(WindowsProgramTest, TheWatchRefusesABrokenBallsShaderWithTheDemosWords) {
+    testing::write_file(scratch_.shader("tav-balls.frag"),
+                        "#version 330\nout vec4 c;\nvoid main() { c = ; }\n");
+    auto watch = start_watch();
+    const auto status = watch->wait_for_exit(window_bound);
+    ASSERT_TRUE(status.has_value()) << watch->output();
+    EXPECT_EQ(*status, 1);
+    const std::string said = unix_lines(watch->output());
+    EXPECT_EQ(said.rfind("brelvik: fatal error: ", 0), 0u) << said;
+    EXPECT_NE(said.find("tav-balls.frag"), std::string::npos) << said;
+    // The same words as the Linux demo's, with the same driver's compile log.
+    auto linux_demo = demo().start(scratch_);
+    ASSERT_EQ(linux_demo->wait_for_exit(30s), 1) << linux_demo->output();
+    const std::string demo_said = linux_demo->output();
+    EXPECT_EQ(said.substr(0, said.find('\n')), demo_said.substr(0, demo_said.find('\n')))
+        << said << "\nthe demo said: " << demo_said;
+    EXPECT_EQ(said.find("tav-fractals.frag"), std::string::npos) << said;
+    EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 10s));
 }
 
 }  // namespace

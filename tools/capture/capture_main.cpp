@@ -39,7 +39,9 @@ brelvik::tavolune::FractalsKeys folder_keys() {
     return std::get<brelvik::tavolune::FractalsKeys>(std::move(read));
 }
 
-void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames) {
+// A still's one frame is drawn as a still; the frames of a range as the timeline plays them.
+void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames,
+                   bool still = false) {
     const brelvik::tavolune::FractalsKeys keys = folder_keys();
     std::unique_ptr<FrameSink> sink = make_frame_sink(options);
     TimelineRenderer renderer(options.width, options.height,
@@ -51,7 +53,11 @@ void capture_range(const CaptureOptions& options, const std::vector<ScheduledFra
     try {
         for (const ScheduledFrame& frame : frames) {
             stop_if_requested();
-            renderer.render(frame.elapsed_ms);
+            if (still) {
+                renderer.render_still(frame.elapsed_ms, options.fps);
+            } else {
+                renderer.render(frame.elapsed_ms);
+            }
             if (!frame.written) continue;
             renderer.read(rgb);
             sink->write(frame.index, std::move(rgb));
@@ -87,8 +93,7 @@ void capture_sheet(const CaptureOptions& options) {
     Progress progress(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
         stop_if_requested();
-        for (const ScheduledFrame& frame : schedule_still(times[k], options.fps))
-            renderer.render(frame.elapsed_ms);
+        renderer.render_still(times[k], options.fps);
         renderer.read(tile);
         const int column = static_cast<int>(k) % sheet_columns;
         const int row = static_cast<int>(k) / sheet_columns;
@@ -129,8 +134,7 @@ int main(int argc, char** argv) {
     try {
         switch (options.output) {
             case Output::png_still:
-                capture_range(options,
-                              schedule_still(static_cast<float>(options.from_ms), options.fps));
+                capture_range(options, {{0, static_cast<float>(options.from_ms), true}}, true);
                 break;
             case Output::contact_sheet:
                 capture_sheet(options);

@@ -24,7 +24,7 @@ struct CaptureOptions {
     Output output = Output::png_sequence;
     double from_ms = 0.0;
     double to_ms = static_cast<double>(demo_end_ms);
-    double fps = still_refresh_hz;
+    double fps = assumed_display_hz;
     VideoQuality quality = VideoQuality::standard;
     int width = 1920;
     int height = 1080;

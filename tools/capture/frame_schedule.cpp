@@ -22,13 +22,6 @@ std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double
     return frames;
 }
 
-std::vector<ScheduledFrame> schedule_still(float at_ms, double fps) {
-    std::vector<ScheduledFrame> frames;
-    if (const auto before = frame_before_still(at_ms, fps)) frames.push_back({0, *before, false});
-    frames.push_back({0, at_ms, true});
-    return frames;
-}
-
 std::vector<float> contact_sheet_times() {
     std::vector<float> times;
     for (int second = 0; second < static_cast<int>(demo_end_ms / 1000.0f); ++second)

@@ -21,10 +21,6 @@ struct ScheduledFrame {
 // before, as on a display running at F Hz.
 std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double fps);
 
-// A single still at the time, preceded by the frame one display refresh earlier, which writes the
-// parameters that the still shows.
-std::vector<ScheduledFrame> schedule_still(float at_ms, double fps);
-
 // The thirty times of a contact sheet, one in the middle of each second of the demo.
 std::vector<float> contact_sheet_times();
 

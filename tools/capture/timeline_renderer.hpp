@@ -22,6 +22,9 @@ public:
 
     // Draws the frame that the demo shows at this elapsed time.
     void render(float elapsed_ms);
+    // Draws the still of this time on a display of fps Hz: as the frame after the one a refresh
+    // earlier, whose parameters are written without drawing it.
+    void render_still(float at_ms, double fps);
     // The last rendered frame as RGB, top row first.
     void read(std::vector<std::uint8_t>& rgb) const { target_.read_rgb(rgb); }
 
@@ -30,7 +33,13 @@ private:
     // Binding it for each frame sets the viewport to the picture size, so another size scales the
     // picture, never crops it.
     offscreen::RenderTarget target_;
+    tavolune::ShaderFolder folder_;
+    tavolune::FractalsKeys keys_;
     DemoScenes scenes_;
+    // Whether each scene has drawn since it was built: until then its program holds its initial
+    // values.
+    bool balls_drawn_ = false;
+    bool fractals_drawn_ = false;
 };
 
 }  // namespace brelvik::capture

@@ -8,11 +8,7 @@
 
 namespace brelvik::offscreen {
 
-int largest_sample_count() {
-    GLint samples = 0;
-    gl::player_api.glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    return std::clamp(samples, 0, 16);
-}
+int largest_sample_count() { return gl_toolkit::largest_sample_count(); }
 
 RenderTarget::RenderTarget(int width, int height, int samples)
     : width_(width),

@@ -40,7 +40,7 @@ std::optional<PreviewInput> window_input(const SDL_WindowEvent& event) {
 std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
                                                        const PixelRectangle& picture) {
     std::optional<PreviewInput> input = translate_any(event, picture);
-    if (!viewer_ || !input) return input;
+    if (!watch_ || !input) return input;
     const auto* command = std::get_if<PreviewCommand>(&*input);
     if (command == nullptr) return std::nullopt;
     switch (*command) {

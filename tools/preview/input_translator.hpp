@@ -6,15 +6,15 @@
 
 #include <optional>
 
-#include "preview/letterbox.hpp"
+#include "playback/letterbox.hpp"
 #include "preview/preview_command.hpp"
 
 namespace brelvik::preview {
 
 class InputTranslator {
 public:
-    // For a viewer, only quitting and the window's own events mean anything.
-    explicit InputTranslator(bool viewer = false) : viewer_(viewer) {}
+    // For the watch mode, only quitting and the window's own events mean anything.
+    explicit InputTranslator(bool watch = false) : watch_(watch) {}
 
     // The input an event makes, with the picture's rectangle in the same coordinates as the
     // pointer's; nothing for an event that means nothing here. A press of the left button starts
@@ -25,7 +25,7 @@ private:
     std::optional<PreviewInput> translate_any(const SDL_Event& event,
                                               const PixelRectangle& picture);
 
-    bool viewer_;
+    bool watch_;
     bool pressed_ = false;
     bool dragging_ = false;
     int press_x_ = 0;

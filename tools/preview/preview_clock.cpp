@@ -25,13 +25,6 @@ void PreviewClock::advance(double real_ms) {
     if (!playing_ || real_ms <= 0.0) return;
     const double before = position_ms_;
     position_ms_ += real_ms * speed_;
-    if (once_) {
-        if (position_ms_ > last_position_ms + 0.5) {
-            position_ms_ = last_position_ms;
-            finished_ = true;
-        }
-        return;
-    }
     const LoopRegion region = loop_.value_or(LoopRegion{0.0, last_position_ms});
     // Past the region's end, or outside it to begin with: the loop goes on from its start.
     if (position_ms_ > region.end_ms + 0.5) {
@@ -49,13 +42,13 @@ void PreviewClock::seek_by(double ms) { seek_to(position_ms_ + ms); }
 
 void PreviewClock::step_frame(int direction) {
     const float shown = shown_ms();
-    auto index = static_cast<std::int64_t>(std::llround(shown * still_refresh_hz / 1000.0));
+    auto index = static_cast<std::int64_t>(std::llround(shown * assumed_display_hz / 1000.0));
     if (direction > 0) {
-        while (frame_time_ms(index, still_refresh_hz) <= shown) ++index;
+        while (frame_time_ms(index, assumed_display_hz) <= shown) ++index;
     } else {
-        while (index > 0 && frame_time_ms(index, still_refresh_hz) >= shown) --index;
+        while (index > 0 && frame_time_ms(index, assumed_display_hz) >= shown) --index;
     }
-    const float frame = frame_time_ms(index, still_refresh_hz);
+    const float frame = frame_time_ms(index, assumed_display_hz);
     if (frame == shown || frame > last_position_ms) return;
     position_ms_ = frame;
 }

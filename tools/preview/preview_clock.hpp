@@ -20,13 +20,12 @@ public:
     PreviewClock(double start_ms, bool playing);
 
     // Moves on by the real time passed, times the speed, when playing; past the end of the loop
-    // region (the whole demo without one) it starts again at its start. Once play_once() was
-    // called, it stops at the end instead and is finished.
+    // region (the whole demo without one) it starts again at its start.
     void advance(double real_ms);
     // Seeks stop at the ends of the timeline instead of wrapping, so a held key cannot jump across.
     void seek_to(double ms);
     void seek_by(double ms);
-    // To the next (+1) or the previous (-1) frame of the capture's grid at still_refresh_hz, from
+    // To the next (+1) or the previous (-1) frame of the capture's grid at assumed_display_hz, from
     // wherever the clock stands; none beyond the timeline's ends, where it stays.
     void step_frame(int direction);
     void toggle_playing() { playing_ = !playing_; }
@@ -36,12 +35,10 @@ public:
     void set_loop_start();
     void set_loop_end();
     void clear_loop() { loop_.reset(); }
-    void play_once() { once_ = true; }
 
     bool playing() const { return playing_; }
     double speed() const { return speed_; }
     const std::optional<LoopRegion>& loop() const { return loop_; }
-    bool finished() const { return finished_; }
     // The whole millisecond drawn and shown: the nearest to the position, so that n frame steps
     // from 0 land on the capture's frame n at 60 frames per second.
     float shown_ms() const;
@@ -53,8 +50,6 @@ private:
     bool playing_;
     double speed_ = 1.0;
     std::optional<LoopRegion> loop_;
-    bool once_ = false;
-    bool finished_ = false;
 };
 
 }  // namespace brelvik::preview

@@ -9,8 +9,7 @@ namespace brelvik::preview {
 
 // Platform gives now(), pump(handler of PreviewInput), wait(duration, descriptor) that returns
 // early on input or when the descriptor turns readable, set_title(text), present(picture) and
-// toggle_fullscreen(). Runs until a quit command, or until a session started to play once has
-// shown its end.
+// toggle_fullscreen(). Runs until a quit command.
 template <typename Platform>
 void run_preview(Platform& platform, PreviewSession& session) {
     bool must_present = true;
@@ -39,7 +38,6 @@ void run_preview(Platform& platform, PreviewSession& session) {
             platform.present(session.picture());
             if (drawn) session.frame_presented(now, platform.now());
             must_present = false;
-            if (session.finished()) return;
         } else {
             platform.wait(session.idle_wait(now), session.change_descriptor());
         }

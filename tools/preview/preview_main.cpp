@@ -15,6 +15,32 @@
 #include "preview/preview_options.hpp"
 #include "preview/preview_window.hpp"
 #include "sdl/event_loop.hpp"
+#include "watch/watch_player.hpp"
+
+namespace {
+
+// The preview's window as the watch mode's platform: it already reads only quitting (Escape, Q,
+// the close request) in the watch mode, which ends the watch.
+struct WatchWindow {
+    brelvik::preview::PreviewWindow& window;
+
+    auto now() const { return window.now(); }
+    template <typename Handler>
+    void pump(Handler&& handler) {
+        using brelvik::preview::PreviewCommand;
+        window.pump([&handler](const brelvik::preview::PreviewInput& input) {
+            const auto* command = std::get_if<PreviewCommand>(&input);
+            handler(command != nullptr && *command == PreviewCommand::quit
+                        ? brelvik::WindowEvent::close_request
+                        : brelvik::WindowEvent::other);
+        });
+    }
+    brelvik::DrawingSize drawable_size() const { return window.drawable_size(); }
+    void swap() { window.swap(); }
+    void set_title(const std::string& title) { window.set_title(title); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace brelvik::preview;
@@ -43,11 +69,17 @@ int main(int argc, char** argv) {
         PreviewWindow window(loop, options.width, options.height, options.fullscreen,
                              options.watch);
         brelvik::gl::load_player_tables(window.resolver());
+        if (options.watch) {
+            brelvik::watch::WatchPlayer player(brelvik::command_line::tool_shader_folder(),
+                                               window.display_interval_ms(), options.full_size);
+            WatchWindow shell{window};
+            player.play(shell);
+            return EXIT_SUCCESS;
+        }
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(brelvik::command_line::tool_shader_folder(),
                                {.at_ms = options.at_ms,
                                 .stills = options.stills,
-                                .once = options.watch,
                                 .full_size = options.full_size,
                                 .display_interval_ms = window.display_interval_ms()},
                                std::cout, std::cerr);

@@ -96,18 +96,16 @@ void PreviewScenes::draw(float elapsed_ms, DrawingSize size) const {
 }
 
 void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {
-    const SceneTime still = scene_for(elapsed_ms);
-    std::optional<float> before_ms;
-    if (const auto before = frame_before_still(elapsed_ms, refresh_hz)) {
-        const SceneTime frame_before = scene_for(*before);
-        if (frame_before.scene == still.scene) before_ms = frame_before.scene_ms;
-    }
-    if (still.scene == SceneKind::balls) {
-        balls_.prepare_still(before_ms);
-    } else {
-        fractals_.prepare_still(before_ms);
-    }
-    draw(elapsed_ms);
+    brelvik::draw_still(
+        elapsed_ms, balls_, fractals_,
+        [this](SceneKind scene) {
+            if (scene == SceneKind::balls) {
+                balls_.restore_initial_values();
+            } else {
+                fractals_.restore_initial_values();
+            }
+        },
+        refresh_hz);
 }
 
 std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(

@@ -10,6 +10,7 @@
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/shader_folder.hpp"
+#include "timeline.hpp"
 
 namespace brelvik::preview {
 
@@ -35,14 +36,13 @@ struct OptionalScene {
             gl::api.glClear(GL_COLOR_BUFFER_BIT);
         }
     }
-    // The parameters as after a frame at scene time before_ms, or as before the first frame.
-    void prepare_still(std::optional<float> before_ms) const {
-        if (!built) return;
-        if (before_ms) {
-            built->scene.write_parameters_after(*before_ms);
-        } else {
-            built->scene.reset();
-        }
+    // The parameters as after a frame at scene time ms, without drawing it.
+    void write_parameters_after(float ms) const {
+        if (built) built->scene.write_parameters_after(ms);
+    }
+    // The parameters as before the scene's first frame: its program's own initial values.
+    void restore_initial_values() const {
+        if (built) built->scene.reset();
     }
 };
 
@@ -73,7 +73,7 @@ public:
     // refresh earlier, whose parameters are written without drawing it. When that frame lies in
     // the other scene, or there is none, the scene shows its program's initial parameters, as at
     // its first frame in the demo.
-    void draw_still(float elapsed_ms, double refresh_hz) const;
+    void draw_still(float elapsed_ms, double refresh_hz = assumed_display_hz) const;
 
     // The uniforms of the balls scene that its text gives an initialiser, which the scene then
     // overwrites after every frame: the initialiser shows on the first frame only. One line each,

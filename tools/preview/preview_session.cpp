@@ -37,14 +37,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       stills_(std::move(start.stills)) {
     if (!start.full_size) sizes_.emplace(start.display_interval_ms);
     scenes_.set_fractals_keys(reloads_.keys());
-    // A viewer's run refuses a keys file that the demo's build would refuse.
-    if (start.once && reloads_.keys_failure_at_start())
-        throw std::runtime_error(*reloads_.keys_failure_at_start());
     const std::vector<std::string> failures = scenes_.failure_descriptions();
-    // A viewer's run, as the demo's, refuses a scene that does not build before it shows
-    // anything; the maker's preview draws black in its place until a save fixes it.
-    if (start.once && !failures.empty()) throw std::runtime_error(failures.front());
-    if (start.once) clock_.play_once();
+    // The preview draws black in place of a scene that does not build until a save fixes it.
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
     if (const auto& keys_failure = reloads_.keys_failure_at_start())
         errors_ << "brelvik-preview: " << *keys_failure
@@ -78,7 +72,7 @@ void PreviewSession::save_still() {
     // A frame played at a smaller size is drawn again, whole, as the capture's still.
     if (target_.drawn() != full_drawing_size) {
         target_.bind_for_drawing();
-        scenes_.draw_still(*picture_ms_, still_refresh_hz);
+        scenes_.draw_still(*picture_ms_);
     }
     std::vector<std::uint8_t> rgb;
     target_.read_rgb(rgb);
@@ -167,7 +161,7 @@ bool PreviewSession::update(Clock::time_point now) {
         target_.bind_for_drawing();
         const bool timed = reloads_.take_first_frame();
         const auto drawing = Clock::now();
-        scenes_.draw_still(clock_.shown_ms(), still_refresh_hz);
+        scenes_.draw_still(clock_.shown_ms());
         still_due_ = false;
         if (timed) {
             gl::player_api.glFinish();

@@ -15,6 +15,7 @@
 #include "preview/preview_scenes.hpp"
 #include "preview/scene_reloads.hpp"
 #include "tavolune/shader_folder.hpp"
+#include "timeline.hpp"
 
 namespace brelvik::preview {
 
@@ -22,11 +23,10 @@ namespace brelvik::preview {
 struct PreviewStart {
     std::optional<double> at_ms;  // paused there; without it, playing from 0
     std::string stills = ".";     // the folder that S writes stills into
-    bool once = false;            // play to the end once and finish, as a viewer watches
     // While playing, frames are drawn at the size that keeps the display's rate (a still always at
     // the full size); with full_size, every frame at the full size whatever it costs.
     bool full_size = false;
-    double display_interval_ms = 1000.0 / 60.0;
+    double display_interval_ms = assumed_display_interval_ms;
 };
 
 class PreviewSession {
@@ -35,8 +35,7 @@ public:
 
     // Needs a current context with both entry-point tables loaded and its drawing prepared at the
     // frame size (prepare_drawing). Builds the scenes from the shader folder and watches it.
-    // Reloads and stills are reported on out, failures on errors. Started to play once, a scene
-    // that does not build is the std::runtime_error of the demo's description instead.
+    // Reloads and stills are reported on out, failures on errors.
     PreviewSession(tavolune::ShaderFolder folder, PreviewStart start, std::ostream& out,
                    std::ostream& errors);
 
@@ -45,8 +44,6 @@ public:
     void apply(PreviewCommand command);
     // The picture drawn by the last update reached the screen: the frame's time, for the title.
     void frame_presented(Clock::time_point begun, Clock::time_point ended);
-    // Played to the end once, when started so.
-    bool finished() const { return clock_.finished(); }
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
     // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);

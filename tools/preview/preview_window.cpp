@@ -3,17 +3,24 @@
 
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
-#include "preview/letterbox.hpp"
+#include "playback/letterbox.hpp"
+#include "timeline.hpp"
 
 namespace brelvik::preview {
 
-PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen, bool viewer)
+PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen, bool watch)
     : surface_("Brelvik preview", width, height, sdl::shown_window_flags, sdl::plain_pixel_format),
-      translator_(viewer) {
+      translator_(watch) {
     surface_.make_current();
     surface_.pace_by_display();
-    if (fullscreen || viewer) toggle_fullscreen();
-    if (viewer) SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreen || watch) toggle_fullscreen();
+    if (watch) SDL_ShowCursor(SDL_DISABLE);
+}
+
+DrawingSize PreviewWindow::drawable_size() const {
+    DrawingSize size{0, 0};
+    SDL_GL_GetDrawableSize(surface_.window(), &size.width, &size.height);
+    return size;
 }
 
 void PreviewWindow::toggle_fullscreen() {
@@ -36,7 +43,7 @@ gl::Resolver PreviewWindow::resolver() const { return sdl::gl_resolver(); }
 double PreviewWindow::display_interval_ms() const {
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(surface_.window(), &mode) != 0 || mode.refresh_rate <= 0)
-        return 1000.0 / 60.0;
+        return assumed_display_interval_ms;
     return 1000.0 / mode.refresh_rate;
 }
 

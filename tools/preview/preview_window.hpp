@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
 #include "offscreen/render_target.hpp"
 #include "preview/change_waker.hpp"
@@ -21,10 +22,11 @@ namespace brelvik::preview {
 class PreviewWindow {
 public:
     // A client area of width by height, on the loop's display; fullscreen from the start when
-    // asked. A viewer's window is fullscreen without the pointer, and only quitting acts in it.
+    // asked. The watch mode's window is fullscreen without the pointer, and only quitting acts in
+    // it.
     // Throws a FatalError with SDL's reason on failure, leaving nothing behind.
     PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false,
-                  bool viewer = false);
+                  bool watch = false);
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
@@ -49,6 +51,9 @@ public:
     // Borderless fullscreen on the window's display, or back to the window at its earlier size.
     void toggle_fullscreen();
     void set_title(const std::string& title);
+    // The size of the window's default framebuffer, and its presentation, for the watch mode.
+    DrawingSize drawable_size() const;
+    void swap() { surface_.present(); }
     // The picture (the area last drawn) scaled into the window with its shape kept, then shown.
     void present(const offscreen::RenderTarget& picture);
 

@@ -1,0 +1,88 @@
+// The watch mode over any platform layer: the demo's timeline step, drawn offscreen at the largest
+// sample count the driver offers, at the size that keeps the display's rate, scaled to the window.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "demo_scenes.hpp"
+#include "drawing_size.hpp"
+#include "gl_toolkit/framebuffer.hpp"
+#include "playback/drawing_size_controller.hpp"
+#include "tavolune/shader_folder.hpp"
+#include "timeline.hpp"
+#include "watch/watch_event.hpp"
+#include "watch/watch_title.hpp"
+
+namespace brelvik::watch {
+
+class WatchPlayer {
+public:
+    // Needs a current context with both entry-point tables loaded (gl::load_player_tables), on a
+    // window of any pixel format. Prepares the drawing at the frame size and builds both scenes
+    // from the folder in the demo's order: a scene that does not build is the demo's FatalError,
+    // thrown before any picture. With full_size every frame is drawn at 1920 x 1080 whatever it
+    // costs; otherwise at the size that keeps a frame within display_interval_ms.
+    WatchPlayer(const tavolune::ShaderFolder& folder, double display_interval_ms,
+                bool full_size = false);
+
+    // Plays the demo's timeline once, from now, by its own step: its clock, its close rule (a
+    // close request, Escape or Q) and its end after the first presented frame at 30 s or later.
+    // Platform gives now() (a steady clock), pump(handler of WindowEvent) that never waits,
+    // drawable_size() with width and height, swap(), and set_title(text), which a platform may
+    // ignore.
+    template <typename Platform>
+    void play(Platform& platform) {
+        const auto start = platform.now();
+        float elapsed = elapsed_ms(platform.now() - start);
+        while (elapsed < demo_end_ms) {
+            const DrawingSize size = drawing_size();
+            samples_.bind(size.width, size.height);
+            Shell<Platform> shell{platform, *this, size};
+            const auto begun = platform.now();
+            elapsed = timeline_step(shell, start, scenes_.balls, scenes_.fractals, size);
+            frame_drawn(std::chrono::duration<double, std::milli>(platform.now() - begun).count());
+            platform.set_title(watch_title(elapsed, size));
+        }
+    }
+
+    // The size the next frame is drawn at.
+    DrawingSize drawing_size() const { return sizes_ ? sizes_->size() : full_drawing_size; }
+    int samples() const { return samples_.samples(); }
+
+private:
+    // What the timeline step needs, over the platform: its events as the timeline's, and the
+    // picture shown in the window.
+    template <typename Platform>
+    struct Shell {
+        Platform& platform;
+        const WatchPlayer& player;
+        DrawingSize drawn;
+
+        auto now() const { return platform.now(); }
+        template <typename Handler>
+        void pump(Handler&& handler) {
+            platform.pump([&handler](WindowEvent event) { handler(timeline_event(event)); });
+        }
+        void present() {
+            const auto window = platform.drawable_size();
+            player.show(drawn, window.width, window.height);
+            platform.swap();
+        }
+    };
+
+    // The drawn area, averaged to one sample, scaled into the window's default framebuffer with
+    // its shape kept, black bars beside it.
+    void show(DrawingSize drawn, int window_width, int window_height) const;
+    void frame_drawn(double drawing_ms);
+
+    DemoScenes scenes_;
+    gl_toolkit::Framebuffer samples_;
+    // Only for a multisampled framebuffer: a multisampled source can only be blitted at its own
+    // size, so its samples are averaged into this one first, which is then scaled.
+    std::optional<gl_toolkit::Framebuffer> picture_;
+    std::optional<DrawingSizeController> sizes_;
+};
+
+}  // namespace brelvik::watch

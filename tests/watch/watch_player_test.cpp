@@ -1,0 +1,138 @@
+// The watch mode on a real offscreen context, driven by a scripted clock and scripted events.
+#include "watch/watch_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "diagnostics/fatal_error.hpp"
+#include "support/gl_context.hpp"
+
+namespace brelvik::watch {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Readings of the clock in milliseconds (the start, the first loop test, then one per frame),
+// the events of each frame's pump, and what the watch made of each frame.
+struct ScriptedPlatform {
+    std::vector<long> readings_ms;
+    std::vector<std::vector<WindowEvent>> events_per_frame = {};
+    std::size_t next_reading = 0;
+    std::size_t pumps = 0;
+    int swaps = 0;
+    std::vector<std::string> titles = {};
+
+    std::chrono::steady_clock::time_point now() {
+        const long ms = readings_ms.at(std::min(next_reading, readings_ms.size() - 1));
+        ++next_reading;
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms));
+    }
+    template <typename Handler>
+    void pump(Handler&& handler) {
+        if (pumps < events_per_frame.size()) {
+            for (const WindowEvent event : events_per_frame[pumps]) handler(event);
+        }
+        ++pumps;
+    }
+    DrawingSize drawable_size() const { return {64, 36}; }
+    void swap() { ++swaps; }
+    void set_title(const std::string& title) { titles.push_back(title); }
+};
+
+// Each frame reads the clock twice more than the timeline does: before and after its drawing,
+// for the drawing size. These readings give every frame the same time at all three.
+std::vector<long> frames_at(std::initializer_list<long> frame_ms) {
+    std::vector<long> readings{5000, 5000};
+    for (const long ms : frame_ms) readings.insert(readings.end(), 3, 5000 + ms);
+    return readings;
+}
+
+class WatchPlayerTest : public testing::GlTest {
+protected:
+    tavolune::ShaderFolder folder_{std::filesystem::path(BRELVIK_SOURCE_DIR) /
+                                   "src/tavolune/shaders"};
+};
+
+TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySeconds) {
+    WatchPlayer player(folder_, 1000.0 / 60.0);
+    EXPECT_EQ(player.samples(), gl_toolkit::largest_sample_count());
+    ScriptedPlatform platform{frames_at({1000, 11999, 12000, 29999, 30000, 31000})};
+    player.play(platform);
+    EXPECT_EQ(platform.swaps, 5);
+    ASSERT_EQ(platform.titles.size(), 5u);
+    EXPECT_EQ(platform.titles[0].rfind("Brelvik — 1.000 s — balls — playing", 0), 0u)
+        << platform.titles[0];
+    EXPECT_EQ(platform.titles[1].rfind("Brelvik — 11.999 s — balls", 0), 0u) << platform.titles[1];
+    EXPECT_EQ(platform.titles[2].rfind("Brelvik — 12.000 s — fractals", 0), 0u)
+        << platform.titles[2];
+    EXPECT_EQ(platform.titles[4].rfind("Brelvik — 30.000 s — fractals", 0), 0u)
+        << platform.titles[4];
+}
+
+// The end keys (Escape, Q) and the close request are the demo's close request: the frame in progress is drawn
+// and shown, then the watch ends. Any other event changes nothing.
+TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
+    struct Case {
+        WindowEvent event;
+        int swaps;
+    };
+    const Case cases[] = {
+        {WindowEvent::end_key, 2},
+        {WindowEvent::close_request, 2},
+        {WindowEvent::other, 4},
+    };
+    WatchPlayer player(folder_, 1000.0 / 60.0);
+    for (const Case& c : cases) {
+        ScriptedPlatform platform{frames_at({1000, 2000, 3000, 30000}), {{}, {c.event}}};
+        player.play(platform);
+        EXPECT_EQ(platform.swaps, c.swaps) << static_cast<int>(c.event);
+    }
+    EXPECT_EQ(timeline_event(WindowEvent::end_key), WindowEvent::close_request);
+    EXPECT_EQ(timeline_event(WindowEvent::close_request), WindowEvent::close_request);
+    EXPECT_EQ(timeline_event(WindowEvent::other), WindowEvent::other);
+}
+
+TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
+    WatchPlayer player(folder_, 1000.0 / 60.0);
+    EXPECT_EQ(player.drawing_size(), full_drawing_size);
+    // Each frame's drawing takes 100 ms by this clock: far beyond a 60 Hz display's interval.
+    ScriptedPlatform platform{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    player.play(platform);
+    EXPECT_NE(player.drawing_size(), full_drawing_size);
+    EXPECT_NE(platform.titles.back().find(" — drawn at "), std::string::npos)
+        << platform.titles.back();
+    WatchPlayer whole(folder_, 1000.0 / 60.0, true);
+    ScriptedPlatform again{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    whole.play(again);
+    EXPECT_EQ(whole.drawing_size(), full_drawing_size);
+}
+
+TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("brelvik-watch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    for (const char* name : {"tav-fractals.frag", "tav-balls.frag", "triangle.vert"})
+        std::filesystem::copy_file(folder_.path_of(name), scratch / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    {
+        std::ofstream(scratch / "tav-balls.frag") << "#version 330\nout vec4 c;\nvoid main() { c = ; }\n";
+    }
+    try {
+        WatchPlayer player(tavolune::ShaderFolder(scratch), 1000.0 / 60.0);
+        ADD_FAILURE() << "a broken balls shader was taken";
+    } catch (const FatalError& error) {
+        EXPECT_NE(std::string(error.what()).find("tav-balls.frag"), std::string::npos)
+            << error.what();
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace brelvik::watch
