@@ -46,4 +46,24 @@ bool is_identifier_char(char c);
 bool is_space(char c);
 std::string_view trimmed(std::string_view text);
 
+// Calls read(begin, end) at each word "uniform" of the code outside a directive, with the word's
+// bounds; read gives the position from which the scan goes on, end at the least.
+template <typename Read>
+void for_each_uniform_keyword(const SourceLines& source, Read&& read) {
+    const std::string& code = source.code();
+    std::size_t i = 0;
+    while (i < code.size()) {
+        if (!is_identifier_char(code[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < code.size() && is_identifier_char(code[end])) ++end;
+        if (std::string_view(code).substr(i, end - i) == "uniform" && !source.in_directive(i)) {
+            end = read(i, end);
+        }
+        i = end;
+    }
+}
+
 }  // namespace brelvik::gl_toolkit

@@ -69,22 +69,13 @@ std::optional<UniformBlock> read_block(const std::string& code, std::size_t star
 std::vector<UniformBlock> find_uniform_blocks(const SourceLines& source) {
     const std::string& code = source.code();
     std::vector<UniformBlock> found;
-    std::size_t i = 0;
-    while (i < code.size()) {
-        if (!is_identifier_char(code[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && is_identifier_char(code[end])) ++end;
-        if (std::string_view(code).substr(i, end - i) == "uniform" && !source.in_directive(i)) {
-            if (auto block = read_block(code, i, end)) {
-                end = block->tail.end;
-                found.push_back(std::move(*block));
-            }
-        }
-        i = end;
-    }
+    for_each_uniform_keyword(source, [&](std::size_t begin, std::size_t end) {
+        auto block = read_block(code, begin, end);
+        if (!block) return end;
+        end = block->tail.end;
+        found.push_back(std::move(*block));
+        return end;
+    });
     return found;
 }
 

@@ -107,19 +107,9 @@ std::size_t read_declaration(const std::string& code, std::size_t start, std::si
 std::vector<UniformDeclaration> find_uniform_declarations(const SourceLines& source) {
     const std::string& code = source.code();
     std::vector<UniformDeclaration> found;
-    std::size_t i = 0;
-    while (i < code.size()) {
-        if (!is_identifier_char(code[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < code.size() && is_identifier_char(code[end])) ++end;
-        if (std::string_view(code).substr(i, end - i) == "uniform" && !source.in_directive(i)) {
-            end = read_declaration(code, i, end, found);
-        }
-        i = end;
-    }
+    for_each_uniform_keyword(source, [&](std::size_t begin, std::size_t end) {
+        return read_declaration(code, begin, end, found);
+    });
     return found;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/close_request.hpp"
 #include "support/demo_harness.hpp"
 
 namespace brelvik {
@@ -67,12 +68,7 @@ TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACl
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(demo->running()) << demo->output();
 
-    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
-    const auto status = demo->wait_for_exit(testing::ending_bound);
-    ASSERT_TRUE(status.has_value()) << "still running after the close request";
-    EXPECT_EQ(*status, 0) << demo->output();
-    EXPECT_EQ(demo->output(), "");
-    EXPECT_TRUE(eventually([&] { return !window_shown(); }, 5s));
+    testing::expect_close_request_ends_it(*session_, *demo, [&] { return window_shown(); });
 }
 
 TEST_F(DemoProgramTest, TheCloseShortcutAndSigtermEndItWithStatusZero) {

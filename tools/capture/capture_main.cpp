@@ -12,8 +12,8 @@
 #include "capture/progress.hpp"
 #include "capture/stop_request.hpp"
 #include "capture/timeline_renderer.hpp"
-#include "command_line/program_version.hpp"
 #include "command_line/shader_location.hpp"
+#include "command_line/tool_command_line.hpp"
 #include "diagnostics/fatal_error.hpp"
 #include "keys_file/keys_file.hpp"
 #include "picture_files/file_writing.hpp"
@@ -116,20 +116,11 @@ void capture_sheet(const CaptureOptions& options) {
 int main(int argc, char** argv) {
     stop_on_interrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (brelvik::command_line::asks_for_version(arguments)) {
-        std::cout << brelvik::command_line::version_line("brelvik-capture");
-        return EXIT_SUCCESS;
-    }
-    const ParsedOptions parsed = parse_capture_options(arguments);
-    if (std::holds_alternative<HelpRequested>(parsed)) {
-        std::cout << capture_usage;
-        return EXIT_SUCCESS;
-    }
-    if (const auto* error = std::get_if<OptionsError>(&parsed)) {
-        std::cerr << "brelvik-capture: " << error->message << " (--help lists the options)\n";
-        return 2;
-    }
-    const CaptureOptions& options = std::get<CaptureOptions>(parsed);
+    const auto read =
+        brelvik::command_line::read_tool_command_line<CaptureOptions, HelpRequested, OptionsError>(
+            "brelvik-capture", arguments, parse_capture_options, capture_usage);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const CaptureOptions& options = std::get<CaptureOptions>(read);
     brelvik::install_fatal_terminate_handler();
     try {
         switch (options.output) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "command_line/program_version.hpp"
 #include "command_line/shader_location.hpp"
+#include "command_line/tool_command_line.hpp"
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
@@ -45,20 +45,12 @@ struct WatchWindow {
 int main(int argc, char** argv) {
     using namespace brelvik::preview;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (brelvik::command_line::asks_for_version(arguments)) {
-        std::cout << brelvik::command_line::version_line("brelvik-preview");
-        return EXIT_SUCCESS;
-    }
-    const ParsedPreviewOptions parsed = parse_preview_options(arguments);
-    if (std::holds_alternative<PreviewHelpRequested>(parsed)) {
-        std::cout << preview_usage;
-        return EXIT_SUCCESS;
-    }
-    if (const auto* error = std::get_if<PreviewOptionsError>(&parsed)) {
-        std::cerr << "brelvik-preview: " << error->message << " (--help lists the options)\n";
-        return 2;
-    }
-    const PreviewOptions& options = std::get<PreviewOptions>(parsed);
+    const auto read =
+        brelvik::command_line::read_tool_command_line<PreviewOptions, PreviewHelpRequested,
+                                                      PreviewOptionsError>(
+            "brelvik-preview", arguments, parse_preview_options, preview_usage);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const PreviewOptions& options = std::get<PreviewOptions>(read);
     // X11 takes a UTF-8 title (the dashes of the state) only under a UTF-8 character locale.
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
