@@ -13,7 +13,7 @@
 #include "gl_toolkit/shader_program.hpp"
 #include "gl_toolkit/uniform_info.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -27,7 +27,7 @@ struct DeclaredUniform {
 
 std::map<std::string, DeclaredUniform> active_uniforms(GLuint program) {
     std::map<std::string, DeclaredUniform> found;
-    for (ActiveUniform& listed : query_active_uniforms(program)) {
+    for (gl_toolkit::ActiveUniform& listed : gl_toolkit::query_active_uniforms(program)) {
         std::string declared = listed.name;
         const bool array = declared.ends_with("[0]");
         if (array) declared.resize(declared.size() - 3);
@@ -38,7 +38,8 @@ std::map<std::string, DeclaredUniform> active_uniforms(GLuint program) {
 }
 
 // A struct's members are listed as "s.member": such a uniform has no value of one type to set.
-bool lists_members_of(const std::map<std::string, DeclaredUniform>& active, const std::string& name) {
+bool lists_members_of(const std::map<std::string, DeclaredUniform>& active,
+                      const std::string& name) {
     return std::any_of(active.begin(), active.end(), [&](const auto& row) {
         return row.first.starts_with(name + ".") || row.first.starts_with(name + "[");
     });
@@ -74,10 +75,14 @@ std::string component_bits(std::size_t k, const Slots& slots, const std::string&
         append_index(value, component);
     }
     switch (slots.shape.kind) {
-        case UniformShape::Kind::floating: return "floatBitsToUint(" + value + ")";
-        case UniformShape::Kind::signed_integer: return "uint(" + value + ")";
-        case UniformShape::Kind::unsigned_integer: return value;
-        case UniformShape::Kind::boolean: return "(" + value + " ? 1u : 0u)";
+        case UniformShape::Kind::floating:
+            return "floatBitsToUint(" + value + ")";
+        case UniformShape::Kind::signed_integer:
+            return "uint(" + value + ")";
+        case UniformShape::Kind::unsigned_integer:
+            return value;
+        case UniformShape::Kind::boolean:
+            return "(" + value + " ? 1u : 0u)";
     }
     return "0u";
 }
@@ -180,38 +185,40 @@ std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initi
     std::size_t slot_count = 0;
     for (std::size_t k = 0; k < source.initialised.size(); ++k) {
         const EsInitialised& initialised = source.initialised[k];
-        const std::string where = std::string(path) + ", line " +
-                                  std::to_string(initialised.line) + ": the uniform " +
-                                  initialised.name;
+        const std::string where = std::string(path) + ", line " + std::to_string(initialised.line) +
+                                  ": the uniform " + initialised.name;
         const auto row = active.find(initialised.name);
         if (row == active.end()) {
             if (lists_members_of(active, initialised.name)) {
                 return InitialValuesError{
-                    where + " is a structure, whose initial value the page cannot set: give "
-                            "each member a uniform of its own"};
+                    where +
+                    " is a structure, whose initial value the page cannot set: give "
+                    "each member a uniform of its own"};
             }
             continue;  // left out by the preprocessor or the linker: nothing to set
         }
         const auto shape = shape_of(row->second.type);
         if (!shape) {
-            return InitialValuesError{where + " is of a type whose initial value the page "
-                                              "cannot set"};
+            return InitialValuesError{where +
+                                      " is of a type whose initial value the page "
+                                      "cannot set"};
         }
         declarations.emplace(k, Slots{slot_count, row->second, *shape});
         slot_count += 1 + static_cast<std::size_t>(shape->components * row->second.size);
     }
     if (declarations.empty()) return values;
 
-    auto built = ShaderProgram::build(
-        {covering_vertex_shader, source.evaluator + evaluator_main(declarations)}, Dialect::es);
-    if (auto* error = std::get_if<BuildError>(&built)) {
+    auto built = gl_toolkit::ShaderProgram::build(
+        {covering_vertex_shader, source.evaluator + evaluator_main(declarations)},
+        gl_toolkit::Dialect::es);
+    if (auto* error = std::get_if<gl_toolkit::BuildError>(&built)) {
         return InitialValuesError{"cannot work out the initial values of the uniforms of " +
                                   std::string(path) + " for WebGL 2: " + error->text};
     }
     const GLsizei width = static_cast<GLsizei>(std::min<std::size_t>(slot_count, 256));
     const GLsizei height = static_cast<GLsizei>((slot_count + 255) / 256);
     const auto pixels =
-        draw_and_read(std::get<ShaderProgram>(built).program(), width, height);
+        draw_and_read(std::get<gl_toolkit::ShaderProgram>(built).program(), width, height);
     if (!pixels) {
         return InitialValuesError{"cannot work out the initial values of the uniforms of " +
                                   std::string(path) + " for WebGL 2: no target to draw them into"};
@@ -223,14 +230,19 @@ std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initi
                static_cast<std::uint32_t>(bytes[3]) << 24;
     };
     for (const auto& [k, slots] : declarations) {
-        if (word(slots.first) != 1) continue;  // its declaration is in a part the preprocessor skips
-        UniformInitialiser value{slots.uniform.name, slots.uniform.type, slots.uniform.size, {},
+        if (word(slots.first) != 1)
+            continue;  // its declaration is in a part the preprocessor skips
+        UniformInitialiser value{slots.uniform.name,
+                                 slots.uniform.type,
+                                 slots.uniform.size,
+                                 {},
                                  source.initialised[k].line};
-        const std::size_t words = static_cast<std::size_t>(slots.shape.components * slots.uniform.size);
+        const std::size_t words =
+            static_cast<std::size_t>(slots.shape.components * slots.uniform.size);
         for (std::size_t n = 0; n < words; ++n) value.words.push_back(word(slots.first + 1 + n));
         values.push_back(std::move(value));
     }
     return values;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -1,4 +1,5 @@
-// The values that a desktop source's uniform initialisers give, worked out by the GL for its ES form.
+// The values that a desktop source's uniform initialisers give, worked out by the GL for its ES
+// form.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "glsl_es/es_source.hpp"
 #include "glsl_es/uniform_initialiser.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // Why the values could not be had: one description that names the file, and the line and the
 // uniform where one is at fault.
@@ -27,4 +28,4 @@ struct InitialValuesError {
 std::variant<std::vector<UniformInitialiser>, InitialValuesError> evaluate_initial_values(
     GLuint program, const EsSource& source, std::string_view path);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

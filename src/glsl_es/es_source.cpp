@@ -12,7 +12,7 @@
 #include "glsl_es/uniform_declaration.hpp"
 #include "glsl_es/version_rule.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -98,7 +98,8 @@ std::string_view float_base_type(std::string_view type) {
 // The writing: what the reading found, as edits of the read text in both forms.
 class EsWriter {
 public:
-    EsWriter(const SourceLines& source, BuildStage stage) : source_(source), stage_(stage) {}
+    EsWriter(const SourceLines& source, gl_toolkit::BuildStage stage)
+        : source_(source), stage_(stage) {}
 
     EsSource run(std::string_view glsl) {
         const SourceOpening opening = read_opening(source_);
@@ -158,7 +159,7 @@ private:
         const std::string precision =
             "precision highp float;\nprecision highp int;\n" + opaque_precisions();
         std::string evaluator_header = precision + std::string(evaluator_stage_words);
-        if (stage_ == BuildStage::vertex) evaluator_header += evaluator_vertex_words;
+        if (stage_ == gl_toolkit::BuildStage::vertex) evaluator_header += evaluator_vertex_words;
         edits_.push_back({{header_at, header_at},
                           precision + line_directive,
                           evaluator_header + line_directive});
@@ -270,16 +271,16 @@ private:
     }
 
     const SourceLines& source_;
-    BuildStage stage_;
+    gl_toolkit::BuildStage stage_;
     std::vector<Edit> edits_;
     std::vector<EsInitialised> initialised_;
 };
 
 }  // namespace
 
-EsSource to_es_source(std::string_view glsl, BuildStage stage) {
+EsSource to_es_source(std::string_view glsl, gl_toolkit::BuildStage stage) {
     const SourceLines source(glsl);
     return EsWriter(source, stage).run(glsl);
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -7,7 +7,7 @@
 
 #include "gl_toolkit/build_error.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // A uniform that the desktop source declares with an initialiser.
 struct EsInitialised {
@@ -45,6 +45,6 @@ struct EsSource {
 // Initialisers are not judged here: what GLSL takes as one is a constant expression after the
 // preprocessor, which only the compiler reads right. A declaration that does not parse as uniform
 // declarators is left as it is, for the compiler to name.
-EsSource to_es_source(std::string_view glsl, BuildStage stage);
+EsSource to_es_source(std::string_view glsl, gl_toolkit::BuildStage stage);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -9,7 +9,7 @@
 #include "gl_toolkit/nul_terminated.hpp"
 #include "gl_toolkit/uniform_info.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -43,7 +43,7 @@ void read_element(GLuint program, GLint location, const UniformShape& shape,
 
 InitialValues InitialValues::read_back(GLuint program) {
     std::vector<UniformInitialiser> values;
-    for (const ActiveUniform& row : query_active_uniforms(program)) {
+    for (const gl_toolkit::ActiveUniform& row : gl_toolkit::query_active_uniforms(program)) {
         const auto shape = shape_of(row.type);
         if (!shape || row.location < 0 || row.size < 1) continue;
         UniformInitialiser value{row.name, row.type, row.size, {}};
@@ -54,7 +54,7 @@ InitialValues InitialValues::read_back(GLuint program) {
             GLint location = row.location;
             if (element > 0) {
                 const std::string name =
-                    to_nul_terminated(stem + "[" + std::to_string(element) + "]");
+                    gl_toolkit::to_nul_terminated(stem + "[" + std::to_string(element) + "]");
                 location = gl::api.glGetUniformLocation(program, name.c_str());
             }
             read_element(program, location, *shape, value.words);
@@ -66,4 +66,4 @@ InitialValues InitialValues::read_back(GLuint program) {
 
 void InitialValues::restore(GLuint program) const { set_initial_values(program, values_); }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

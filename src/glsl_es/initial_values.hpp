@@ -7,9 +7,9 @@
 #include "gl_toolkit/initial_state.hpp"
 #include "glsl_es/uniform_initialiser.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
-class InitialValues final : public InitialState {
+class InitialValues final : public gl_toolkit::InitialState {
 public:
     explicit InitialValues(std::vector<UniformInitialiser> values) : values_(std::move(values)) {}
 
@@ -26,4 +26,4 @@ private:
     std::vector<UniformInitialiser> values_;
 };
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::vector<Span> find_interface_layouts(const SourceLines& source) {
     return found;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

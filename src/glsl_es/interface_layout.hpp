@@ -5,11 +5,11 @@
 
 #include "glsl_es/source_lines.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // Each "layout(...)" outside directives that qualifies an in or out declaration (with or without
 // an interpolation word between), from its word to its ')'. The others, on uniforms and blocks,
 // are not listed.
 std::vector<Span> find_interface_layouts(const SourceLines& source);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

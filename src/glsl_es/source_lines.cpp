@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 bool is_identifier_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
@@ -120,4 +120,4 @@ bool SourceLines::in_directive(std::size_t position) const {
     return directive_[static_cast<std::size_t>(line_number_at(position) - 1)];
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // A stretch of the read text, [begin, end).
 struct Span {
@@ -66,4 +66,4 @@ void for_each_uniform_keyword(const SourceLines& source, Read&& read) {
     }
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

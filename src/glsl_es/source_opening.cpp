@@ -1,7 +1,7 @@
 // Finding the version line and the start of a source's declarations.
 #include "glsl_es/source_opening.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -50,4 +50,4 @@ SourceOpening read_opening(const SourceLines& source) {
     return opening;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

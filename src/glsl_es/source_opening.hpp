@@ -7,7 +7,7 @@
 
 #include "glsl_es/source_lines.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 struct SourceOpening {
     // "#version 330 core": its line and its words after "version".
@@ -24,4 +24,4 @@ struct SourceOpening {
 
 SourceOpening read_opening(const SourceLines& source);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::vector<std::string> non_finite_notes(const StageInitialValues& stage) {
     return notes;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

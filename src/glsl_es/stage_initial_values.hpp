@@ -10,7 +10,7 @@
 #include "glsl_es/es_source.hpp"
 #include "glsl_es/uniform_initialiser.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // One stage of a program: its file, its ES form and the initial values worked out for it.
 struct StageInitialValues {
@@ -30,4 +30,4 @@ std::optional<std::string> cross_stage_refusal(const StageInitialValues& vertex,
 // values to the implementation, so the page's may not be the desktop's.
 std::vector<std::string> non_finite_notes(const StageInitialValues& stage);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -5,7 +5,7 @@
 
 #include "glsl_es/uniform_declaration.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<UniformBlock> find_uniform_blocks(const SourceLines& source) {
     return found;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

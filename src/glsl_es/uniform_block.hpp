@@ -7,7 +7,7 @@
 
 #include "glsl_es/source_lines.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // "layout(std140) uniform Name { float a; vec2 b; } instance[2];"
 struct UniformBlock {
@@ -22,4 +22,4 @@ struct UniformBlock {
 // Every block outside directives, in the order of the text.
 std::vector<UniformBlock> find_uniform_blocks(const SourceLines& source);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 std::string on_one_line(std::string_view text) {
     std::string line(trimmed(text));
@@ -113,4 +113,4 @@ std::vector<UniformDeclaration> find_uniform_declarations(const SourceLines& sou
     return found;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -7,7 +7,7 @@
 
 #include "glsl_es/source_lines.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // "uniform T a = x, b, c[2] = y;": its declarators that have an initialiser.
 struct UniformDeclaration {
@@ -31,4 +31,4 @@ std::vector<UniformDeclaration> find_uniform_declarations(const SourceLines& sou
 // The text on one line: trimmed, its line endings spaces.
 std::string on_one_line(std::string_view text);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -6,10 +6,10 @@
 #include "gl/player_functions.hpp"
 #include "gl_toolkit/nul_terminated.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 std::optional<UniformShape> shape_of(GLenum type) {
-    const GlType* row = find_gl_type(type);
+    const gl_toolkit::GlType* row = gl_toolkit::find_gl_type(type);
     return row == nullptr ? std::nullopt : row->shape;
 }
 
@@ -99,9 +99,9 @@ void set_initial_values(GLuint program, const std::vector<UniformInitialiser>& i
             initial.words.size() != static_cast<std::size_t>(shape->components * initial.count)) {
             continue;
         }
-        const std::string name = to_nul_terminated(initial.name);
+        const std::string name = gl_toolkit::to_nul_terminated(initial.name);
         write_values(gl::api.glGetUniformLocation(program, name.c_str()), initial);
     }
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

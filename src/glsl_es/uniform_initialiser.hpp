@@ -9,10 +9,10 @@
 #include "gl/gl_functions.hpp"
 #include "gl_toolkit/gl_type.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 // What the values of one element of a uniform type are: how many, and of which kind.
-using UniformShape = GlType::Shape;
+using UniformShape = gl_toolkit::GlType::Shape;
 
 // The shape of the scalar, vector and matrix types; nothing for samplers and the rest.
 std::optional<UniformShape> shape_of(GLenum type);
@@ -36,4 +36,4 @@ UniformInitialiser float_initialiser(std::string name, const std::vector<float>&
 // removed has location -1, whose writes GL ignores.
 void set_initial_values(GLuint program, const std::vector<UniformInitialiser>& initialisers);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 namespace {
 
@@ -65,4 +65,4 @@ VersionRule judge_version(const std::optional<SourceOpening::Version>& version) 
     return {VersionRule::Kind::desktop, {}};
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

@@ -6,7 +6,7 @@
 
 #include "glsl_es/source_opening.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 
 struct VersionRule {
     enum class Kind {
@@ -23,4 +23,4 @@ struct VersionRule {
 // (a file without a version line is 1.10) have the built-ins that 1.40 removed and ES never had.
 VersionRule judge_version(const std::optional<SourceOpening::Version>& version);
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

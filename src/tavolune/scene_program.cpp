@@ -48,52 +48,51 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> build_texts(
 
 // The text in GLSL ES, and the source that the evaluator works from; a text that could not be read
 // stays the reason it could not.
-gl_toolkit::EsSource take_as_es(import_utils::LoadedText& text, gl_toolkit::BuildStage stage) {
+glsl_es::EsSource take_as_es(import_utils::LoadedText& text, gl_toolkit::BuildStage stage) {
     auto* glsl = std::get_if<std::string>(&text);
     if (glsl == nullptr) return {};
-    gl_toolkit::EsSource source = gl_toolkit::to_es_source(*glsl, stage);
+    glsl_es::EsSource source = glsl_es::to_es_source(*glsl, stage);
     *glsl = source.text;
     return source;
 }
 
 // The initial values of both stages of an ES program, worked out and set.
 std::optional<SceneProgramError> set_es_initial_values(gl_toolkit::ShaderProgram& program,
-                                                       const gl_toolkit::EsSource& vertex,
+                                                       const glsl_es::EsSource& vertex,
                                                        const std::string& vertex_path,
-                                                       const gl_toolkit::EsSource& fragment,
+                                                       const glsl_es::EsSource& fragment,
                                                        const std::string& fragment_path) {
     struct Stage {
-        const gl_toolkit::EsSource& source;
+        const glsl_es::EsSource& source;
         const std::string& path;
         gl_toolkit::BuildStage stage;
     };
     const Stage stages[] = {{vertex, vertex_path, gl_toolkit::BuildStage::vertex},
                             {fragment, fragment_path, gl_toolkit::BuildStage::fragment}};
-    std::vector<gl_toolkit::UniformInitialiser> found[2];
+    std::vector<glsl_es::UniformInitialiser> found[2];
     for (std::size_t i = 0; i < 2; ++i) {
         const Stage& stage = stages[i];
-        auto values =
-            gl_toolkit::evaluate_initial_values(program.program(), stage.source, stage.path);
-        if (auto* error = std::get_if<gl_toolkit::InitialValuesError>(&values)) {
+        auto values = glsl_es::evaluate_initial_values(program.program(), stage.source, stage.path);
+        if (auto* error = std::get_if<glsl_es::InitialValuesError>(&values)) {
             return SceneProgramError{error->description, stage.stage};
         }
-        found[i] = std::move(std::get<std::vector<gl_toolkit::UniformInitialiser>>(values));
+        found[i] = std::move(std::get<std::vector<glsl_es::UniformInitialiser>>(values));
     }
-    const gl_toolkit::StageInitialValues vertex_values{vertex_path, vertex, found[0]};
-    const gl_toolkit::StageInitialValues fragment_values{fragment_path, fragment, found[1]};
+    const glsl_es::StageInitialValues vertex_values{vertex_path, vertex, found[0]};
+    const glsl_es::StageInitialValues fragment_values{fragment_path, fragment, found[1]};
     // The desktop's linker refuses what the browser's cannot see, in the desktop's own words.
-    if (const auto refusal = gl_toolkit::cross_stage_refusal(vertex_values, fragment_values)) {
+    if (const auto refusal = glsl_es::cross_stage_refusal(vertex_values, fragment_values)) {
         return SceneProgramError{"cannot build the program of " + fragment_path + ": " + *refusal,
                                  gl_toolkit::BuildStage::link};
     }
     for (const auto* stage : {&vertex_values, &fragment_values}) {
-        for (const std::string& note : gl_toolkit::non_finite_notes(*stage)) {
+        for (const std::string& note : glsl_es::non_finite_notes(*stage)) {
             std::fprintf(stderr, "%s\n", note.c_str());
         }
     }
-    std::vector<gl_toolkit::UniformInitialiser> initial;
+    std::vector<glsl_es::UniformInitialiser> initial;
     for (auto& values : found) initial.insert(initial.end(), values.begin(), values.end());
-    auto state = std::make_unique<gl_toolkit::InitialValues>(std::move(initial));
+    auto state = std::make_unique<glsl_es::InitialValues>(std::move(initial));
     state->restore(program.program());
     program.keep_initial_state(std::move(state));
     return std::nullopt;
@@ -130,8 +129,8 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     const ShaderFolder& folder, std::string_view fragment_name, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex, gl_toolkit::Dialect dialect) {
     const std::string fragment_path = folder.path_of(fragment_name);
-    gl_toolkit::EsSource es_fragment;
-    gl_toolkit::EsSource es_vertex;
+    glsl_es::EsSource es_fragment;
+    glsl_es::EsSource es_vertex;
     if (dialect == gl_toolkit::Dialect::es) {
         es_fragment = take_as_es(fragment, gl_toolkit::BuildStage::fragment);
         es_vertex = take_as_es(vertex, gl_toolkit::BuildStage::vertex);
@@ -140,8 +139,8 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     auto* program = std::get_if<gl_toolkit::ShaderProgram>(&built);
     if (program == nullptr) return built;
     if (dialect == gl_toolkit::Dialect::desktop) {
-        program->keep_initial_state(std::make_unique<gl_toolkit::InitialValues>(
-            gl_toolkit::InitialValues::read_back(program->program())));
+        program->keep_initial_state(std::make_unique<glsl_es::InitialValues>(
+            glsl_es::InitialValues::read_back(program->program())));
         return built;
     }
     if (auto error = set_es_initial_values(*program, es_vertex, folder.path_of(vertex_shader_name),

@@ -15,7 +15,7 @@
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 namespace {
 
 using gl::player_api;
@@ -47,9 +47,9 @@ TEST_F(EsProgramTest, ListsTheRowsOfTheProgramInterfaceQueries) {
     const std::string fragments[] = {many_kinds, shipped("tav-balls.frag"),
                                      shipped("tav-fractals.frag")};
     for (const std::string& fragment : fragments) {
-        const ShaderProgram program = testing::build_program(fragment.c_str());
-        const auto expected = list_active_uniforms(program.program());
-        const auto listed = list_active_uniforms_es(program.program());
+        const gl_toolkit::ShaderProgram program = testing::build_program(fragment.c_str());
+        const auto expected = gl_toolkit::list_active_uniforms(program.program());
+        const auto listed = gl_toolkit::list_active_uniforms_es(program.program());
         ASSERT_EQ(listed.size(), expected.size());
         ASSERT_FALSE(listed.empty());
         for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -65,16 +65,17 @@ TEST_F(EsProgramTest, ListsTheRowsOfTheProgramInterfaceQueries) {
 // The ES program of a desktop fragment source with the shipped vertex shader, its initial values
 // worked out and set, beside the desktop program of the same texts.
 struct BuiltPair {
-    ShaderProgram desktop;
-    ShaderProgram es;
+    gl_toolkit::ShaderProgram desktop;
+    gl_toolkit::ShaderProgram es;
 };
 
 BuiltPair build_both(const std::string& fragment) {
     const std::string vertex = shipped("triangle.vert");
-    ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
-    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
-    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
-    ShaderProgram es = testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
+    gl_toolkit::ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
+    const EsSource es_fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(vertex, gl_toolkit::BuildStage::vertex);
+    gl_toolkit::ShaderProgram es =
+        testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
     auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
     if (auto* error = std::get_if<InitialValuesError>(&values)) {
         ADD_FAILURE() << error->description;
@@ -87,7 +88,7 @@ BuiltPair build_both(const std::string& fragment) {
 // What a uniform holds, as 16 words of bits: as floats for the float types, as ints otherwise.
 std::array<std::uint32_t, 16> held(GLuint program, const std::string& name, bool floats) {
     std::array<std::uint32_t, 16> words{};
-    const std::string terminated = to_nul_terminated(name);
+    const std::string terminated = gl_toolkit::to_nul_terminated(name);
     const GLint location = gl::api.glGetUniformLocation(program, terminated.c_str());
     EXPECT_GE(location, 0) << name;
     if (floats) {
@@ -110,7 +111,7 @@ TEST_F(EsProgramTest, TheDemosEsProgramsStartWithTheDesktopsInitialValues) {
         const BuiltPair built = build_both(shipped(name));
         ASSERT_EQ(built.es.uniforms().size(), built.desktop.uniforms().size());
         int compared = 0;
-        for (const UniformInfo& row : built.desktop.uniforms()) {
+        for (const gl_toolkit::UniformInfo& row : built.desktop.uniforms()) {
             EXPECT_EQ(held(built.es.program(), row.name, true),
                       held(built.desktop.program(), row.name, true))
                 << row.name;
@@ -242,14 +243,14 @@ TEST_F(EsProgramTest, TheCompilerReportsARefusedVersionAtItsLine) {
         {"#version 300 es\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
          "0:2(1): error: No precision specified"},
     };
-    const EsSource vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    const EsSource vertex = to_es_source(shipped("triangle.vert"), gl_toolkit::BuildStage::vertex);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.glsl);
-        const EsSource fragment = to_es_source(c.glsl, BuildStage::fragment);
-        auto built = ShaderProgram::build({vertex.text, fragment.text});
-        ASSERT_TRUE(std::holds_alternative<BuildError>(built));
-        const BuildError& error = std::get<BuildError>(built);
-        EXPECT_EQ(error.stage, BuildStage::fragment);
+        const EsSource fragment = to_es_source(c.glsl, gl_toolkit::BuildStage::fragment);
+        auto built = gl_toolkit::ShaderProgram::build({vertex.text, fragment.text});
+        ASSERT_TRUE(std::holds_alternative<gl_toolkit::BuildError>(built));
+        const gl_toolkit::BuildError& error = std::get<gl_toolkit::BuildError>(built);
+        EXPECT_EQ(error.stage, gl_toolkit::BuildStage::fragment);
         EXPECT_NE(error.text.find(c.logged), std::string::npos) << error.text;
     }
 }
@@ -273,16 +274,17 @@ TEST_F(EsProgramTest, EveryOpaqueTypeBuildsWithoutAPrecisionOfItsOwn) {
     const std::string vertex =
         "#version 330\n" + declarations + "void main() { gl_Position = vec4(0.0" + uses + "); }\n";
     testing::build_program(fragment.c_str(), vertex.c_str());
-    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
-    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
-    const ShaderProgram es =
+    const EsSource es_fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment);
+    const EsSource es_vertex = to_es_source(vertex, gl_toolkit::BuildStage::vertex);
+    const gl_toolkit::ShaderProgram es =
         testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
     EXPECT_EQ(es.uniforms().size(), 15u);
 }
 
 // What the desktop does not convert implicitly, the page refuses too, the log naming the line.
 TEST_F(EsProgramTest, AnInitialiserThatTheDesktopWillNotConvertIsRefused) {
-    const EsSource es_vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
+    const EsSource es_vertex =
+        to_es_source(shipped("triangle.vert"), gl_toolkit::BuildStage::vertex);
     const std::pair<const char*, const char*> cases[] = {
         {"uniform float t = true;", "t"},    {"uniform float t = vec3(1.0);", "t"},
         {"uniform vec2 t = 1.0;", "t.x"},    {"uniform vec3 t = bvec3(true);", "t.x"},
@@ -293,10 +295,10 @@ TEST_F(EsProgramTest, AnInitialiserThatTheDesktopWillNotConvertIsRefused) {
         const std::string fragment = std::string("#version 330\n\n") + declaration +
                                      "\nout vec4 colour;\nvoid main() { colour = vec4(" + use +
                                      "); }\n";
-        ASSERT_TRUE(std::holds_alternative<BuildError>(
-            ShaderProgram::build({.vertex = shipped("triangle.vert"), .fragment = fragment})));
-        const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
-        const ShaderProgram es =
+        ASSERT_TRUE(std::holds_alternative<gl_toolkit::BuildError>(gl_toolkit::ShaderProgram::build(
+            {.vertex = shipped("triangle.vert"), .fragment = fragment})));
+        const EsSource es_fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment);
+        const gl_toolkit::ShaderProgram es =
             testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
         const auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
         ASSERT_TRUE(std::holds_alternative<InitialValuesError>(values));
@@ -311,16 +313,16 @@ TEST_F(EsProgramTest, TheLogCountsFromTheSourcesOwnLine) {
         "#version 330\n#line 100\nout vec4 colour;\n\n\n\n\nfoo;\n"
         "void main() { colour = vec4(1.0); }\n";
     const std::string vertex = shipped("triangle.vert");
-    const auto desktop = ShaderProgram::build({.vertex = vertex, .fragment = fragment});
-    const auto es =
-        ShaderProgram::build({.vertex = to_es_source(vertex, BuildStage::vertex).text,
-                              .fragment = to_es_source(fragment, BuildStage::fragment).text});
-    ASSERT_TRUE(std::holds_alternative<BuildError>(desktop));
-    ASSERT_TRUE(std::holds_alternative<BuildError>(es));
-    EXPECT_EQ(std::get<BuildError>(desktop).text.rfind("0:105(", 0), 0u)
-        << std::get<BuildError>(desktop).text;
-    EXPECT_EQ(std::get<BuildError>(es).text.rfind("0:105(", 0), 0u)
-        << std::get<BuildError>(es).text;
+    const auto desktop = gl_toolkit::ShaderProgram::build({.vertex = vertex, .fragment = fragment});
+    const auto es = gl_toolkit::ShaderProgram::build(
+        {.vertex = to_es_source(vertex, gl_toolkit::BuildStage::vertex).text,
+         .fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment).text});
+    ASSERT_TRUE(std::holds_alternative<gl_toolkit::BuildError>(desktop));
+    ASSERT_TRUE(std::holds_alternative<gl_toolkit::BuildError>(es));
+    EXPECT_EQ(std::get<gl_toolkit::BuildError>(desktop).text.rfind("0:105(", 0), 0u)
+        << std::get<gl_toolkit::BuildError>(desktop).text;
+    EXPECT_EQ(std::get<gl_toolkit::BuildError>(es).text.rfind("0:105(", 0), 0u)
+        << std::get<gl_toolkit::BuildError>(es).text;
 }
 
 // Both stages worked out on the driver: a uniform initialised differently in each is refused as the
@@ -332,11 +334,11 @@ TEST_F(EsProgramTest, TheStagesValuesAreJudgedAcrossThePrograms) {
     const std::string fragment =
         "#version 330\nuniform float shared_k = 2.0;\n\nuniform float odd = 0.0 / 0.0;\n"
         "out vec4 c;\nvoid main() { c = vec4(shared_k + odd); }\n";
-    EXPECT_TRUE(std::holds_alternative<BuildError>(
-        ShaderProgram::build({.vertex = vertex, .fragment = fragment})));
-    const EsSource es_vertex = to_es_source(vertex, BuildStage::vertex);
-    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
-    const ShaderProgram es =
+    EXPECT_TRUE(std::holds_alternative<gl_toolkit::BuildError>(
+        gl_toolkit::ShaderProgram::build({.vertex = vertex, .fragment = fragment})));
+    const EsSource es_vertex = to_es_source(vertex, gl_toolkit::BuildStage::vertex);
+    const EsSource es_fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment);
+    const gl_toolkit::ShaderProgram es =
         testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
     const auto vertex_values = evaluate_initial_values(es.program(), es_vertex, "v.vert");
     const auto fragment_values = evaluate_initial_values(es.program(), es_fragment, "f.frag");
@@ -447,10 +449,11 @@ TEST_F(EsProgramTest, UniformBlocksLeaveNoBlockToBind) {
         "layout(std140) uniform Used { vec4 tint; } used;\nout vec4 colour;\n"
         "void main() { colour = used.tint; }\n";
     const std::string vertex = shipped("triangle.vert");
-    const ShaderProgram desktop = testing::build_program(fragment.c_str(), vertex.c_str());
-    const ShaderProgram es =
-        testing::build_program(to_es_source(fragment, BuildStage::fragment).text.c_str(),
-                               to_es_source(vertex, BuildStage::vertex).text.c_str());
+    const gl_toolkit::ShaderProgram desktop =
+        testing::build_program(fragment.c_str(), vertex.c_str());
+    const gl_toolkit::ShaderProgram es = testing::build_program(
+        to_es_source(fragment, gl_toolkit::BuildStage::fragment).text.c_str(),
+        to_es_source(vertex, gl_toolkit::BuildStage::vertex).text.c_str());
     GLint blocks = -1;
     gl::api.glGetProgramiv(desktop.program(), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
     EXPECT_GE(blocks, 1);
@@ -463,9 +466,10 @@ TEST_F(EsProgramTest, AStructureIsNamedWithItsLineAsAFormThePageCannotSet) {
     const std::string fragment =
         "#version 330\nstruct S { float x; float y; };\n\nuniform S s = S(1.0, 2.0);\n"
         "out vec4 colour;\nvoid main() { colour = vec4(s.x + s.y); }\n";
-    const EsSource es_fragment = to_es_source(fragment, BuildStage::fragment);
-    const EsSource es_vertex = to_es_source(shipped("triangle.vert"), BuildStage::vertex);
-    const ShaderProgram es =
+    const EsSource es_fragment = to_es_source(fragment, gl_toolkit::BuildStage::fragment);
+    const EsSource es_vertex =
+        to_es_source(shipped("triangle.vert"), gl_toolkit::BuildStage::vertex);
+    const gl_toolkit::ShaderProgram es =
         testing::build_program(es_fragment.text.c_str(), es_vertex.text.c_str());
     const auto values = evaluate_initial_values(es.program(), es_fragment, "fixture.frag");
     ASSERT_TRUE(std::holds_alternative<InitialValuesError>(values));
@@ -490,7 +494,7 @@ TEST_F(EsProgramTest, TheEvaluationPutsBackWhatItBound) {
 }
 
 TEST_F(EsProgramTest, SetsEveryWidthOfVectorAndIgnoresANameTheLinkerRemoved) {
-    const ShaderProgram program = testing::build_program(R"(#version 330
+    const gl_toolkit::ShaderProgram program = testing::build_program(R"(#version 330
 uniform float a;
 uniform vec2 b;
 uniform vec3 c;
@@ -517,4 +521,4 @@ void main() { colour = vec4(a) + vec4(b, 0.0, 0.0) + vec4(c, 0.0) + d; }
 }
 
 }  // namespace
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

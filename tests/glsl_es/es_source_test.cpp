@@ -8,7 +8,7 @@
 
 #include "import_utils/file_loader.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 namespace {
 
 constexpr const char* precision = "precision highp float;\nprecision highp int;\n";
@@ -117,7 +117,7 @@ TEST(EsSource, OpensWithTheVersionPutsPrecisionAfterTheDirectivesAndCutsTheIniti
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const EsSource converted = to_es_source(c.glsl, BuildStage::fragment);
+        const EsSource converted = to_es_source(c.glsl, gl_toolkit::BuildStage::fragment);
         EXPECT_EQ(converted.text, c.es);
         EXPECT_EQ(converted.initialised, c.initialised);
         EXPECT_EQ(converted.evaluator.empty(), c.initialised.empty());
@@ -131,7 +131,7 @@ TEST(EsSource, UniformBlocksBecomePlainUniforms) {
         "#version 330\nlayout(std140) uniform Params {\n  float gain;\n  layout(row_major) mat2 "
         "m;\n};\n"
         "layout(std140, row_major)\nuniform Named { vec2 a, b; } named[2];\n",
-        BuildStage::fragment);
+        gl_toolkit::BuildStage::fragment);
     EXPECT_EQ(
         converted.text,
         es("#version 300 es\n",
@@ -168,7 +168,7 @@ TEST(EsSource, RefusesTheVersionLinesThatTheDesktopRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.glsl);
-        const EsSource converted = to_es_source(c.glsl, BuildStage::fragment);
+        const EsSource converted = to_es_source(c.glsl, gl_toolkit::BuildStage::fragment);
         EXPECT_EQ(converted.text,
                   std::string("#version 300 es\n#line ") + c.line_and_reason + "\n");
         EXPECT_TRUE(converted.evaluator.empty());
@@ -184,7 +184,7 @@ TEST(EsSource, PassesGlslEsOnAsWrittenAndRewritesEveryDesktopVersionTaken) {
                              "#version 300 es\nuniform float k = 1.0;\n", "#version 100\n",
                              "#version 310 es\n", " # version 320 es\n"}) {
         SCOPED_TRACE(glsl);
-        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        const EsSource converted = to_es_source(glsl, gl_toolkit::BuildStage::fragment);
         EXPECT_EQ(converted.text, glsl);
         EXPECT_TRUE(converted.initialised.empty());
         EXPECT_TRUE(converted.written_as_es);
@@ -193,7 +193,7 @@ TEST(EsSource, PassesGlslEsOnAsWrittenAndRewritesEveryDesktopVersionTaken) {
          {"#version 140\nout vec4 c;\n", "#version 150 compatibility\nout vec4 c;\n",
           "#version 450 core\nout vec4 c;\n", "#  version   400\nout vec4 c;\n"}) {
         SCOPED_TRACE(glsl);
-        const EsSource converted = to_es_source(glsl, BuildStage::fragment);
+        const EsSource converted = to_es_source(glsl, gl_toolkit::BuildStage::fragment);
         EXPECT_EQ(converted.text, es("#version 300 es\n", "#line 2\nout vec4 c;\n"));
         EXPECT_FALSE(converted.written_as_es);
     }
@@ -204,7 +204,7 @@ TEST(EsSource, TheSourcesOwnLineNumbersRuleThePagesLines) {
     const EsSource converted = to_es_source(
         "#version 330\n#line 100\n#define A\nout vec4 c;\nuniform float k = 1.0;\n#line 7\n"
         "uniform float j = 2.0;\n",
-        BuildStage::fragment);
+        gl_toolkit::BuildStage::fragment);
     EXPECT_EQ(converted.text, es("#version 300 es\n#line 100\n#define A\n",
                                  "#line 101\nout vec4 c;\nuniform float k;\n#line 7\n"
                                  "uniform float j;\n"));
@@ -220,7 +220,7 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
     const EsSource converted = to_es_source(
         "#version 330\nuniform float gain = 2.0 * 0.5, x[2] = float[2](1.0, 2.0); // why\n"
         "out vec4 c;\n",
-        BuildStage::fragment);
+        gl_toolkit::BuildStage::fragment);
     std::string expected = es("#version 300 es\n", "");
     expected +=
         "layout(location = 0) out highp vec4 brelvik_bits;\n"
@@ -240,8 +240,8 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
         "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
     EXPECT_EQ(converted.evaluator, expected);
-    const EsSource vertex =
-        to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n", BuildStage::vertex);
+    const EsSource vertex = to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n",
+                                         gl_toolkit::BuildStage::vertex);
     EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);
     EXPECT_EQ(converted.evaluator.find("gl_Position"), std::string::npos);
 }
@@ -252,7 +252,7 @@ TEST(EsSource, TheEvaluatorDropsOnlyTheInterfacesLayouts) {
     const EsSource converted = to_es_source(
         "#version 330\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out int n;\n"
         "layout(std140, row_major) uniform;\nuniform float k = 1.0;\n",
-        BuildStage::vertex);
+        gl_toolkit::BuildStage::vertex);
     EXPECT_NE(converted.text.find("\nlayout(location = 0) in vec3 p;\nlayout (location=1) flat out "
                                   "int n;\nlayout(std140, row_major) uniform;\n"),
               std::string::npos);
@@ -267,14 +267,16 @@ TEST(EsSource, TheEvaluatorDropsOnlyTheInterfacesLayouts) {
 TEST(EsSource, TheDemosShadersKeepTheirLinesAndNameTheirInitialisedUniforms) {
     struct Shipped {
         const char* name;
-        BuildStage stage;
+        gl_toolkit::BuildStage stage;
         std::vector<EsInitialised> initialised;
     };
     const Shipped shipped[] = {
-        {"triangle.vert", BuildStage::vertex, {}},
-        {"tav-balls.frag", BuildStage::fragment, {{"light_direction", 13}, {"blendunit", 15}}},
+        {"triangle.vert", gl_toolkit::BuildStage::vertex, {}},
+        {"tav-balls.frag",
+         gl_toolkit::BuildStage::fragment,
+         {{"light_direction", 13}, {"blendunit", 15}}},
         {"tav-fractals.frag",
-         BuildStage::fragment,
+         gl_toolkit::BuildStage::fragment,
          {{"juliaXunit", 15},
           {"juliaYunit", 16},
           {"phoenixXunit", 17},
@@ -294,4 +296,4 @@ TEST(EsSource, TheDemosShadersKeepTheirLinesAndNameTheirInitialisedUniforms) {
 }
 
 }  // namespace
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

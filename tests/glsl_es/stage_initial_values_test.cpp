@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace brelvik::gl_toolkit {
+namespace brelvik::glsl_es {
 namespace {
 
 UniformInitialiser floats(const char* name, std::vector<float> values, int line) {
@@ -92,4 +92,4 @@ TEST(StageInitialValues, EachValueThatIsNotFiniteIsNamedOnceWithItsFileAndLine) 
 }
 
 }  // namespace
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik::glsl_es

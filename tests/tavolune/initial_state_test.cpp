@@ -24,7 +24,7 @@ namespace {
 
 using gl_toolkit::Dialect;
 using gl_toolkit::ShaderProgram;
-using Kind = gl_toolkit::UniformShape::Kind;
+using Kind = glsl_es::UniformShape::Kind;
 using Words = std::vector<std::uint32_t>;
 
 class InitialStateTest : public testing::GlTest {
@@ -158,21 +158,21 @@ TEST_F(InitialStateTest, EveryTypeIsKeptAndRestoredInBothDialects) {
                                          c.use + "); }\n";
             const ShaderProgram program = build_for(dialect, fragment);
             ASSERT_TRUE(program.has_initial_state());
-            const auto kind = gl_toolkit::shape_of(c.type)->kind;
+            const auto kind = glsl_es::shape_of(c.type)->kind;
             const auto now = [&] {
                 return held(program.program(), c.elements, kind, c.components);
             };
             EXPECT_EQ(now(), c.expected);
             // The words as kept: a bool's 0 or 1, whichever way GL holds it.
-            const auto read = gl_toolkit::InitialValues::read_back(program.program());
+            const auto read = glsl_es::InitialValues::read_back(program.program());
             ASSERT_EQ(read.values().size(), 1u);
-            EXPECT_EQ(read.values()[0], (gl_toolkit::UniformInitialiser{
+            EXPECT_EQ(read.values()[0], (glsl_es::UniformInitialiser{
                                             c.elements.front(), c.type,
                                             static_cast<GLsizei>(c.elements.size()), c.expected}));
             // Every word changed, a bool's to the other truth value.
             Words other = c.expected;
             for (std::uint32_t& word : other) word = kind == Kind::boolean ? 1 - word : word + 1;
-            gl_toolkit::set_initial_values(
+            glsl_es::set_initial_values(
                 program.program(),
                 {{c.elements.front(), c.type, static_cast<GLsizei>(c.elements.size()), other}});
             ASSERT_EQ(now(), other);
@@ -192,7 +192,7 @@ void main() { colour = vec4(second * first, 1.0); }
 
 TEST_F(InitialStateTest, RestoresEveryInitialValueAtItsLocation) {
     const auto program = testing::build_program(initialised);
-    const auto initial = gl_toolkit::InitialValues::read_back(program.program());
+    const auto initial = glsl_es::InitialValues::read_back(program.program());
     gl::api.glUseProgram(program.program());
     gl::api.glUniform1f(0, 9.0f);
     gl::api.glUniform3f(1, 9.0f, 9.0f, 9.0f);
@@ -216,10 +216,10 @@ layout(std140) uniform Settings { float offset; };
 out vec4 colour;
 void main() { colour = texture(picture, vec2(0.5)) * gain + vec4(offset); }
 )");
-    const auto initial = gl_toolkit::InitialValues::read_back(program.program());
+    const auto initial = glsl_es::InitialValues::read_back(program.program());
     ASSERT_EQ(initial.values().size(), 1u);
     EXPECT_EQ(initial.values()[0],
-              (gl_toolkit::UniformInitialiser{"gain", GL_FLOAT, 1, floats({3.0f})}));
+              (glsl_es::UniformInitialiser{"gain", GL_FLOAT, 1, floats({3.0f})}));
 }
 
 float value_of(const ShaderProgram& program, const char* name) {

@@ -114,10 +114,9 @@ std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(
     const auto* text = std::get_if<std::string>(&texts.balls);
     if (!balls_.built || text == nullptr) return overwritten;
     // The page's rewrite already finds every initialiser.
-    const gl_toolkit::EsSource source =
-        gl_toolkit::to_es_source(*text, gl_toolkit::BuildStage::fragment);
+    const glsl_es::EsSource source = glsl_es::to_es_source(*text, gl_toolkit::BuildStage::fragment);
     const tavolune::BallsScene& scene = balls_.built->scene;
-    for (const gl_toolkit::EsInitialised& initialiser : source.initialised) {
+    for (const glsl_es::EsInitialised& initialiser : source.initialised) {
         for (const gl_toolkit::UniformInfo& row : scene.shader().uniforms()) {
             if (row.name != initialiser.name) continue;
             const std::span<const float> written = scene.written_values(row);
