@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tavolune/fractals_table_cases.hpp"
 #include "tavolune/tween.hpp"
 
 namespace brelvik::tavolune {
@@ -57,21 +58,7 @@ TEST(FractalsKeys, TheShippedKeysGiveTheTweenTableBitForBitOnEveryFrameTime) {
 }
 
 TEST(FractalsKeys, TheShippedKeysMeetTheTableAtItsEdgeCases) {
-    struct Case {
-        float t;
-        float julia_x;
-        float julia_y;
-        float mix;
-        float tolerance;
-    };
-    const Case cases[] = {
-        {0.0f, 2.0f, 2.0f, 0.0f, 0.0f},         {1500.0f, 0.3494f, 0.5073f, 0.25f, 1e-4f},
-        {2999.0f, 0.186f, 0.588f, 1.0f, 0.0f},  {3000.0f, 0.186f, 0.588f, 1.0f, 0.0f},
-        {5999.0f, -2.0f, -2.0f, 0.0f, 0.0f},    {6000.0f, -2.0f, -2.0f, 0.0f, 0.0f},
-        {8500.0f, 0.329f, 0.505f, 1.0f, 1e-6f}, {12345.0f, 0.329f, 0.505f, 0.0f, 0.0f},
-        {18000.0f, 0.329f, 0.505f, 0.0f, 0.0f}, {88000.0f, 0.329f, 0.505f, 0.6402f, 1e-4f},
-    };
-    for (const Case& c : cases) {
+    for (const FractalsTableCase& c : fractals_table_cases) {
         SCOPED_TRACE(c.t);
         const FractalsValues values = FractalsKeys::built_in().values_at(c.t);
         EXPECT_NEAR(values.julia_x, c.julia_x, c.tolerance);

@@ -7,6 +7,7 @@
 #include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
+#include "tavolune/fractals_table_cases.hpp"
 
 namespace brelvik::tavolune {
 namespace {
@@ -88,23 +89,9 @@ TEST_F(FractalsSceneTest, DrawsFirstThenWritesPhoenixJuliaAndMixInOrder) {
 }
 
 TEST_F(FractalsSceneTest, GivesTheKeyframedValuesThatTheNextFrameDrawsWith) {
-    struct Case {
-        float t;
-        float julia_x;
-        float julia_y;
-        float mix;
-        float tolerance;
-    };
-    const Case cases[] = {
-        {0.0f, 2.0f, 2.0f, 0.0f, 0.0f},         {1500.0f, 0.3494f, 0.5073f, 0.25f, 1e-4f},
-        {2999.0f, 0.186f, 0.588f, 1.0f, 0.0f},  {3000.0f, 0.186f, 0.588f, 1.0f, 0.0f},
-        {5999.0f, -2.0f, -2.0f, 0.0f, 0.0f},    {6000.0f, -2.0f, -2.0f, 0.0f, 0.0f},
-        {8500.0f, 0.329f, 0.505f, 1.0f, 1e-6f}, {9000.0f, 0.329f, 0.505f, 1.0f, 0.0f},
-        {18000.0f, 0.329f, 0.505f, 0.0f, 0.0f}, {88000.0f, 0.329f, 0.505f, 0.6402f, 1e-4f},
-    };
     const FractalsScene scene(program_from(parameters_fixture));
     const GLuint program = scene.shader().program();
-    for (const Case& c : cases) {
+    for (const FractalsTableCase& c : fractals_table_cases) {
         SCOPED_TRACE(c.t);
         scene.draw(c.t, 1920.0f, 1080.0f);
         EXPECT_NEAR(uniform_value(program, "juliaXunit"), c.julia_x, c.tolerance);
