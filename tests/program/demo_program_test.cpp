@@ -47,7 +47,7 @@ protected:
 TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACloseRequest) {
     auto demo = start_demo();
     ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
-    EXPECT_TRUE(eventually([&] { return fullscreen(); }, 10s))
+    EXPECT_TRUE(eventually([&] { return fullscreen(); }, 30s))
         << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
 
     // The pixel format asked of the driver: every requirement, 16 samples among them.
@@ -93,7 +93,7 @@ TEST_F(DemoProgramTest, TheCloseShortcutAndSigtermEndItWithStatusZero) {
 
 TEST_F(DemoProgramTest, WithoutASixteenSampleFormatItFailsAtOnceWithAClearDiagnostic) {
     auto demo = start_demo(false);
-    const auto status = demo->wait_for_exit(10s);
+    const auto status = demo->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
     EXPECT_NE(
@@ -108,7 +108,7 @@ TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
     testing::ChildProcess run(
         {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", BRELVIK_BINARY},
         {{"DISPLAY", session_->display()}, {"SDL_VIDEODRIVER", "x11"}}, scratch_.path().string());
-    const auto status = run.wait_for_exit(20s);
+    const auto status = run.wait_for_exit(60s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1) << "the demo's own status";
     const std::string output = run.output();

@@ -73,9 +73,9 @@ protected:
         "xprop -id $id _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo $id; "
         "done";
     bool dialog_shown() const { return !session_->run(find_dialog).output.empty(); }
-    // The watch mode's title is "Brelvik preview" and its state.
+    // The watch mode's title is "Brelvik", its time, its scene and its state.
     bool watch_shown() const {
-        return session_->run("wmctrl -l | grep -q ' Brelvik preview — '").status == 0;
+        return session_->run("wmctrl -l | grep -q ' Brelvik — .* — playing'").status == 0;
     }
     void press_in_dialog(const std::string& key) const {
         std::string command = "id=$(";
@@ -111,7 +111,7 @@ TEST_F(LauncherProgramTest, FromTheMenuAFailureIsAlsoADialogWhoseFirstButtonStar
     EXPECT_TRUE(eventually([&] { return watch_shown(); }, 60s))
         << session_->run("wmctrl -l").output << menu->output();
     EXPECT_TRUE(eventually([&] { return !dialog_shown(); }, 10s));
-    ASSERT_EQ(session_->run("wmctrl -c 'Brelvik preview — '").status, 0);
+    ASSERT_EQ(session_->run("wmctrl -c 'Brelvik — '").status, 0);
     const auto status = menu->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value()) << "the watch mode did not end on a close request";
     EXPECT_EQ(*status, 0) << menu->output();
