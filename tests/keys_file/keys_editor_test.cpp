@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -333,11 +335,18 @@ struct NodeCase {
     void (*make)(const std::string& path);
 };
 
-TEST_F(KeysEditorTest, AFifoOrAFolderInTheFilesPlaceIsRefusedAtOnceAndLeftThere) {
-    const NodeCase nodes[] = {
+TEST_F(KeysEditorTest, AFifoAFolderOrADeviceInTheFilesPlaceIsRefusedAtOnceAndLeftThere) {
+    std::vector<NodeCase> nodes = {
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
     };
+    // A device needs root, as the test suite runs; it has /dev/null's numbers, so that a wrong
+    // write into it would lose nothing.
+    if (::geteuid() == 0) {
+        nodes.push_back({"a character device", [](const std::string& path) {
+                             ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                         }});
+    }
     for (const NodeCase& node : nodes) {
         SCOPED_TRACE(node.kind);
         write_text(path_, shipped_);
@@ -358,7 +367,8 @@ TEST_F(KeysEditorTest, AFifoOrAFolderInTheFilesPlaceIsRefusedAtOnceAndLeftThere)
         EXPECT_TRUE(editor.can_undo());
         const auto type = std::filesystem::symlink_status(path_).type();
         EXPECT_TRUE(type == std::filesystem::file_type::fifo ||
-                    type == std::filesystem::file_type::directory);
+                    type == std::filesystem::file_type::directory ||
+                    type == std::filesystem::file_type::character);
         std::filesystem::remove(path_);
     }
 }
