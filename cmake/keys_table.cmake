@@ -119,8 +119,14 @@ function(check_number line what number)
   if(number MATCHES "[iI][nN][fF]|[nN][aA][nN]")
     refuse(${line} "${what} is not a finite number")
   endif()
-  if(number MATCHES "[eE]\\+?([0-9]+)$" AND CMAKE_MATCH_1 GREATER_EQUAL 38)
-    refuse(${line} "${what} (${number}) is not a finite number below 1e38")
+  # string(JSON) gives a number as the shortest text of its double, one digit before the point: the
+  # double nearest 1e38, which the tools refuse, comes back as 9.9999999999999998e+37.
+  if(number MATCHES "^-?([0-9.]+)[eE]\\+?([0-9]+)$")
+    set(mantissa ${CMAKE_MATCH_1})
+    set(exponent ${CMAKE_MATCH_2})
+    if(exponent GREATER 37 OR (exponent EQUAL 37 AND mantissa STRGREATER_EQUAL "9.9999999999999998"))
+      refuse(${line} "${what} (${number}) is not a finite number below 1e38")
+    endif()
   endif()
 endfunction()
 
