@@ -1,5 +1,6 @@
-# Writes the one-file page: the page with its licence in a comment, the shader texts as data, its
-# script and the program (its WebAssembly inside) written in place of the script's address.
+# Writes the one-file page: the page with its licence in a comment, the shader folder's texts (the
+# fractals' keys among them) as data, its script and the program (its WebAssembly inside) written in
+# place of the script's address.
 #   cmake -DPAGE= -DSCRIPT= -DPROGRAM= -DLICENSE= -DSHADER_FOLDER= -DSHADERS=a;b -DOUT= -P one_file_page.cmake
 file(READ ${PAGE} page)
 file(READ ${SCRIPT} script)

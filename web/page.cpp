@@ -34,9 +34,10 @@ EM_JS(void, page_offer_play_again, (void* receiver), {
     brelvikPage.offerPlayAgain(function() { _brelvik_play_again(receiver); });
 });
 
-EM_JS(void, page_fetch_files, (const char* joined_paths, void* receiver), {
+EM_JS(void, page_fetch_files, (const char* joined_paths, const char* absent_flags, void* receiver), {
     const paths = UTF8ToString(joined_paths).split("\n");
-    brelvikPage.fetchAll(paths).then(function(results) {
+    const mayBeAbsent = UTF8ToString(absent_flags).split("").map(function(flag) { return flag === "1"; });
+    brelvikPage.fetchAll(paths, mayBeAbsent).then(function(results) {
         // Three arrays of one 32-bit entry per file; the texts they point to are freed after.
         const count = results.length;
         const bytes = _malloc(4 * count);
@@ -50,7 +51,7 @@ EM_JS(void, page_fetch_files, (const char* joined_paths, void* receiver), {
                 data = _malloc(Math.max(result.bytes.length, 1));
                 HEAPU8.set(result.bytes, data);
                 owned.push(data);
-            } else {
+            } else if (!result.absent) {
                 const size = lengthBytesUTF8(result.reason) + 1;
                 reason = _malloc(size);
                 stringToUTF8(result.reason, reason, size);
@@ -79,10 +80,14 @@ void show_failure(const std::string& description) { page_show_failure(descriptio
 
 void show_state(const char* state) { page_show_state(state); }
 
-void fetch_files(const std::vector<std::string>& paths, void* receiver) {
+void fetch_files(const std::vector<FileRequest>& files, void* receiver) {
     std::string joined;
-    for (const std::string& path : paths) joined += (joined.empty() ? "" : "\n") + path;
-    page_fetch_files(joined.c_str(), receiver);
+    std::string absent_flags;
+    for (const FileRequest& file : files) {
+        joined += (joined.empty() ? "" : "\n") + file.path;
+        absent_flags += file.may_be_absent ? '1' : '0';
+    }
+    page_fetch_files(joined.c_str(), absent_flags.c_str(), receiver);
 }
 
 void offer_play_again(void* player) { page_offer_play_again(player); }

@@ -18,10 +18,17 @@ void show_failure(const std::string& description);
 // "still" or "ended"; at "ended" the page offers to play again.
 void show_state(const char* state);
 
-// Fetches the files at the paths, relative to the page, all at once. Once every one has come or
-// failed, brelvik_files_fetched(receiver, bytes, sizes, reasons) is called once with three arrays
-// in the order of the paths: each file's bytes and size, or its reason (the other null).
-void fetch_files(const std::vector<std::string>& paths, void* receiver);
+// A file the page asks for, relative to the page; one that may be absent is not a failure when the
+// host has none (HTTP 404 or 410, or brelvik.html does not carry it).
+struct FileRequest {
+    std::string path;
+    bool may_be_absent = false;
+};
+
+// Fetches the files all at once. Once every one has come or failed, brelvik_files_fetched(receiver,
+// bytes, sizes, reasons) is called once with three arrays in the order of the requests: each file's
+// bytes and size, or its reason (the other null); both null for a file that may be and is absent.
+void fetch_files(const std::vector<FileRequest>& files, void* receiver);
 
 // Hands the page what its Play again control restarts: brelvik_play_again(receiver).
 void offer_play_again(void* receiver);

@@ -9,7 +9,8 @@ var brelvikPage = (function () {
   var stats = document.getElementById("stats");
   var failed = false;
   var state = document.body.dataset.state;
-  // brelvik.html carries the shader texts (and its program) in itself; the folder form fetches them.
+  // brelvik.html carries the shader folder's texts (and its program) in itself; the folder form
+  // fetches them.
   var oneFile = typeof brelvikEmbeddedFiles !== "undefined";
   var openedAsFile = window.location.protocol === "file:";
   var whatToDo = oneFile
@@ -90,19 +91,24 @@ var brelvikPage = (function () {
     return ("HTTP " + response.status + " " + response.statusText).trim();
   }
 
-  // Every file at once; each result holds its bytes or the reason it could not be had.
-  function fetchAll(paths) {
-    return Promise.all(paths.map(function (path) {
+  // Every file at once; each result holds its bytes or the reason it could not be had, or says
+  // that a file which may be absent is: the host has none, which is not a failure to fetch it.
+  function fetchAll(paths, mayBeAbsent) {
+    return Promise.all(paths.map(function (path, index) {
       var name = path.replace(/^\.\//, "");
+      var optional = Boolean(mayBeAbsent && mayBeAbsent[index]);
       if (oneFile) {
         var digits = brelvikEmbeddedFiles[name];
-        if (digits === undefined) return Promise.resolve({ reason: "brelvik.html does not hold it" });
+        if (digits === undefined) {
+          return Promise.resolve(optional ? { absent: true } : { reason: "brelvik.html does not hold it" });
+        }
         var bytes = new Uint8Array(digits.length / 2);
         for (var i = 0; i < bytes.length; ++i) bytes[i] = parseInt(digits.substr(2 * i, 2), 16);
         return Promise.resolve({ bytes: bytes });
       }
       waitFor(name);
       return fetch(path, { cache: "no-cache" }).then(function (response) {
+        if (optional && (response.status === 404 || response.status === 410)) return { absent: true };
         if (!response.ok) {
           failedToFetch = true;
           return { reason: status(response) };
@@ -111,7 +117,8 @@ var brelvikPage = (function () {
           var bytes = new Uint8Array(buffer);
           if (looksLikeHtml(response, bytes)) {
             failedToFetch = true;
-            return { reason: "the server answered with an HTML page, not the shader file" };
+            return { reason: "the server answered with an HTML page, not the " +
+              (/\.keys$/.test(name) ? "keys" : "shader") + " file" };
           }
           return { bytes: bytes };
         });

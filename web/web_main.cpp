@@ -13,6 +13,7 @@
 #include "frame_size.hpp"
 #include "gl/gl_functions.hpp"
 #include "gl/player_functions.hpp"
+#include "keys_file/keys_file.hpp"
 #include "playback/page_request.hpp"
 #include "web/page.hpp"
 #include "web/web_context.hpp"
@@ -35,32 +36,59 @@ EM_BOOL on_context_lost(int, const void*, void* demo) {
     return EM_TRUE;
 }
 
-// The shader folder's files, as the page asks for them, by the paths the demo reads.
-std::vector<std::string> shader_file_paths() {
+// The shader folder's files, as the page asks for them, by the paths the demo reads: the three
+// shaders, then the fractals' keys, which a host may leave out as a tool's folder may.
+std::vector<brelvik::web::page::FileRequest> page_files() {
     const auto folder = brelvik::tavolune::ShaderFolder::of_demo();
-    std::vector<std::string> paths;
+    std::vector<brelvik::web::page::FileRequest> files;
     for (const std::string& name : brelvik::tavolune::ShaderFolder::file_names())
-        paths.push_back(folder.path_of(name));
-    return paths;
+        files.push_back({folder.path_of(name), false});
+    files.push_back({folder.path_of(brelvik::tavolune::fractals_keys_name), true});
+    return files;
+}
+
+// The keys as the tools take a folder's: none there, the demo's own; a file that cannot be had or
+// read is said as a shader's is, one that breaks a rule with its line, and nothing plays.
+std::variant<brelvik::tavolune::FractalsKeys, std::string> fetched_keys(const std::string& path,
+                                                                        const char* bytes, int size,
+                                                                        const char* reason) {
+    using namespace brelvik;
+    if (bytes == nullptr && reason == nullptr) return tavolune::FractalsKeys::built_in();
+    if (reason != nullptr) return import_utils::load_error(path, reason).description;
+    const import_utils::LoadedText text =
+        import_utils::take_shader_text(path, std::string(bytes, static_cast<std::size_t>(size)));
+    if (const auto* error = std::get_if<import_utils::LoadError>(&text)) return error->description;
+    const keys_file::ParsedKeys parsed = keys_file::parse_keys(std::get<std::string>(text));
+    if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
+        return path + ", line " + std::to_string(error->line) + ": " + error->reason;
+    return std::get<tavolune::FractalsKeys>(parsed);
 }
 
 }  // namespace
 
 extern "C" {
 
-// Every shader file at once, in the order of shader_file_paths(): its bytes and size, or the
-// reason it could not be fetched.
+// Every file at once, in the order of page_files(): its bytes and size, or the reason it could not
+// be fetched, or neither for the keys file that the host does not have.
 EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* const* bytes,
                                                 const int* sizes, const char* const* reasons) {
     using namespace brelvik;
     auto* demo = static_cast<WebDemo*>(receiver);
-    const std::vector<std::string> paths = shader_file_paths();
+    const std::vector<web::page::FileRequest> requests = page_files();
     std::array<import_utils::LoadedText, 3> files;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = requests[i].path;
         files[i] = reasons[i] != nullptr
-                       ? import_utils::LoadedText(import_utils::load_error(paths[i], reasons[i]))
+                       ? import_utils::LoadedText(import_utils::load_error(path, reasons[i]))
                        : import_utils::take_shader_text(
-                             paths[i], std::string(bytes[i], static_cast<std::size_t>(sizes[i])));
+                             path, std::string(bytes[i], static_cast<std::size_t>(sizes[i])));
+    }
+    // Read before any program is built, as the capture reads them.
+    const std::size_t keys = files.size();
+    auto read = fetched_keys(requests[keys].path, bytes[keys], sizes[keys], reasons[keys]);
+    if (const auto* refusal = std::get_if<std::string>(&read)) {
+        demo->player.stop(*refusal);
+        return;
     }
     try {
         auto built = try_build_demo_scenes(tavolune::ShaderFolder::of_demo(), files,
@@ -69,7 +97,9 @@ EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* cons
             demo->player.stop(error->description);
             return;
         }
-        demo->player.start(std::get<DemoScenes>(std::move(built)));
+        auto& scenes = std::get<DemoScenes>(built);
+        scenes.fractals.set_keys(std::get<tavolune::FractalsKeys>(std::move(read)));
+        demo->player.start(std::move(scenes));
     } catch (const std::exception& error) {
         // A fatal error of the GL table while building.
         demo->player.stop(error.what());
@@ -98,7 +128,7 @@ int main() {
         // Every call from the page carries this one receiver.
         web::page::offer_play_again(demo);
         web::page::show_state("loading");
-        web::page::fetch_files(shader_file_paths(), demo);
+        web::page::fetch_files(page_files(), demo);
     } catch (const std::exception& error) {
         web::page::show_failure(error.what());
         return 1;

@@ -82,6 +82,37 @@ test("in Firefox a still is the capture's, served and from brelvik.html", { time
   }
 });
 
+test("in Firefox the served folder's keys file drives the fractals as it drives the capture",
+  { timeout: 180000 }, async () => {
+    const edited = path.join(scratch, "keys-edited");
+    fs.cpSync(webFolder, edited, { recursive: true });
+    const keysFile = path.join(edited, "src/tavolune/shaders/tav-fractals.keys");
+    const keys = fs.readFileSync(keysFile, "utf8");
+    const editedKeys = keys.replace('{"time": 8500, "value": 0.329,', '{"time": 8500, "value": -0.6,');
+    assert.notEqual(editedKeys, keys);
+    fs.writeFileSync(keysFile, editedKeys);
+    const own = captureStill(capture, scratch, 20000, edited);
+    const shipped = captureStill(capture, scratch, 20000, sourceFolder);
+    const editedSite = await serve(edited);
+    try {
+      const { page, errors } = await open(`${editedSite.url}?at=20000`, ["still", "failed"]);
+      assert.equal(await state(page), "still", await page.evaluate(() => document.body.innerText));
+      const shown = await shot(page);
+      const same = psnr(shown, own);
+      const other = psnr(shown, shipped);
+      const differing = differingPixels(shown, own);
+      console.log(`edited keys ?at=20000: ${same.toFixed(2)} dB, ${differing} pixels differ from the ` +
+        `capture's; ${other.toFixed(2)} dB against the shipped keys' still`);
+      assert.ok(same >= 50, `only ${same} dB from the capture's still`);
+      assert.ok(differing <= shown.width * shown.height / 1000, `${differing} pixels differ`);
+      assert.ok(same - other >= 15, `${same} dB against its own still, ${other} against the shipped`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      editedSite.close();
+    }
+  });
+
 test("in Firefox it plays, ends with Play again, which plays from 0, served and from brelvik.html",
   { timeout: 240000 }, async () => {
     for (const [form, base] of [["served", site.url], ["brelvik.html", oneFile]]) {
@@ -141,6 +172,11 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
   const wasm = fs.readFileSync(path.join(webFolder, "brelvik.wasm"));
   fs.writeFileSync(path.join(damaged, "brelvik.wasm"), wasm.subarray(0, wasm.length >> 1));
   const damagedSite = await serve(damaged);
+  const badKeys = path.join(scratch, "bad-keys");
+  fs.cpSync(webFolder, badKeys, { recursive: true });
+  const keysFile = path.join(badKeys, "src/tavolune/shaders/tav-fractals.keys");
+  fs.writeFileSync(keysFile, fs.readFileSync(keysFile, "utf8").replace('"version": 1', '"version": 2'));
+  const badKeysSite = await serve(badKeys);
   const cases = [
     {
       name: "a brelvik.wasm cut short",
@@ -162,6 +198,12 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
       name: "the folder form opened as a file",
       url: pathToFileURL(path.join(webFolder, "index.html")).href,
       words: ["opened as a file", "Open brelvik.html instead"],
+    },
+    {
+      name: "a keys file of another version",
+      url: badKeysSite.url,
+      words: ["./src/tavolune/shaders/tav-fractals.keys, line 2: version 2 is not known (this build " +
+        "reads version 1)"],
     },
     { name: "a bad address", url: `${oneFile}?at=+5`, words: ["?at= wants a time", "not \"+5\""] },
     {
@@ -187,6 +229,6 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
       await page.close();
     }
   } finally {
-    for (const server of [missingSite, htmlSite, damagedSite]) server.close();
+    for (const server of [missingSite, htmlSite, damagedSite, badKeysSite]) server.close();
   }
 });

@@ -75,6 +75,43 @@ test("brelvik.html alone, opened as a file, shows the capture's still and plays"
     await page.close();
   });
 
+// brelvik.html carries the keys file as it carries the shaders: what it carries is what plays.
+test("brelvik.html plays the keys it carries, refuses bad ones, and plays the demo's own without",
+  { timeout: 180000 }, async () => {
+    const oneFileText = fs.readFileSync(path.join(webFolder, "brelvik.html"), "utf8");
+    const carried = /"src\/tavolune\/shaders\/tav-fractals\.keys": "([0-9a-f]+)"/;
+    const keys = Buffer.from(oneFileText.match(carried)[1], "hex").toString("utf8");
+    assert.equal(keys, fs.readFileSync(path.join(sourceFolder, "src/tavolune/shaders/tav-fractals.keys"), "utf8"));
+    const broken = keys.replace('{"time": 3000, "value": 0.186,', '{"time": 2000, "value": 0.186,');
+    assert.notEqual(broken, keys);
+    const variants = [
+      ["bad keys", `"src/tavolune/shaders/tav-fractals.keys": "${Buffer.from(broken).toString("hex")}"`],
+      ["no keys", '"src/tavolune/shaders/no-keys": ""'],
+    ];
+    const still = captureStill(capture, scratch, 20000, sourceFolder);
+    for (const [name, entry] of variants) {
+      const folder = fs.mkdtempSync(path.join(scratch, "carried-"));
+      fs.writeFileSync(path.join(folder, "brelvik.html"), oneFileText.replace(carried, entry));
+      const { page, errors } = await open(`${pathToFileURL(path.join(folder, "brelvik.html")).href}?at=20000`,
+        ["still", "failed"]);
+      const notice = await page.locator("#notice").textContent();
+      console.log(`brelvik.html with ${name}: ${JSON.stringify(notice.slice(0, 200))}`);
+      if (name === "bad keys") {
+        assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", notice);
+        const words = "./src/tavolune/shaders/tav-fractals.keys, line 9: the time of key 2 of " +
+          "\"juliaXunit\" (2000) is not after the key before it (2500)";
+        assert.ok(notice.includes(words), notice);
+        assert.ok(errors.some((error) => error.includes(words)), `the console says ${errors}`);
+      } else {
+        assert.equal(await page.evaluate(() => document.body.dataset.state), "still", notice);
+        const same = psnr(PNG.sync.read(await page.screenshot()), still);
+        assert.ok(same >= 35, `only ${same} dB from the capture's still`);
+        assert.deepEqual(errors, []);
+      }
+      await page.close();
+    }
+  });
+
 test("brelvik.html from file:// answers H, ?full, Play again and F as the served page does",
   { timeout: 180000 }, async () => {
     const url = alone();
@@ -153,6 +190,18 @@ test("each way the folder form cannot load is said, with what to do", { timeout:
       answer: (file) => (file.endsWith("/triangle.vert") ? { type: "text/html", body: html } : undefined),
       words: ["Error loading file: ./src/tavolune/shaders/triangle.vert\n" +
         "Error: the server answered with an HTML page, not the shader file"],
+    },
+    {
+      name: "an HTML page for the keys file",
+      answer: (file) => (file.endsWith("/tav-fractals.keys") ? { type: "text/html", body: html } : undefined),
+      words: ["Error loading file: ./src/tavolune/shaders/tav-fractals.keys\n" +
+        "Error: the server answered with an HTML page, not the keys file"],
+    },
+    {
+      // Only a server that has no keys file (404, 410) leaves the demo's own keys to play.
+      name: "a keys file the server refuses",
+      answer: (file) => (file.endsWith("/tav-fractals.keys") ? { status: 403 } : undefined),
+      words: ["Error loading file: ./src/tavolune/shaders/tav-fractals.keys\nError: HTTP 403 Forbidden"],
     },
   ];
   for (const failure of cases) {

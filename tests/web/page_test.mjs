@@ -72,11 +72,14 @@ function psnr(a, b) {
   return mean === 0 ? Infinity : 10 * Math.log10((255 * 255) / mean);
 }
 
-// The capture's still, of the shaders below the folder given (the source tree's by default).
+// The capture's still, of the shaders below the folder given (the source tree's by default); each
+// one once, as the tests ask for the same ones again.
 function captureStill(ms, folder = sourceFolder) {
   const file = path.join(scratch, `capture-${ms}-${path.basename(folder)}.png`);
-  execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
-    { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  if (!fs.existsSync(file)) {
+    execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
+      { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  }
   return PNG.sync.read(fs.readFileSync(file));
 }
 
@@ -102,6 +105,43 @@ test("a still is the capture's picture of the same moment, and no other", { time
       }), [1920, 1080]);
       assert.deepEqual(errors, []);
       await page.close();
+    }
+  });
+
+// The fractals' keys file beside the shaders drives the fractals, as it drives the capture's; a
+// folder without one plays the demo's own keys, as the tools do.
+test("the served folder's keys drive the fractals, and a folder without them plays the demo's own",
+  { timeout: 180000 }, async () => {
+    const keys = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/tav-fractals.keys"), "utf8");
+    const edited = keys.replace('{"time": 8500, "value": 0.329,', '{"time": 8500, "value": -0.6,');
+    assert.notEqual(edited, keys);
+    const editedFolder = changedFolder("keys-edited", { "tav-fractals.keys": edited });
+    const stills = { shipped: captureStill(20000), edited: captureStill(20000, editedFolder) };
+    const apart = psnr(stills.shipped, stills.edited);
+    assert.ok(apart < 25, `the edited key draws nearly the shipped picture (${apart} dB)`);
+    const forms = [
+      ["edited", editedFolder, "edited", "shipped"],
+      ["absent", changedFolder("keys-absent", { "tav-fractals.keys": null }), "shipped", "edited"],
+    ];
+    for (const [name, folder, own, other] of forms) {
+      const formSite = await serve(folder);
+      try {
+        const { page, errors } = await open(`${formSite.url}?at=20000`, ["still", "failed"]);
+        const notice = await page.locator("#notice").textContent();
+        assert.equal(await page.evaluate(() => document.body.dataset.state), "still", `${name}: ${notice}`);
+        const shown = await pixels(page);
+        const same = psnr(shown, stills[own]);
+        const against = psnr(shown, stills[other]);
+        console.log(`keys ${name}: ${same.toFixed(2)} dB against the capture's ${own} still, ` +
+          `${against.toFixed(2)} dB against the ${other}`);
+        assert.ok(same >= 35, `${name}: only ${same} dB from the capture's still`);
+        assert.ok(same - against >= 15, `${name}: ${same} dB against its own still, ${against} against another`);
+        // The browser's own line for the missing file is all the console says.
+        assert.deepEqual(errors.filter((error) => !/404 \(Not Found\)/.test(error)), [], name);
+        await page.close();
+      } finally {
+        formSite.close();
+      }
     }
   });
 
@@ -212,6 +252,7 @@ async function expectFailure(url, words, context = browser) {
 test("each failure is said in the page", { timeout: 180000 }, async () => {
   const balls = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/tav-balls.frag"), "utf8");
   const vertex = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/triangle.vert"));
+  const keys = fs.readFileSync(path.join(webFolder, "src/tavolune/shaders/tav-fractals.keys"), "utf8");
   const cases = [
     {
       name: "missing",
@@ -244,6 +285,21 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
           "#define blendunit blend.unit"),
       },
       words: ["./src/tavolune/shaders/tav-balls.frag, line 16: the uniform blend is a structure"],
+    },
+    {
+      // A keys file is refused as the tools refuse it, with its line: nothing plays with wrong keys.
+      name: "keys-not-json",
+      changes: { "tav-fractals.keys": keys.replace('"input": "cycle",', '"input": "cycle"') },
+      words: ["./src/tavolune/shaders/tav-fractals.keys, line 40: not JSON: syntax error while " +
+        "parsing object - unexpected string literal; expected '}'"],
+    },
+    {
+      name: "keys-rule",
+      changes: {
+        "tav-fractals.keys": keys.replace('{"time": 3000, "value": 0.186,', '{"time": 2000, "value": 0.186,'),
+      },
+      words: ["./src/tavolune/shaders/tav-fractals.keys, line 9: the time of key 2 of \"juliaXunit\" " +
+        "(2000) is not after the key before it (2500)"],
     },
   ];
   for (const failure of cases) {

@@ -29,10 +29,13 @@ export function differingPixels(a, b) {
   return count;
 }
 
-// The capture's still at 1920 x 1080, of the shaders below the folder given, written in scratch.
+// The capture's still at 1920 x 1080, of the shaders below the folder given, written in scratch
+// once: a test file asks for the same ones again.
 export function captureStill(capture, scratch, ms, folder) {
   const file = path.join(scratch, `capture-${ms}-${path.basename(folder)}.png`);
-  execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
-    { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  if (!fs.existsSync(file)) {
+    execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
+      { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
+  }
   return PNG.sync.read(fs.readFileSync(file));
 }
