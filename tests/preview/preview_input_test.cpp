@@ -95,6 +95,7 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
         {SDLK_F11, KMOD_NONE, PreviewCommand::toggle_fullscreen},
         {SDLK_ESCAPE, KMOD_NONE, PreviewCommand::quit},
         {SDLK_q, KMOD_NONE, PreviewCommand::quit},
+        {SDLK_k, KMOD_NONE, PreviewCommand::toggle_keys},
         {SDLK_a, KMOD_NONE, std::nullopt},
         {SDLK_3, KMOD_NONE, std::nullopt},
     };
@@ -163,7 +164,8 @@ TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
 TEST(InputTranslator, AViewerCanOnlyQuit) {
     InputTranslator viewer(true);
     const PixelRectangle picture{0, 0, 1280, 720};
-    for (const SDL_Keycode key : {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET}) {
+    for (const SDL_Keycode key :
+         {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET, SDLK_k}) {
         EXPECT_FALSE(viewer.translate(testing::key_press(key), picture)) << SDL_GetKeyName(key);
     }
     EXPECT_FALSE(viewer.translate(testing::wheel_turn(1), picture));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -10,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture_files/png_file.hpp"
+#include "preview/keys_plot.hpp"
 #include "support/demo_harness.hpp"
 #include "support/image_compare.hpp"
 #include "support/png_reading.hpp"
@@ -228,6 +233,89 @@ TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLast
     testing::write_file(fractals, original_text);
     EXPECT_TRUE(shows(original));
     EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+// The overlay's golden picture over a flat scene: 960 x 540, paused at 20 s. Written anew by a run
+// with BRELVIK_WRITE_GOLDEN=1, after a change meant to change the overlay.
+const std::string overlay_golden =
+    std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/keys-overlay-960x540.png";
+// llvmpipe draws the same pixels on every run here; the tolerance leaves room for another
+// rasteriser's edges of text and lines: at most this share of pixels off by more than 24.
+constexpr double overlay_tolerance = 0.002;
+
+TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksAndKHidesItAgain) {
+    // A flat fractals scene, so that the picture under the overlay is known and the golden small.
+    testing::write_file(scratch_.shader("tav-fractals.frag"),
+                        "#version 330\nout vec4 colour;\n"
+                        "void main() { colour = vec4(0.1, 0.15, 0.3, 1.0); }\n");
+    start({"--at", "20000"});
+    std::vector<std::uint8_t> plain;
+    ASSERT_TRUE(eventually(
+        [&] {
+            plain = window_picture();
+            if (plain.size() != window_width * window_height * 3u || plain[2] < 50) return false;
+            for (std::size_t i = 3; i < plain.size(); ++i) {
+                if (plain[i] != plain[i % 3]) return false;
+            }
+            return true;
+        },
+        10s));
+
+    keys("k");
+    std::vector<std::uint8_t> shown;
+    ASSERT_TRUE(eventually(
+        [&] {
+            shown = window_picture();
+            return shown.size() == plain.size() && shown != plain;
+        },
+        10s));
+    if (std::getenv("BRELVIK_WRITE_GOLDEN") != nullptr) {
+        testing::write_file(overlay_golden, [&] {
+            const auto png = picture_files::encode_png(window_width, window_height, shown);
+            return std::string(png.begin(), png.end());
+        }());
+    }
+    int width = 0;
+    int height = 0;
+    const auto golden = testing::read_png(overlay_golden, width, height);
+    ASSERT_EQ(width, window_width);
+    ASSERT_EQ(height, window_height);
+    const auto matches_golden = [&] {
+        shown = window_picture();
+        return shown.size() == golden.size() &&
+               testing::compare_rgb(shown, golden, 24).share_differing <= overlay_tolerance;
+    };
+    if (!eventually(matches_golden, 5s)) {
+        const auto seen = scratch_.path() / "keys-overlay-seen.png";
+        const auto png = picture_files::encode_png(window_width, window_height, shown);
+        testing::write_file(seen, std::string(png.begin(), png.end()));
+        ADD_FAILURE() << "the overlay differs from " << overlay_golden << ": see " << seen
+                      << ", share " << testing::compare_rgb(shown, golden, 24).share_differing;
+    }
+
+    keys("k");
+    EXPECT_TRUE(eventually([&] { return window_picture() == plain; }, 5s))
+        << "hidden, the picture is the plain one again";
+
+    // A click on the axis under 15 s: the title says the whole millisecond under the pixel.
+    keys("k");
+    ASSERT_TRUE(eventually([&] { return window_picture() != plain; }, 5s));
+    const KeysPlot plot(window_width, window_height, tavolune::FractalsKeys::built_in());
+    const int x = static_cast<int>(std::lround(plot.x_of(3000.0f)));
+    const int y = static_cast<int>(plot.axis().y + plot.axis().height / 2.0f);
+    const float scene_ms = plot.scene_ms_at(static_cast<float>(x));
+    ASSERT_NEAR(scene_ms, 3000.0f, 18000.0f / plot.axis().width);
+    ASSERT_EQ(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " sleep 0.2 click 1")
+                  .status,
+              0);
+    const auto whole = static_cast<int>(12000.0f + scene_ms);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Brelvik preview — %d.%03d s — fractals — paused",
+                  whole / 1000, whole % 1000);
+    EXPECT_TRUE(title_is(expected)) << title();
     keys("Escape");
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
 }

@@ -481,6 +481,36 @@ TEST_F(PreviewSessionTest, ADragShowsStillsAndHoldsTheClockUntilReleased) {
     EXPECT_NE(session.title().find("— 20.100 s —"), std::string::npos) << session.title();
 }
 
+TEST_F(PreviewSessionTest, TheKeysOverlaySeesTheKeysDrivingTheSceneAndItsAxisSeeks) {
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().shown_ms, 20000.0f);
+    EXPECT_EQ(session.keys_view().keys, session.reloads().keys());
+    EXPECT_FALSE(session.keys_view().selected);
+
+    session.apply(SeekTo{15000.0});
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), capture_still(15000.0f));
+    EXPECT_EQ(session.title(), "Brelvik preview — 15.000 s — fractals — paused");
+    EXPECT_EQ(session.keys_view().shown_ms, 15000.0f);
+    session.apply(PreviewCommand::toggle_keys);
+    EXPECT_FALSE(session.update(Clock::now())) << "the overlay is the window's: nothing to draw";
+
+    auto keys = session.reloads().keys();
+    keys.tracks[2].keys.front().value = 0.25f;
+    std::string text = testing::read_file(directory_.shader("tav-fractals.keys"));
+    const std::string phoenix = R"("phoenixXunit": {
+      "input": "time",
+      "keys": [
+        {"time": 0, "value": )";
+    ASSERT_NE(text.find(phoenix + "0.0,"), std::string::npos);
+    text.replace(text.find(phoenix + "0.0,"), phoenix.size() + 3, phoenix + "0.25");
+    save_aside(directory_.shader("tav-fractals.keys"), text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 1; }))
+        << errors_.str();
+    EXPECT_EQ(session.keys_view().keys, keys) << text;
+}
+
 TEST_F(PreviewSessionTest, AStillIsTheCapturesPngAndNeverReplacesAFile) {
     const auto stills = directory_.path() / "stills";
     std::filesystem::create_directories(stills);

@@ -21,6 +21,7 @@ enum class PreviewCommand {
     loop_end,
     clear_loop,
     toggle_fullscreen,  // the window's business, like repaint and quit
+    toggle_keys,        // the keys overlay shown or hidden: the window's business too
     repaint,            // the window's picture was lost or resized: show the same frame again
     hidden,             // minimised or hidden: nobody sees a frame, so none is drawn
     shown,              // back on screen
@@ -34,6 +35,11 @@ struct Scrub {
 // The drag is over; the clock goes on from where it left the time.
 struct ScrubEnd {};
 
-using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd>;
+// A time chosen on the keys overlay's time axis, on the demo's timeline.
+struct SeekTo {
+    double ms;
+};
+
+using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo>;
 
 }  // namespace brelvik::preview

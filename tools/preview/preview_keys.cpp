@@ -33,6 +33,8 @@ std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers)
         case SDLK_f:
         case SDLK_F11:
             return PreviewCommand::toggle_fullscreen;
+        case SDLK_k:
+            return PreviewCommand::toggle_keys;
         case SDLK_ESCAPE:
         case SDLK_q:
             return PreviewCommand::quit;

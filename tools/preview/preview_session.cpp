@@ -49,12 +49,15 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
 void PreviewSession::apply(const PreviewInput& input) {
     if (const auto* command = std::get_if<PreviewCommand>(&input)) {
         apply(*command);
+    } else if (const auto* seek = std::get_if<SeekTo>(&input)) {
+        clock_.seek_to(seek->ms);
+        still_due_ = true;
     } else if (const auto* scrub = std::get_if<Scrub>(&input)) {
         // The clock holds still while the pointer sets the time, and every move shows a still.
         scrubbing_ = true;
         clock_.seek_to(scrub->fraction * static_cast<double>(demo_last_ms));
         still_due_ = true;
-    } else {
+    } else if (std::holds_alternative<ScrubEnd>(input)) {
         scrubbing_ = false;
     }
 }
@@ -139,6 +142,7 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::repaint:
         case PreviewCommand::quit:
         case PreviewCommand::toggle_fullscreen:
+        case PreviewCommand::toggle_keys:
             return;
     }
     still_due_ = true;
@@ -174,6 +178,15 @@ bool PreviewSession::update(Clock::time_point now) {
     }
     picture_ms_ = clock_.shown_ms();
     return true;
+}
+
+KeysView PreviewSession::keys_view() const {
+    return {.keys = reloads_.keys(),
+            .shown_ms = clock_.shown_ms(),
+            .selected = std::nullopt,
+            .refusal = {},
+            .can_undo = false,
+            .can_redo = false};
 }
 
 std::string PreviewSession::title() const {

@@ -10,6 +10,7 @@
 #include "offscreen/render_target.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "preview/frame_meter.hpp"
+#include "preview/keys_view.hpp"
 #include "preview/preview_clock.hpp"
 #include "preview/preview_command.hpp"
 #include "preview/preview_scenes.hpp"
@@ -49,6 +50,8 @@ public:
     bool update(Clock::time_point now);
 
     std::string title() const;
+    // What the keys overlay draws: the keys driving the scene, the time shown.
+    KeysView keys_view() const;
     // How long the caller may wait for input before the next update is due.
     Clock::duration idle_wait(Clock::time_point now) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
