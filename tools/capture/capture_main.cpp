@@ -15,16 +15,16 @@
 #include "command_line/shader_location.hpp"
 #include "command_line/tool_command_line.hpp"
 #include "diagnostics/fatal_error.hpp"
+#include "file_writing/file_writing.hpp"
+#include "file_writing/output_refused.hpp"
 #include "keys_file/keys_file.hpp"
-#include "picture_files/file_writing.hpp"
-#include "picture_files/output_refused.hpp"
 #include "picture_files/png_file.hpp"
 #include "timeline.hpp"
 
 namespace {
 
 using namespace brelvik::capture;
-using brelvik::picture_files::writable_file_target;
+using brelvik::file_writing::writable_file_target;
 using brelvik::picture_files::write_png;
 
 constexpr int sheet_columns = 6;
@@ -84,7 +84,7 @@ void capture_sheet(const CaptureOptions& options) {
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
     const brelvik::tavolune::FractalsKeys keys = folder_keys();
-    writable_file_target(options.out_path);
+    writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
     TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
                               keys);
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     } catch (const Interrupted& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';
         return 130;
-    } catch (const brelvik::picture_files::OutputRefused& error) {
+    } catch (const brelvik::file_writing::OutputRefused& error) {
         std::cerr << "brelvik-capture: " << error.what() << '\n';
         return 2;
     } catch (const std::exception& error) {

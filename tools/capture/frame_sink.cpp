@@ -15,17 +15,17 @@
 #include "capture/mp4_video.hpp"
 #include "capture/ordered_writer.hpp"
 #include "capture/output_lock.hpp"
-#include "picture_files/file_writing.hpp"
-#include "picture_files/output_refused.hpp"
+#include "file_writing/file_writing.hpp"
+#include "file_writing/output_refused.hpp"
 #include "picture_files/png_file.hpp"
 
 namespace brelvik::capture {
 
+using file_writing::foreign_node;
+using file_writing::OutputRefused;
+using file_writing::writable_file_target;
+using file_writing::write_all;
 using picture_files::encode_png;
-using picture_files::foreign_node;
-using picture_files::OutputRefused;
-using picture_files::writable_file_target;
-using picture_files::write_all;
 using picture_files::write_png;
 
 namespace {
@@ -71,7 +71,7 @@ public:
               },
               static_cast<std::size_t>(threads), 2 * static_cast<std::size_t>(threads)) {
         // A link to a folder, or to where one is to be, stays a link: the frames go where it leads.
-        const std::string target = picture_files::linked_target(folder_);
+        const std::string target = file_writing::linked_target(folder_);
         if (const char* node = foreign_node(target)) {
             throw OutputRefused("cannot write frames into " + folder_ + ": it is " + node +
                                 ", which the capture never replaces; give another folder");
@@ -88,7 +88,7 @@ public:
                                      error.message());
         lock_.emplace(OutputLock::of_folder(folder_));
         refuse_folder_of_another_capture(folder_);
-        if (const int failure = picture_files::folder_refuses_files(folder_)) {
+        if (const int failure = file_writing::folder_refuses_files(folder_)) {
             throw std::runtime_error("cannot write frames into " + folder_ + ": " +
                                      std::strerror(failure));
         }
@@ -114,7 +114,7 @@ class PngStill : public FrameSink {
 public:
     PngStill(std::string path, int width, int height)
         : path_(std::move(path)), width_(width), height_(height) {
-        writable_file_target(path_);
+        writable_file_target(path_, picture_files::capture_never_replaces);
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override { rgb_ = std::move(rgb); }
     void finish() override { write_png(path_, width_, height_, rgb_); }

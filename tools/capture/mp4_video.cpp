@@ -13,12 +13,13 @@
 #include <string_view>
 
 #include "capture/stop_request.hpp"
-#include "picture_files/file_writing.hpp"
+#include "file_writing/file_writing.hpp"
+#include "picture_files/png_file.hpp"
 
 namespace brelvik::capture {
 
-using picture_files::writable_file_target;
-using picture_files::write_all;
+using file_writing::writable_file_target;
+using file_writing::write_all;
 
 namespace {
 
@@ -131,7 +132,7 @@ Mp4Video::Mp4Video(const CaptureOptions& options) : path_(options.out_path) {
     ffprobe_ = required_program("ffprobe");
     // Written beside where a link leads, so the rename keeps the link, and two links to one file
     // share one partial file and its lock.
-    target_ = writable_file_target(path_);
+    target_ = writable_file_target(path_, picture_files::capture_never_replaces);
     partial_ = target_ + ".partial.mp4";
     // Two captures to one name would share the partial file: the second is refused before it
     // touches it.
@@ -235,7 +236,8 @@ void Mp4Video::finish() {
         throw std::runtime_error("ffmpeg did not finish " + path_ + ": " + reason);
     }
     stop_if_requested();
-    picture_files::rename_into_place(partial_, target_, path_);
+    file_writing::rename_into_place(partial_, target_, path_,
+                                    picture_files::capture_never_replaces);
     named_ = true;
 }
 

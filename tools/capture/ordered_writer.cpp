@@ -8,11 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "picture_files/file_writing.hpp"
+#include "file_writing/file_writing.hpp"
 
 namespace brelvik::capture {
 
-using picture_files::write_whole_file;
+using file_writing::write_whole_file;
 
 OrderedWriter::OrderedWriter(Encode encode, std::size_t threads, std::size_t capacity)
     : encode_(std::move(encode)), capacity_(capacity < 1 ? 1 : capacity) {

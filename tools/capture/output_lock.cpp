@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "picture_files/file_writing.hpp"
-#include "picture_files/output_refused.hpp"
+#include "file_writing/file_writing.hpp"
+#include "file_writing/output_refused.hpp"
 
 namespace brelvik::capture {
 
@@ -35,11 +35,11 @@ bool try_lock(int descriptor) {
     if (::lstat(path.c_str(), &status) == 0) {
         if (S_ISLNK(status.st_mode)) {
             node = "a symbolic link";
-        } else if (const char* kind = picture_files::foreign_node(path)) {
+        } else if (const char* kind = file_writing::foreign_node(path)) {
             node = kind;
         }
     }
-    throw picture_files::OutputRefused(
+    throw file_writing::OutputRefused(
         "cannot write " + named + ": " + std::filesystem::path(path).filename().string() +
         " beside it is " + node + ", which the capture never replaces; give another name");
 }

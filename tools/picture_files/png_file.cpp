@@ -11,7 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "picture_files/file_writing.hpp"
+#include "file_writing/file_writing.hpp"
 
 namespace brelvik::picture_files {
 
@@ -90,7 +90,8 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<st
 
 void write_png(const std::string& path, int width, int height,
                const std::vector<std::uint8_t>& rgb) {
-    write_file_atomically(path, encode_png(width, height, rgb));
+    file_writing::write_file_atomically(path, encode_png(width, height, rgb),
+                                        capture_never_replaces);
 }
 
 }  // namespace brelvik::picture_files

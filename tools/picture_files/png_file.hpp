@@ -3,9 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brelvik::picture_files {
+
+// How the capture's refusal of a FIFO, a device or the like at an output name ends.
+inline constexpr std::string_view capture_never_replaces =
+    "which the capture never replaces; give another name";
 
 // An 8-bit RGB PNG of the picture (RGB bytes, top row first), in memory. Every row is filtered with
 // the same filter (Up) and the stream compressed at a fast level: a 1080p frame takes tens of

@@ -9,7 +9,7 @@
 
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
-#include "picture_files/file_writing.hpp"
+#include "file_writing/file_writing.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/preview_title.hpp"
 #include "timeline.hpp"
@@ -80,7 +80,7 @@ void PreviewSession::save_still() {
     std::vector<std::uint8_t> rgb;
     target_.read_rgb(rgb);
     try {
-        const std::string path = picture_files::write_new_file(
+        const std::string path = file_writing::write_new_file(
             stills_, "brelvik-" + std::to_string(std::lround(*picture_ms_)), ".png",
             picture_files::encode_png(target_.width(), target_.height(), rgb));
         out_ << path << std::endl;

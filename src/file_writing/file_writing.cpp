@@ -1,5 +1,5 @@
-// Whole-file writes for the capture's outputs.
-#include "picture_files/file_writing.hpp"
+// Whole-file writes for the tools' outputs and the keys file.
+#include "file_writing/file_writing.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "picture_files/output_refused.hpp"
+#include "file_writing/output_refused.hpp"
 
-namespace brelvik::picture_files {
+namespace brelvik::file_writing {
 
 namespace {
 
@@ -58,13 +58,14 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
     write_whole_file(path, bytes, path);
 }
 
-void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string target = writable_file_target(path);
+void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                           std::string_view never_replaced) {
+    const std::string target = writable_file_target(path, never_replaced);
     // Two programs writing one name at once each write their own whole file; the last rename wins.
     const std::string partial = target + ".partial-" + std::to_string(::getpid());
     write_whole_file(partial, bytes, path);
     try {
-        rename_into_place(partial, target, path);
+        rename_into_place(partial, target, path, never_replaced);
     } catch (...) {
         std::remove(partial.c_str());
         throw;
@@ -127,22 +128,24 @@ int folder_refuses_files(const std::string& folder) {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& named, const char* node) {
-    throw OutputRefused("cannot write " + named + ": it is " + node +
-                        ", which the capture never replaces; give another name");
+[[noreturn]] void refuse(const std::string& named, const char* node,
+                         std::string_view never_replaced) {
+    throw OutputRefused("cannot write " + named + ": it is " + node + ", " +
+                        std::string(never_replaced));
 }
 
 }  // namespace
 
 void rename_into_place(const std::string& partial, const std::string& target,
-                       const std::string& named) {
+                       const std::string& named, std::string_view never_replaced) {
     // A name that was free is taken only while it still is, so a node made there meanwhile stays;
     // one that appears between the look and the rename is looked at again.
     constexpr int looks = 3;
     for (int look = 0; look < looks; ++look) {
         struct stat status {};
         const bool standing = ::lstat(target.c_str(), &status) == 0;
-        if (standing && !S_ISREG(status.st_mode)) refuse(named, kind_of(status.st_mode));
+        if (standing && !S_ISREG(status.st_mode))
+            refuse(named, kind_of(status.st_mode), never_replaced);
         int renamed = standing ? std::rename(partial.c_str(), target.c_str())
                                : ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(),
                                              RENAME_NOREPLACE);
@@ -184,17 +187,17 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
                              ": every numbered name is taken");
 }
 
-std::string writable_file_target(const std::string& path) {
+std::string writable_file_target(const std::string& path, std::string_view never_replaced) {
     const std::string target = linked_target(path);
     std::error_code ignored;
     if (std::filesystem::is_directory(target, ignored)) {
         throw std::runtime_error("cannot write " + path +
                                  ": it is a folder, and a file name is needed here");
     }
-    if (const char* node = foreign_node(target)) refuse(path, node);
+    if (const char* node = foreign_node(target)) refuse(path, node, never_replaced);
     if (const int failure = folder_refuses_files(std::filesystem::path(target).parent_path()))
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
     return target;
 }
 
-}  // namespace brelvik::picture_files
+}  // namespace brelvik::file_writing

@@ -1,10 +1,10 @@
-// The refusal of an output name that holds something the capture never replaces.
+// The refusal of a name to be written that holds something our programs never replace.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace brelvik::picture_files {
+namespace brelvik::file_writing {
 
 // A FIFO, a device, a socket or the like stands where a file or folder was to be written: a
 // request that cannot be met as given, which the programs answer with status 2, as they do a bad
@@ -14,4 +14,4 @@ public:
     explicit OutputRefused(const std::string& line) : std::runtime_error(line) {}
 };
 
-}  // namespace brelvik::picture_files
+}  // namespace brelvik::file_writing

@@ -1,12 +1,14 @@
-// Writing files so that a failure never leaves part of one under its final name.
+// Writing files so that a failure never leaves part of one under its final name, for the tools'
+// outputs and the keys file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace brelvik::picture_files {
+namespace brelvik::file_writing {
 
 // Writes all the bytes to the descriptor, resuming after signals; throws with what it names.
 void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, const char* what);
@@ -20,7 +22,10 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
 // Writes the bytes to a temporary name of this process beside the file that the path names (where
 // its symbolic links lead) and renames it to that file, so a link stays a link. Throws
 // OutputRefused when something other than a regular file stands there, then or at the rename.
-void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A refusal goes on after what stands there with never_replaced, as in "which the capture never
+// replaces; give another name": each program has its own way out.
+void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                           std::string_view never_replaced);
 
 // Where writing to the path lands: the path itself, or the end of its chain of symbolic links
 // (relative ones read from their own folder); it exists as no link, or not at all.
@@ -38,7 +43,7 @@ int folder_refuses_files(const std::string& folder);
 // the target by then, even one that appears in between: that throws OutputRefused, naming named,
 // and leaves the partial file to the caller.
 void rename_into_place(const std::string& partial, const std::string& target,
-                       const std::string& named);
+                       const std::string& named, std::string_view never_replaced);
 
 // Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as
 // stem-1, stem-2 and so on: an existing file is never replaced. The path written; throws with the
@@ -49,6 +54,6 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
 // Checks, before anything is made, that a file can be written at the path: the file where its
 // links lead, which a rename into that folder will replace. Says so when it is a folder; throws
 // OutputRefused when it is a FIFO, a device or a socket. Errors name the path. The file written.
-std::string writable_file_target(const std::string& path);
+std::string writable_file_target(const std::string& path, std::string_view never_replaced);
 
-}  // namespace brelvik::picture_files
+}  // namespace brelvik::file_writing

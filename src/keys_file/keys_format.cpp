@@ -1,0 +1,102 @@
+// The keys file's one layout, written by hand so that it never follows a library's choices.
+#include "keys_file/keys_format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace brelvik::keys_file {
+
+namespace {
+
+using tavolune::FractalsKeys;
+
+// What the file's rule compares with 1e38: the double that the number's text names.
+double double_of(const std::string& text) {
+    double number = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+std::string float_text(float number, std::chars_format format, int precision) {
+    char text[32];
+    const std::to_chars_result written =
+        precision > 0 ? std::to_chars(text, text + sizeof text, number, format, precision)
+                      : std::to_chars(text, text + sizeof text, number);
+    return std::string(text, written.ptr);
+}
+
+std::string key_number_text(float number, bool point_when_whole) {
+    // -0.0f reads back from "-0" as the integer 0 and would lose its sign anyway; keys compare
+    // equal either way.
+    if (number == 0.0f) number = 0.0f;
+    std::string text = float_text(number, std::chars_format::general, 0);
+    // The float nearest 1e38 reads "1e+38" at its shortest, which the rule refuses; nine digits
+    // name every float exactly, and this one below 1e38.
+    if (std::fabs(double_of(text)) >= 1e38)
+        text = float_text(number, std::chars_format::general, 9);
+    if (point_when_whole && text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string number_text(float number) { return key_number_text(number, false); }
+
+std::string key_line(const tavolune::Key& key) {
+    return "{\"time\": " + number_text(key.time) +
+           ", \"value\": " + key_number_text(key.value, true) + ", \"curve\": \"" +
+           std::string(tavolune::curve_names[static_cast<std::size_t>(key.curve)]) + "\"}";
+}
+
+}  // namespace
+
+bool is_key_number(float number) {
+    return std::isfinite(number) && std::fabs(static_cast<double>(number)) < 1e38;
+}
+
+std::string format_keys(const FractalsKeys& keys) {
+    std::string text = "{\n  \"version\": 1,\n  \"tracks\": {\n";
+    for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
+        const tavolune::KeyTrack& track = keys.tracks[t];
+        text += "    \"" + std::string(tavolune::fractals_track_names[t]) + "\": {\n";
+        text += "      \"input\": \"" +
+                std::string(tavolune::track_input_names[static_cast<std::size_t>(track.input)]) +
+                "\",\n";
+        text += "      \"keys\": [\n";
+        for (std::size_t i = 0; i < track.keys.size(); ++i) {
+            text += "        " + key_line(track.keys[i]);
+            text += i + 1 < track.keys.size() ? ",\n" : "\n";
+        }
+        text += "      ]\n    }";
+        text += t + 1 < keys.tracks.size() ? ",\n" : "\n";
+    }
+    text += "  }\n}\n";
+    return text;
+}
+
+std::optional<std::string> broken_rule(const FractalsKeys& keys) {
+    for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
+        const tavolune::KeyTrack& track = keys.tracks[t];
+        const std::string name(tavolune::fractals_track_names[t]);
+        if (static_cast<std::size_t>(track.input) >= tavolune::track_input_names.size())
+            return "the input of \"" + name + "\" is not \"time\" or \"cycle\"";
+        if (track.keys.empty()) return "the track \"" + name + "\" has no keys";
+        for (std::size_t i = 0; i < track.keys.size(); ++i) {
+            const tavolune::Key& key = track.keys[i];
+            const std::string what = "key " + std::to_string(i) + " of \"" + name + "\"";
+            if (!is_key_number(key.time))
+                return "the time of " + what + " is not a finite number below 1e38";
+            if (!is_key_number(key.value))
+                return "the value of " + what + " is not a finite number below 1e38";
+            if (static_cast<std::size_t>(key.curve) >= tavolune::curve_names.size())
+                return "the curve of " + what + " is not one of ease, hold, linear, smoothstep";
+            if (i > 0 && !(key.time > track.keys[i - 1].time)) {
+                return "the time of " + what + " (" + number_text(key.time) +
+                       ") is not after the key before it (" + number_text(track.keys[i - 1].time) +
+                       ")";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace brelvik::keys_file
