@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "keys_file/keys_file.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/keys_plot.hpp"
 #include "support/demo_harness.hpp"
@@ -242,10 +243,11 @@ TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLast
 const std::string overlay_golden =
     std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/keys-overlay-960x540.png";
 // llvmpipe draws the same pixels on every run here; the tolerance leaves room for another
-// rasteriser's edges of text and lines: at most this share of pixels off by more than 24.
-constexpr double overlay_tolerance = 0.002;
+// rasteriser's edges of lines: at most 0.01 % of the pixels (52) off by more than 24 in a channel.
+// A changed sentence of the help text moves about 400.
+constexpr double overlay_tolerance = 0.0001;
 
-TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksAndKHidesItAgain) {
+TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndKHidesIt) {
     // A flat fractals scene, so that the picture under the overlay is known and the golden small.
     testing::write_file(scratch_.shader("tav-fractals.frag"),
                         "#version 330\nout vec4 colour;\n"
@@ -316,6 +318,38 @@ TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksAndKHidesItAgain) {
     std::snprintf(expected, sizeof expected, "Brelvik preview — %d.%03d s — fractals — paused",
                   whole / 1000, whole % 1000);
     EXPECT_TRUE(title_is(expected)) << title();
+
+    // juliaXunit's key at 2500 ms dragged 20 pixels left and 10 up: the file is written anew with
+    // the key where the pointer left it, and Ctrl+Z gives the file its bytes back.
+    const auto keys_path = scratch_.shader("tav-fractals.keys");
+    const std::string original = testing::read_file(keys_path);
+    const KeyMark mark = plot.marks(0)[1];
+    const int from_x = static_cast<int>(std::lround(mark.x));
+    const int from_y = static_cast<int>(std::lround(mark.y));
+    const auto at = [&](int dx, int dy) {
+        return " mousemove --window " + window_ + " " + std::to_string(from_x + dx) + " " +
+               std::to_string(from_y + dy) + " sleep 0.2";
+    };
+    ASSERT_EQ(x_->run("xdotool" + at(0, 0) + " mousedown 1 sleep 0.2" + at(-10, -5) + at(-20, -10) +
+                      " mouseup 1")
+                  .status,
+              0);
+    tavolune::FractalsKeys expected_keys = tavolune::FractalsKeys::built_in();
+    expected_keys.tracks[0].keys[1].time = plot.key_time_at(mark, mark.x - 20.0f);
+    expected_keys.tracks[0].keys[1].value = plot.value_at_y(0, mark.y - 10.0f);
+    ASSERT_LT(expected_keys.tracks[0].keys[1].time, 2500.0f - 400.0f);
+    ASSERT_GT(expected_keys.tracks[0].keys[1].value, 0.186f + 0.5f);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto read = keys_file::parse_keys(testing::read_file(keys_path));
+            const auto* keys = std::get_if<tavolune::FractalsKeys>(&read);
+            return keys != nullptr && *keys == expected_keys;
+        },
+        5s))
+        << testing::read_file(keys_path);
+    keys("ctrl+z");
+    EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
+        << testing::read_file(keys_path);
     keys("Escape");
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
 }

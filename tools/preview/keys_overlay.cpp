@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -28,7 +29,11 @@ constexpr ImU32 key_colour = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 key_outline = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 playhead_colour = IM_COL32(255, 80, 80, 255);
 constexpr ImU32 axis_colour = IM_COL32(200, 200, 210, 255);
+constexpr ImU32 chosen_colour = IM_COL32(255, 220, 40, 255);
+constexpr ImU32 refusal_colour = IM_COL32(255, 110, 90, 255);
 constexpr float key_radius = 3.5f;
+// How near a key the pointer must be pressed to take it.
+constexpr float grab_radius = 7.0f;
 
 // Every event of the pointer is the overlay's while it is shown.
 bool is_pointer_event(Uint32 type) {
@@ -82,23 +87,50 @@ KeysOverlay::~KeysOverlay() {
 
 bool KeysOverlay::take(const SDL_Event& event) {
     ImGui::SetCurrentContext(context_);
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    // The buttons are handed to ImGui one change a frame (see draw): this ImGui sees a press only
+    // in a frame after one where the button was up, so a double click in one burst of events
+    // would otherwise be a single click. The pointer is placed by its own events: SDL's global
+    // state, which the backend reads, can stay where it was while a button holds a grab.
+    const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+                        event.button.button >= SDL_BUTTON_LEFT &&
+                        event.button.button <= SDL_BUTTON_RIGHT;
+    if (button) {
+        const Point at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+        button_changes_.push_back(
+            {event.button.button - SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN, at});
+        pointer_ = at;
+    } else {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
+               held_ == std::array<bool, 3>{}) {
+        pointer_.reset();
+    }
     const bool taken = is_pointer_event(event.type) ||
                        (is_keyboard_event(event.type) && ImGui::GetIO().WantTextInput);
-    if (taken) frames_wanted_ = 2;
+    if (taken) frames_wanted_ = std::max(frames_wanted_, 2);
     return taken;
 }
 
 std::vector<PreviewInput> KeysOverlay::take_inputs() { return std::exchange(inputs_, {}); }
 
-void KeysOverlay::hidden() { seeking_ms_.reset(); }
+void KeysOverlay::hidden() {
+    seeking_ms_.reset();
+    if (drag_ && drag_->moved) inputs_.emplace_back(KeysEdit{EndDrag{}});
+    drag_.reset();
+    typing_ = false;
+}
 
 const KeysPlot& KeysOverlay::plot_for(float width, float height,
                                       const tavolune::FractalsKeys& keys) {
-    // The curves are sampled again only when the keys or the window change.
+    // The curves are sampled again only when the keys or the window change; the rows keep their
+    // spans while a key is dragged, so that none rescales under the pointer.
+    const auto spans = drag_ ? std::optional(drag_->spans) : std::nullopt;
     if (!plot_ || plot_->panel().width != std::max(1.0f, width) || plot_->keys() != keys ||
-        plot_->panel().y + plot_->panel().height != height) {
-        plot_.emplace(width, height, keys);
+        plot_->panel().y + plot_->panel().height != height || (spans && plot_->spans() != *spans)) {
+        plot_.emplace(width, height, keys, spans);
     }
     return *plot_;
 }
@@ -107,6 +139,21 @@ void KeysOverlay::draw(const KeysView& view) {
     ImGui::SetCurrentContext(context_);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        std::optional<Point> at = pointer_;
+        if (!button_changes_.empty()) {
+            const ButtonChange change = button_changes_.front();
+            button_changes_.pop_front();
+            held_[static_cast<std::size_t>(change.button)] = change.down;
+            // What a change opens (a popup, for one) shows only after a frame of measuring.
+            frames_wanted_ = std::max(frames_wanted_, 3);
+            // The pointer where the change happened, until the changes queued after it are in.
+            if (!button_changes_.empty()) at = change.at;
+        }
+        for (std::size_t b = 0; b < held_.size(); ++b) io.MouseDown[b] = held_[b];
+        if (at) io.MousePos = ImVec2(at->x, at->y);
+    }
     ImGui::NewFrame();
     const ImGuiIO& io = ImGui::GetIO();
     const KeysPlot& plot = plot_for(io.DisplaySize.x, io.DisplaySize.y, view.keys);
@@ -118,10 +165,7 @@ void KeysOverlay::draw(const KeysView& view) {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoScrollWithMouse);
-    ImDrawList& list = *ImGui::GetWindowDrawList();
-    const PlotArea controls = plot.controls();
-    list.AddText(ImVec2(controls.x, controls.y + 7.0f), faint_colour,
-                 "K hides the keys - a click on the time axis seeks");
+    draw_controls(plot, view);
     draw_rows(plot, view);
     draw_axis(plot);
     ImGui::End();
@@ -129,6 +173,119 @@ void KeysOverlay::draw(const KeysView& view) {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (frames_wanted_ > 0) --frames_wanted_;
+}
+
+void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const PlotArea controls = plot.controls();
+    const float text_y = controls.y + 7.0f;
+    float right_of = controls.x;
+    const auto& tracks = view.keys.tracks;
+    const bool chosen = view.selected && view.selected->track < tracks.size() &&
+                        view.selected->index < tracks[view.selected->track].keys.size();
+    if (!chosen) {
+        typing_ = false;
+        const char* help =
+            "K hides the keys - a click on the time axis seeks - drag a key - double-click adds "
+            "one";
+        list.AddText(ImVec2(controls.x, text_y), faint_colour, help);
+        right_of += ImGui::CalcTextSize(help).x;
+    } else {
+        const KeyPlace place = *view.selected;
+        const tavolune::KeyTrack& track = tracks[place.track];
+        const tavolune::Key& key = track.keys[place.index];
+        char what[96];
+        std::snprintf(what, sizeof what, "%s key %zu at %s %g",
+                      std::string(tavolune::fractals_track_names[place.track]).c_str(), place.index,
+                      track.input == tavolune::TrackInput::cycle ? "h" : "ms",
+                      static_cast<double>(key.time));
+        list.AddText(ImVec2(controls.x, text_y), chosen_colour, what);
+        float x = controls.x + ImGui::CalcTextSize(what).x + 16.0f;
+        if (!typing_) typed_value_ = key.value;
+        ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
+        ImGui::SetNextItemWidth(90.0f);
+        if (ImGui::InputFloat("value", &typed_value_, 0.0f, 0.0f, "%.3f",
+                              ImGuiInputTextFlags_EnterReturnsTrue)) {
+            inputs_.emplace_back(KeysEdit{SetKeyValue{place, typed_value_}});
+        }
+        typing_ = ImGui::IsItemActive();
+        x = ImGui::GetItemRectMax().x + 16.0f;
+        ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
+        ImGui::SetNextItemWidth(110.0f);
+        int curve = static_cast<int>(key.curve);
+        const auto curve_name = [](void*, int index, const char** name) {
+            *name = tavolune::curve_names[static_cast<std::size_t>(index)].data();
+            return true;
+        };
+        if (ImGui::Combo("curve", &curve, curve_name, nullptr,
+                         static_cast<int>(tavolune::curve_names.size())) &&
+            curve != static_cast<int>(key.curve)) {
+            inputs_.emplace_back(KeysEdit{SetKeyCurve{place, static_cast<tavolune::Curve>(curve)}});
+        }
+        right_of = ImGui::GetItemRectMax().x;
+        const char* help = "  Delete removes it";
+        list.AddText(ImVec2(right_of, text_y), faint_colour, help);
+        right_of += ImGui::CalcTextSize(help).x;
+    }
+    // What the keyboard offers, at the right where it fits.
+    const std::string offers = std::string(view.can_undo ? "Ctrl+Z undoes" : "") +
+                               (view.can_undo && view.can_redo ? ", " : "") +
+                               (view.can_redo ? "Ctrl+Shift+Z redoes" : "");
+    const float width = ImGui::CalcTextSize(offers.c_str()).x;
+    if (!offers.empty() && right_of + 24.0f + width <= controls.x + controls.width)
+        list.AddText(ImVec2(controls.x + controls.width - width, text_y), faint_colour,
+                     offers.c_str());
+    // The last edit's refusal, on a line of its own above the overlay: it may name a long path.
+    if (view.refusal.empty()) return;
+    const std::string refusal(view.refusal);
+    ImDrawList& above = *ImGui::GetForegroundDrawList();
+    const PlotArea panel = plot.panel();
+    const float line = ImGui::GetTextLineHeight() + 6.0f;
+    above.AddRectFilled(ImVec2(panel.x, panel.y - line), ImVec2(panel.x + panel.width, panel.y),
+                        panel_colour);
+    above.AddText(ImVec2(controls.x, panel.y - line + 3.0f), refusal_colour, refusal.c_str());
+}
+
+void KeysOverlay::handle_row(const KeysPlot& plot, std::size_t track) {
+    const PlotArea row = plot.row(track);
+    // Wider than the row by a key's grab, so that the keys at either end can be taken whole.
+    ImGui::SetCursorScreenPos(ImVec2(row.x - grab_radius, row.y));
+    ImGui::PushID(static_cast<int>(track));
+    ImGui::InvisibleButton("##row", ImVec2(row.width + 2 * grab_radius, row.height));
+    ImGui::PopID();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsItemActivated()) {
+        const auto mark = plot.mark_near(track, pointer.x, pointer.y, grab_radius);
+        if (mark) {
+            const tavolune::Key& key = plot.keys().tracks[track].keys[mark->index];
+            drag_ = Drag{*mark, pointer.x, pointer.y, key.time, key.value, plot.spans()};
+            inputs_.emplace_back(KeysEdit{SelectKey{KeyPlace{track, mark->index}}});
+        } else if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+            const float time = plot.track_input_at(track, plot.scene_ms_at(pointer.x));
+            inputs_.emplace_back(KeysEdit{AddKey{track, time}});
+        } else {
+            inputs_.emplace_back(KeysEdit{SelectKey{std::nullopt}});
+        }
+    }
+    if (!drag_ || drag_->mark.track != track) return;
+    if (ImGui::IsItemActive()) {
+        // The key moves as far as the pointer did; a way it did not move keeps its number whole.
+        const float dx = pointer.x - drag_->start_x;
+        const float dy = pointer.y - drag_->start_y;
+        if (!drag_->moved && std::fabs(dx) < 2.0f && std::fabs(dy) < 2.0f) return;
+        const tavolune::Key& key = plot.keys().tracks[track].keys[drag_->mark.index];
+        const float time =
+            dx == 0.0f ? key.time : plot.key_time_at(drag_->mark, drag_->mark.x + dx);
+        const float value = dy == 0.0f ? key.value : plot.value_at_y(track, drag_->mark.y + dy);
+        if (drag_->moved && time == drag_->time && value == drag_->value) return;
+        drag_->moved = true;
+        drag_->time = time;
+        drag_->value = value;
+        inputs_.emplace_back(KeysEdit{MoveKey{KeyPlace{track, drag_->mark.index}, time, value}});
+    } else if (ImGui::IsItemDeactivated()) {
+        if (drag_->moved) inputs_.emplace_back(KeysEdit{EndDrag{}});
+        drag_.reset();
+    }
 }
 
 void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
@@ -165,9 +322,13 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
                          ImDrawFlags_None, 1.5f);
         list.PopClipRect();
         for (const KeyMark& mark : plot.marks(t)) {
-            list.AddCircleFilled(ImVec2(mark.x, mark.y), key_radius + 1.0f, key_outline, 12);
-            list.AddCircleFilled(ImVec2(mark.x, mark.y), key_radius, key_colour, 12);
+            const bool chosen = view.selected == KeyPlace{t, mark.index};
+            const float radius = chosen ? key_radius + 2.0f : key_radius;
+            list.AddCircleFilled(ImVec2(mark.x, mark.y), radius + 1.0f, key_outline, 12);
+            list.AddCircleFilled(ImVec2(mark.x, mark.y), radius,
+                                 chosen ? chosen_colour : key_colour, 12);
         }
+        handle_row(plot, t);
     }
     if (in_fractals) {
         const float x = std::round(plot.x_of(scene_ms)) + 0.5f;

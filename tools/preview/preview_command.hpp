@@ -3,6 +3,8 @@
 
 #include <variant>
 
+#include "preview/keys_edit.hpp"
+
 namespace brelvik::preview {
 
 enum class PreviewCommand {
@@ -22,9 +24,12 @@ enum class PreviewCommand {
     clear_loop,
     toggle_fullscreen,  // the window's business, like repaint and quit
     toggle_keys,        // the keys overlay shown or hidden: the window's business too
-    repaint,            // the window's picture was lost or resized: show the same frame again
-    hidden,             // minimised or hidden: nobody sees a frame, so none is drawn
-    shown,              // back on screen
+    delete_key,         // the key chosen on the keys overlay, while it is shown
+    undo,               // the last edit of the keys, while the overlay is shown
+    redo,
+    repaint,  // the window's picture was lost or resized: show the same frame again
+    hidden,   // minimised or hidden: nobody sees a frame, so none is drawn
+    shown,    // back on screen
     quit,
 };
 
@@ -40,6 +45,6 @@ struct SeekTo {
     double ms;
 };
 
-using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo>;
+using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo, KeysEdit>;
 
 }  // namespace brelvik::preview

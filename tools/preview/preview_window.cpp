@@ -35,6 +35,7 @@ void PreviewWindow::toggle_fullscreen() {
 void PreviewWindow::toggle_keys() {
     if (keys_shown_) {
         keys_shown_ = false;
+        translator_.set_keys_shown(false);
         overlay_->hidden();
         return;
     }
@@ -47,6 +48,7 @@ void PreviewWindow::toggle_keys() {
         }
     }
     keys_shown_ = true;
+    translator_.set_keys_shown(true);
 }
 
 PixelRectangle PreviewWindow::picture_in_window() const {
