@@ -25,6 +25,14 @@ float h_at(float scene_ms) {
     return std::fabs(within - 3000.0f) - 500.0f;
 }
 
+float distance(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float along = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy),
+                                   0.0f, 1.0f);
+    return std::hypot(p.x - a.x - along * dx, p.y - a.y - along * dy);
+}
+
 FractalsKeys with_mix_keys(std::vector<Key> keys) {
     FractalsKeys made = FractalsKeys::built_in();
     made.tracks[mix].keys = std::move(keys);
@@ -95,6 +103,34 @@ TEST(KeysPlot, EachCurveIsSampledAsTheSceneEvaluatesIt) {
                                          }) -
                         times.begin();
     EXPECT_EQ(plot.samples(mix)[static_cast<std::size_t>(middle)], 1.0f);
+}
+
+TEST(KeysPlot, TheLineDrawnPassesWithinAQuarterPixelOfEverySample) {
+    for (const float width : {960.0f, 1920.0f}) {
+        const KeysPlot plot(width, width * 9.0f / 16.0f, FractalsKeys::built_in());
+        const std::vector<float>& times = plot.sample_times();
+        for (std::size_t t = 0; t < track_count; ++t) {
+            SCOPED_TRACE(std::to_string(t) + " at " + std::to_string(width));
+            const std::vector<PlotPoint>& line = plot.line(t);
+            ASSERT_GE(line.size(), 2u);
+            EXPECT_FLOAT_EQ(line.front().x, plot.x_of(0.0f));
+            EXPECT_FLOAT_EQ(line.back().x, plot.x_of(18000.0f));
+            std::size_t segment = 0;
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                const PlotPoint sample{plot.x_of(times[i]), plot.y_of(t, plot.samples(t)[i])};
+                while (segment + 2 < line.size() && line[segment + 1].x < sample.x) ++segment;
+                // The nearest of the segments about the sample's column, as the eye measures.
+                float nearest = 1e9f;
+                for (std::size_t k = segment > 0 ? segment - 1 : 0;
+                     k <= std::min(segment + 1, line.size() - 2); ++k) {
+                    nearest = std::min(nearest, distance(sample, line[k], line[k + 1]));
+                }
+                ASSERT_LE(nearest, line_tolerance + 1e-3f) << times[i];
+            }
+        }
+        EXPECT_EQ(plot.line(2).size(), 2u) << "a flat track is one segment";
+        EXPECT_LT(plot.line(0).size(), times.size() / 10) << "few points for a software rasteriser";
+    }
 }
 
 TEST(KeysPlot, ARowSpansItsCurveAndKeysOrKeepsTheSpanGiven) {

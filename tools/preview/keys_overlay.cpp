@@ -18,8 +18,9 @@ namespace brelvik::preview {
 
 namespace {
 
-constexpr ImU32 panel_colour = IM_COL32(12, 12, 16, 185);
-constexpr ImU32 row_colours[2] = {IM_COL32(255, 255, 255, 10), IM_COL32(255, 255, 255, 22)};
+constexpr ImU32 panel_colour = IM_COL32(12, 12, 16, 200);
+constexpr ImU32 separator_colour = IM_COL32(255, 255, 255, 60);
+constexpr ImU32 shadow_colour = IM_COL32(0, 0, 0, 150);
 constexpr ImU32 track_colours[track_count] = {
     IM_COL32(255, 170, 60, 255), IM_COL32(110, 200, 255, 255), IM_COL32(160, 230, 120, 255),
     IM_COL32(230, 130, 230, 255), IM_COL32(255, 235, 120, 255)};
@@ -31,7 +32,7 @@ constexpr ImU32 playhead_colour = IM_COL32(255, 80, 80, 255);
 constexpr ImU32 axis_colour = IM_COL32(200, 200, 210, 255);
 constexpr ImU32 chosen_colour = IM_COL32(255, 220, 40, 255);
 constexpr ImU32 refusal_colour = IM_COL32(255, 110, 90, 255);
-constexpr float key_radius = 3.5f;
+constexpr float key_half = 3.0f;
 // How near a key the pointer must be pressed to take it.
 constexpr float grab_radius = 7.0f;
 
@@ -44,6 +45,15 @@ bool is_pointer_event(Uint32 type) {
 bool is_keyboard_event(Uint32 type) {
     return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT ||
            type == SDL_TEXTEDITING;
+}
+
+// Text on a dark box of its own size: backgrounds only where there is text, since over the curves
+// the picture stays seen and a software rasteriser pays for every pixel blended.
+void boxed_text(ImDrawList& list, ImVec2 at, ImU32 colour, const char* text) {
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    list.AddRectFilled(ImVec2(at.x - 3.0f, at.y - 2.0f),
+                       ImVec2(at.x + size.x + 3.0f, at.y + size.y + 1.0f), panel_colour);
+    list.AddText(at, colour, text);
 }
 
 std::string value_text(float value) {
@@ -160,7 +170,7 @@ void KeysOverlay::draw(const KeysView& view) {
     const PlotArea panel = plot.panel();
     ImGui::SetNextWindowPos(ImVec2(panel.x, panel.y));
     ImGui::SetNextWindowSize(ImVec2(panel.width, panel.height));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, panel_colour);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ImGui::Begin("##keys", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
@@ -188,7 +198,7 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
         const char* help =
             "K hides the keys - a click on the time axis seeks - drag a key - double-click adds "
             "one";
-        list.AddText(ImVec2(controls.x, text_y), faint_colour, help);
+        boxed_text(list, ImVec2(controls.x, text_y), faint_colour, help);
         right_of += ImGui::CalcTextSize(help).x;
     } else {
         const KeyPlace place = *view.selected;
@@ -199,6 +209,9 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
                       std::string(tavolune::fractals_track_names[place.track]).c_str(), place.index,
                       track.input == tavolune::TrackInput::cycle ? "h" : "ms",
                       static_cast<double>(key.time));
+        // One box behind the key's controls, drawn below them once their extent is known.
+        list.ChannelsSplit(2);
+        list.ChannelsSetCurrent(1);
         list.AddText(ImVec2(controls.x, text_y), chosen_colour, what);
         float x = controls.x + ImGui::CalcTextSize(what).x + 16.0f;
         if (!typing_) typed_value_ = key.value;
@@ -222,10 +235,17 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
             curve != static_cast<int>(key.curve)) {
             inputs_.emplace_back(KeysEdit{SetKeyCurve{place, static_cast<tavolune::Curve>(curve)}});
         }
-        right_of = ImGui::GetItemRectMax().x;
-        const char* help = "  Delete removes it";
+        const ImGuiStyle& style = ImGui::GetStyle();
+        right_of = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x +
+                   ImGui::CalcTextSize("curve").x + 16.0f;
+        const char* help = "Delete removes it";
         list.AddText(ImVec2(right_of, text_y), faint_colour, help);
         right_of += ImGui::CalcTextSize(help).x;
+        list.ChannelsSetCurrent(0);
+        list.AddRectFilled(ImVec2(controls.x - 3.0f, controls.y + 1.0f),
+                           ImVec2(right_of + 3.0f, controls.y + controls.height - 2.0f),
+                           panel_colour);
+        list.ChannelsMerge();
     }
     // What the keyboard offers, at the right where it fits.
     const std::string offers = std::string(view.can_undo ? "Ctrl+Z undoes" : "") +
@@ -233,8 +253,8 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
                                (view.can_redo ? "Ctrl+Shift+Z redoes" : "");
     const float width = ImGui::CalcTextSize(offers.c_str()).x;
     if (!offers.empty() && right_of + 24.0f + width <= controls.x + controls.width)
-        list.AddText(ImVec2(controls.x + controls.width - width, text_y), faint_colour,
-                     offers.c_str());
+        boxed_text(list, ImVec2(controls.x + controls.width - width, text_y), faint_colour,
+                   offers.c_str());
     // The last edit's refusal, on a line of its own above the overlay: it may name a long path.
     if (view.refusal.empty()) return;
     const std::string refusal(view.refusal);
@@ -299,34 +319,40 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
     for (std::size_t t = 0; t < track_count; ++t) {
         const PlotArea row = plot.row(t);
         const PlotArea label = plot.label(t);
-        list.AddRectFilled(ImVec2(label.x, row.y), ImVec2(row.x + row.width, row.y + row.height),
-                           row_colours[t % 2]);
-        list.AddText(ImVec2(label.x + 4.0f, row.y + 4.0f), track_colours[t],
-                     std::string(tavolune::fractals_track_names[t]).c_str());
+
+        const std::string name(tavolune::fractals_track_names[t]);
         std::string now_text = in_fractals ? value_text(values[t]) : std::string("-");
         if (in_fractals && view.keys.tracks[t].input == tavolune::TrackInput::cycle) {
             char h[32];
             std::snprintf(h, sizeof h, "   h %.0f", static_cast<double>(cycle_input_at(scene_ms)));
             now_text += h;
         }
+        const float width =
+            std::max(ImGui::CalcTextSize(name.c_str()).x, ImGui::CalcTextSize(now_text.c_str()).x);
+        list.AddRectFilled(ImVec2(label.x, row.y + 2.0f),
+                           ImVec2(label.x + width + 8.0f, row.y + 35.0f), panel_colour);
+        list.AddText(ImVec2(label.x + 4.0f, row.y + 4.0f), track_colours[t], name.c_str());
         list.AddText(ImVec2(label.x + 4.0f, row.y + 19.0f), text_colour, now_text.c_str());
 
-        const std::vector<float>& times = plot.sample_times();
-        const std::vector<float>& samples = plot.samples(t);
-        points.resize(times.size());
-        for (std::size_t i = 0; i < times.size(); ++i)
-            points[i] = ImVec2(plot.x_of(times[i]), plot.y_of(t, samples[i]));
-        list.PushClipRect(ImVec2(row.x, row.y), ImVec2(row.x + row.width, row.y + row.height),
-                          true);
+        // A whole thickness: ImGui then draws each segment as one textured quad, and a software
+        // rasteriser pays for every triangle.
+        const std::vector<PlotPoint>& line = plot.line(t);
+        points.resize(line.size());
+        for (std::size_t i = 0; i < line.size(); ++i) points[i] = ImVec2(line[i].x, line[i].y);
+        list.AddLine(ImVec2(row.x, row.y + 0.5f), ImVec2(row.x + row.width, row.y + 0.5f),
+                     separator_colour, 1.0f);
         list.AddPolyline(points.data(), static_cast<int>(points.size()), track_colours[t],
-                         ImDrawFlags_None, 1.5f);
-        list.PopClipRect();
+                         ImDrawFlags_None, 2.0f);
+        // Squares of two triangles each, where a circle takes ten.
         for (const KeyMark& mark : plot.marks(t)) {
             const bool chosen = view.selected == KeyPlace{t, mark.index};
-            const float radius = chosen ? key_radius + 2.0f : key_radius;
-            list.AddCircleFilled(ImVec2(mark.x, mark.y), radius + 1.0f, key_outline, 12);
-            list.AddCircleFilled(ImVec2(mark.x, mark.y), radius,
-                                 chosen ? chosen_colour : key_colour, 12);
+            const float half = chosen ? key_half + 2.0f : key_half;
+            const float x = std::round(mark.x);
+            const float y = std::round(mark.y);
+            list.AddRectFilled(ImVec2(x - half - 1.0f, y - half - 1.0f),
+                               ImVec2(x + half + 1.0f, y + half + 1.0f), key_outline);
+            list.AddRectFilled(ImVec2(x - half, y - half), ImVec2(x + half, y + half),
+                               chosen ? chosen_colour : key_colour);
         }
         handle_row(plot, t);
     }
@@ -341,7 +367,9 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
 void KeysOverlay::draw_axis(const KeysPlot& plot) {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const PlotArea axis = plot.axis();
-    list.AddLine(ImVec2(axis.x, axis.y + 0.5f), ImVec2(axis.x + axis.width, axis.y + 0.5f),
+    list.AddLine(ImVec2(axis.x, axis.y + 1.0f), ImVec2(axis.x + axis.width, axis.y + 1.0f),
+                 shadow_colour, 3.0f);
+    list.AddLine(ImVec2(axis.x, axis.y + 1.0f), ImVec2(axis.x + axis.width, axis.y + 1.0f),
                  axis_colour, 1.0f);
     // A label every second where they fit, every other one where they do not.
     const int step = axis.width / 18.0f >= 30.0f ? 1 : 2;
@@ -353,7 +381,7 @@ void KeysOverlay::draw_axis(const KeysPlot& plot) {
         if (!labelled) continue;
         const std::string text = std::to_string(second + 12);
         const float width = ImGui::CalcTextSize(text.c_str()).x;
-        list.AddText(ImVec2(x - width / 2.0f, axis.y + 7.0f), axis_colour, text.c_str());
+        boxed_text(list, ImVec2(x - width / 2.0f, axis.y + 8.0f), axis_colour, text.c_str());
     }
     ImGui::SetCursorScreenPos(ImVec2(axis.x, axis.y));
     ImGui::InvisibleButton("##axis", ImVec2(axis.width, axis.height));

@@ -37,6 +37,48 @@ ValueSpan fitted_span(const tavolune::KeyTrack& track, const std::vector<float>&
     return {low - pad, high + pad};
 }
 
+float distance_to_segment(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = dx * dx + dy * dy;
+    const float along = length > 0.0f
+                            ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f)
+                            : 0.0f;
+    return std::hypot(p.x - (a.x + along * dx), p.y - (a.y + along * dy));
+}
+
+// Douglas and Peucker's simplification: a software rasteriser pays for every small triangle of a
+// line, and most columns of a curve of keys lie on a straight stretch.
+void keep_far_points(const std::vector<PlotPoint>& points, std::size_t first, std::size_t last,
+                     std::vector<bool>& kept) {
+    if (last <= first + 1) return;
+    float farthest = 0.0f;
+    std::size_t at = first;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        const float distance = distance_to_segment(points[i], points[first], points[last]);
+        if (distance > farthest) {
+            farthest = distance;
+            at = i;
+        }
+    }
+    if (farthest <= line_tolerance) return;
+    kept[at] = true;
+    keep_far_points(points, first, at, kept);
+    keep_far_points(points, at, last, kept);
+}
+
+std::vector<PlotPoint> simplified(const std::vector<PlotPoint>& points) {
+    if (points.size() < 3) return points;
+    std::vector<bool> kept(points.size(), false);
+    kept.front() = kept.back() = true;
+    keep_far_points(points, 0, points.size() - 1, kept);
+    std::vector<PlotPoint> line;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (kept[i]) line.push_back(points[i]);
+    }
+    return line;
+}
+
 }  // namespace
 
 float cycle_input_at(float scene_ms) {
@@ -73,8 +115,13 @@ KeysPlot::KeysPlot(float window_width, float window_height, const tavolune::Frac
             values.julia_x, values.julia_y, values.phoenix_x, values.phoenix_y, values.mix};
         for (std::size_t t = 0; t < track_count; ++t) samples_[t][i] = by_track[t];
     }
-    for (std::size_t t = 0; t < track_count; ++t)
+    std::vector<PlotPoint> points(columns);
+    for (std::size_t t = 0; t < track_count; ++t) {
         spans_[t] = spans ? (*spans)[t] : fitted_span(keys_.tracks[t], samples_[t]);
+        for (std::size_t i = 0; i < columns; ++i)
+            points[i] = {x_of(sample_times_[i]), y_of(t, samples_[t][i])};
+        lines_[t] = simplified(points);
+    }
 }
 
 PlotArea KeysPlot::label(std::size_t track) const {

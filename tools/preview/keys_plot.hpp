@@ -27,6 +27,11 @@ struct PlotArea {
     }
 };
 
+struct PlotPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // The values a row spans, bottom to top.
 struct ValueSpan {
     float low = 0.0f;
@@ -78,6 +83,9 @@ public:
     const std::vector<float>& sample_times() const { return sample_times_; }
     const std::vector<float>& samples(std::size_t track) const { return samples_[track]; }
 
+    // The track's curve in pixels: the samples, less those that lie within a quarter of a pixel of
+    // the line through their neighbours kept (a hold or a flat stretch is one segment).
+    const std::vector<PlotPoint>& line(std::size_t track) const { return lines_[track]; }
     // Every place of every key of the track, in the order of the keys, then of the axis.
     std::vector<KeyMark> marks(std::size_t track) const;
     // The mark nearest the point within radius pixels, if any.
@@ -98,7 +106,11 @@ private:
     std::array<ValueSpan, track_count> spans_;
     std::vector<float> sample_times_;
     std::array<std::vector<float>, track_count> samples_;
+    std::array<std::vector<PlotPoint>, track_count> lines_;
 };
+
+// How far a sample may lie from the drawn line, in pixels.
+inline constexpr float line_tolerance = 0.25f;
 
 // The cycle input h at a scene time, as FractalsKeys::values_at computes it.
 float cycle_input_at(float scene_ms);
