@@ -347,6 +347,27 @@ TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndK
         },
         5s))
         << testing::read_file(keys_path);
+    EXPECT_EQ(title(), expected) << "the drag across the picture did not act too";
+    keys("ctrl+z");
+    EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
+        << testing::read_file(keys_path);
+
+    // A double click on phoenixXunit's row, off its one key, adds a key there.
+    const int add_x = static_cast<int>(std::lround(plot.x_of(9000.0f)));
+    const int add_y = static_cast<int>(std::lround(plot.row(2).y + plot.row(2).height / 3.0f));
+    ASSERT_EQ(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(add_x) + " " +
+                      std::to_string(add_y) + " sleep 0.2 click --repeat 2 --delay 60 1")
+                  .status,
+              0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto read = keys_file::parse_keys(testing::read_file(keys_path));
+            const auto* keys = std::get_if<tavolune::FractalsKeys>(&read);
+            return keys != nullptr && keys->tracks[2].keys.size() == 2 &&
+                   keys->tracks[2].keys[1].time == plot.scene_ms_at(static_cast<float>(add_x));
+        },
+        5s))
+        << testing::read_file(keys_path);
     keys("ctrl+z");
     EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
         << testing::read_file(keys_path);
