@@ -319,6 +319,19 @@ TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndK
                   whole / 1000, whole % 1000);
     EXPECT_TRUE(title_is(expected)) << title();
 
+    // S with the overlay shown writes the capture's still: the picture alone.
+    keys("s");
+    const std::string still = "brelvik-" + std::to_string(whole) + ".png";
+    ASSERT_TRUE(
+        eventually([&] { return preview_->output().find(still) != std::string::npos; }, 20s))
+        << preview_->output();
+    const auto captured = scratch_.path() / "captured.png";
+    const auto capture = testing::run_command("cd " + scratch_.path().string() + " && " +
+                                              BRELVIK_CAPTURE + " --at " + std::to_string(whole) +
+                                              " --out " + captured.string() + " 2>&1");
+    ASSERT_EQ(capture.status, 0) << capture.output;
+    EXPECT_TRUE(testing::read_file(scratch_.path() / still) == testing::read_file(captured));
+
     // juliaXunit's key at 2500 ms dragged 20 pixels left and 10 up: the file is written anew with
     // the key where the pointer left it, and Ctrl+Z gives the file its bytes back.
     const auto keys_path = scratch_.shader("tav-fractals.keys");

@@ -205,10 +205,10 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
         const tavolune::KeyTrack& track = tracks[place.track];
         const tavolune::Key& key = track.keys[place.index];
         char what[96];
-        std::snprintf(what, sizeof what, "%s key %zu at %s %g",
+        const bool on_cycle = track.input == tavolune::TrackInput::cycle;
+        std::snprintf(what, sizeof what, "%s key %zu at %s%g%s",
                       std::string(tavolune::fractals_track_names[place.track]).c_str(), place.index,
-                      track.input == tavolune::TrackInput::cycle ? "h" : "ms",
-                      static_cast<double>(key.time));
+                      on_cycle ? "h " : "", static_cast<double>(key.time), on_cycle ? "" : " ms");
         // One box behind the key's controls, drawn below them once their extent is known.
         list.ChannelsSplit(2);
         list.ChannelsSetCurrent(1);
