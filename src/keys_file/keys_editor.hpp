@@ -44,9 +44,11 @@ public:
     bool can_redo() const { return !redo_.empty(); }
 
     // Looks at the file: when other bytes stand there than the editor last read or wrote, they
-    // become a step of undo. Keys that parse are taken (true); a text that does not parse, or no
-    // file, keeps the keys, and the next change writes over it (undo brings the text back). Every
-    // change looks first, so a save from outside is never lost.
+    // become a step of undo. Other keys that parse are taken (true); a text that does not parse,
+    // no file, or the same keys keep the keys (false), and the next change writes over it (undo
+    // brings it back). Every change, undo and redo looks first, so a save from outside is never
+    // written over unseen: a change that finds other keys taken does nothing else and says so,
+    // since its track and index were meant for the keys before; undo and redo go on.
     bool take_outside_edit();
 
 private:

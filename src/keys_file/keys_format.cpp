@@ -1,6 +1,7 @@
 // The keys file's one layout, written by hand so that it never follows a library's choices.
 #include "keys_file/keys_format.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -41,10 +42,17 @@ std::string key_number_text(float number, bool point_when_whole) {
 
 std::string number_text(float number) { return key_number_text(number, false); }
 
+// A name out of range is written as one that parse_keys refuses, rather than read past the list.
+template <typename Enum, std::size_t N>
+std::string name_in(const std::array<std::string_view, N>& names, Enum value) {
+    const auto index = static_cast<std::size_t>(value);
+    return index < N ? std::string(names[index]) : "unknown";
+}
+
 std::string key_line(const tavolune::Key& key) {
     return "{\"time\": " + number_text(key.time) +
            ", \"value\": " + key_number_text(key.value, true) + ", \"curve\": \"" +
-           std::string(tavolune::curve_names[static_cast<std::size_t>(key.curve)]) + "\"}";
+           name_in(tavolune::curve_names, key.curve) + "\"}";
 }
 
 }  // namespace
@@ -58,9 +66,7 @@ std::string format_keys(const FractalsKeys& keys) {
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         const tavolune::KeyTrack& track = keys.tracks[t];
         text += "    \"" + std::string(tavolune::fractals_track_names[t]) + "\": {\n";
-        text += "      \"input\": \"" +
-                std::string(tavolune::track_input_names[static_cast<std::size_t>(track.input)]) +
-                "\",\n";
+        text += "      \"input\": \"" + name_in(tavolune::track_input_names, track.input) + "\",\n";
         text += "      \"keys\": [\n";
         for (std::size_t i = 0; i < track.keys.size(); ++i) {
             text += "        " + key_line(track.keys[i]);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -273,27 +275,59 @@ TEST_F(KeysEditorTest, ASaveFromOutsideIsTakenAndNeverWrittenOver) {
     EXPECT_EQ(on_disk(), outside);
 }
 
-TEST_F(KeysEditorTest, ASaveFromOutsideThatDoesNotParseKeepsTheKeysAndIsKeptForUndo) {
-    KeysEditor editor = this->editor();
-    ASSERT_EQ(editor.set_value(0, 0, 1.5f), std::nullopt);
-    const std::string edited = on_disk();
-    const FractalsKeys keys = editor.keys();
-    const std::string broken = edited.substr(0, edited.size() / 2);
-    write_text(path_, broken);
-    EXPECT_FALSE(editor.take_outside_edit());
-    EXPECT_EQ(editor.keys(), keys);
-    EXPECT_EQ(on_disk(), broken);
-    // The next edit writes the keys again; undo brings the half-written text back, and then the
-    // editor's own.
-    ASSERT_EQ(editor.set_curve(0, 0, Curve::linear), std::nullopt);
-    FractalsKeys expected = keys;
-    expected.tracks[0].keys[0].curve = Curve::linear;
-    EXPECT_EQ(on_disk(), format_keys(expected));
-    ASSERT_EQ(editor.undo(), std::nullopt);
-    EXPECT_EQ(on_disk(), broken);
-    EXPECT_EQ(editor.keys(), keys);
-    ASSERT_EQ(editor.undo(), std::nullopt);
-    EXPECT_EQ(on_disk(), edited);
+// What stands at the path after a save from outside; nothing for no file at all.
+struct OutsideCase {
+    const char* name;
+    std::optional<std::string> (*outside)(const std::string& edited);
+};
+
+TEST_F(KeysEditorTest, ASaveFromOutsideThatGivesNoOtherKeysKeepsThemAndIsKeptForUndo) {
+    const OutsideCase cases[] = {
+        {"a half-written text",
+         [](const std::string& edited) -> std::optional<std::string> {
+             return edited.substr(0, edited.size() / 2);
+         }},
+        {"the file removed", [](const std::string&) -> std::optional<std::string> { return {}; }},
+        {"the same keys in another layout",
+         [](const std::string& edited) -> std::optional<std::string> {
+             return replaced(edited, "\"version\": 1,", "\"version\":1 ,");
+         }},
+    };
+    const auto disk = [&]() -> std::optional<std::string> {
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path_))) return std::nullopt;
+        return on_disk();
+    };
+    for (const OutsideCase& outside : cases) {
+        SCOPED_TRACE(outside.name);
+        write_text(path_, shipped_);
+        KeysEditor editor = this->editor();
+        ASSERT_EQ(editor.set_value(0, 0, 1.5f), std::nullopt);
+        const std::string edited = on_disk();
+        const FractalsKeys keys = editor.keys();
+        const std::optional<std::string> saved = outside.outside(edited);
+        if (saved) {
+            write_text(path_, *saved);
+        } else {
+            std::filesystem::remove(path_);
+        }
+        EXPECT_FALSE(editor.take_outside_edit());
+        EXPECT_EQ(editor.keys(), keys);
+        EXPECT_EQ(disk(), saved);
+        // The next edit writes the keys again; undo brings what was saved back, and then the
+        // editor's own.
+        ASSERT_EQ(editor.set_curve(0, 0, Curve::linear), std::nullopt);
+        FractalsKeys expected = keys;
+        expected.tracks[0].keys[0].curve = Curve::linear;
+        EXPECT_EQ(disk(), format_keys(expected));
+        ASSERT_EQ(editor.undo(), std::nullopt);
+        EXPECT_EQ(disk(), saved);
+        EXPECT_EQ(editor.keys(), keys);
+        ASSERT_EQ(editor.undo(), std::nullopt);
+        EXPECT_EQ(disk(), edited);
+        ASSERT_EQ(editor.undo(), std::nullopt);
+        EXPECT_EQ(disk(), shipped_);
+        EXPECT_FALSE(editor.can_undo());
+    }
 }
 
 struct NodeCase {
@@ -301,11 +335,18 @@ struct NodeCase {
     void (*make)(const std::string& path);
 };
 
-TEST_F(KeysEditorTest, AFifoOrAFolderInTheFilesPlaceIsRefusedAtOnceAndLeftThere) {
-    const NodeCase nodes[] = {
+TEST_F(KeysEditorTest, AFifoAFolderOrADeviceInTheFilesPlaceIsRefusedAtOnceAndLeftThere) {
+    std::vector<NodeCase> nodes = {
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
     };
+    // A device needs root, as the test suite runs; it has /dev/null's numbers, so that a wrong
+    // write into it would lose nothing.
+    if (::geteuid() == 0) {
+        nodes.push_back({"a character device", [](const std::string& path) {
+                             ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                         }});
+    }
     for (const NodeCase& node : nodes) {
         SCOPED_TRACE(node.kind);
         write_text(path_, shipped_);
@@ -326,7 +367,8 @@ TEST_F(KeysEditorTest, AFifoOrAFolderInTheFilesPlaceIsRefusedAtOnceAndLeftThere)
         EXPECT_TRUE(editor.can_undo());
         const auto type = std::filesystem::symlink_status(path_).type();
         EXPECT_TRUE(type == std::filesystem::file_type::fifo ||
-                    type == std::filesystem::file_type::directory);
+                    type == std::filesystem::file_type::directory ||
+                    type == std::filesystem::file_type::character);
         std::filesystem::remove(path_);
     }
 }

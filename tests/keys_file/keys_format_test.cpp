@@ -24,8 +24,6 @@ using tavolune::Curve;
 using tavolune::FractalsKeys;
 using tavolune::Key;
 
-const std::string source = BRELVIK_SOURCE_DIR;
-
 // The bits, so that a zero of the other sign or a neighbouring float shows.
 std::vector<std::uint32_t> bits_of(const FractalsKeys& keys) {
     std::vector<std::uint32_t> bits;
@@ -153,7 +151,7 @@ struct RuleCase {
     const char* rule;
 };
 
-TEST(KeysFormat, KeysThatBreakARuleAreNamedAsTheReaderNamesThem) {
+TEST(KeysFormat, KeysThatBreakARuleAreNamedAsTheReaderNamesThemAndWrittenAsARefusedFile) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const RuleCase cases[] = {
         {"no keys", [](FractalsKeys& k) { k.tracks[1].keys.clear(); },
@@ -177,6 +175,8 @@ TEST(KeysFormat, KeysThatBreakARuleAreNamedAsTheReaderNamesThem) {
         FractalsKeys keys = FractalsKeys::built_in();
         rule.breaks(keys);
         EXPECT_EQ(broken_rule(keys), std::optional<std::string>(rule.rule));
+        // Written anyway, such keys make a file that the reader refuses, never other keys.
+        EXPECT_TRUE(std::holds_alternative<KeysError>(parse_keys(format_keys(keys))));
     }
 }
 
@@ -191,8 +191,9 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     const auto out = folder.path() / "table.hpp";
     std::ofstream(in, std::ios::binary) << format_keys(keys);
     std::string command = BRELVIK_CMAKE_COMMAND;
-    for (const std::string& part : {" -DIN=" + in.string(), " -DOUT=" + out.string(),
-                                    " -P " + source + "/cmake/keys_table.cmake 2>&1"})
+    for (const std::string& part :
+         {" -DIN=" + in.string(), " -DOUT=" + out.string(),
+          std::string(" -P ") + BRELVIK_SOURCE_DIR, std::string("/cmake/keys_table.cmake 2>&1")})
         command += part;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // Each literal of the table is a double narrowed to float, as the compiler narrows it.

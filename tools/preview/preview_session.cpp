@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "file_writing/file_writing.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
-#include "file_writing/file_writing.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/preview_title.hpp"
 #include "timeline.hpp"
