@@ -72,7 +72,8 @@ struct MeasuringPlatform {
     }
     void set_title(const std::string&) {}
     void toggle_fullscreen() {}
-    void present(const brelvik::offscreen::RenderTarget&) {
+    void toggle_keys() {}
+    void present(const brelvik::offscreen::RenderTarget&, const brelvik::preview::KeysView&) {
         brelvik::gl::player_api.glFinish();
         const auto reloads = keys ? session.reloads().keys_count() : session.reloads().count();
         if (reloads > reloads_before) {

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the asked uses need, only those missing; nothing when all are there.
 #
 #   install-deps.sh run       building and watching the demo
-#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview
+#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview (with Dear ImGui)
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh web       the first, and emscripten for the browser edition
 #   install-deps.sh windows   cross-building the Windows edition with mingw-w64, and Wine to run it
@@ -15,7 +15,7 @@ set -euo pipefail
 
 # Each set names only what it adds to the sets it builds on.
 run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
-capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev)
+capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev libimgui-dev)
 video_packages=(ffmpeg)
 # Emscripten brings its own clang, node and python; the page is served with that python.
 web_packages=(emscripten)

@@ -95,6 +95,12 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
         {SDLK_F11, KMOD_NONE, PreviewCommand::toggle_fullscreen},
         {SDLK_ESCAPE, KMOD_NONE, PreviewCommand::quit},
         {SDLK_q, KMOD_NONE, PreviewCommand::quit},
+        {SDLK_k, KMOD_NONE, PreviewCommand::toggle_keys},
+        {SDLK_DELETE, KMOD_NONE, PreviewCommand::delete_key},
+        {SDLK_z, KMOD_LCTRL, PreviewCommand::undo},
+        {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, PreviewCommand::redo},
+        {SDLK_z, KMOD_NONE, std::nullopt},
+        {SDLK_z, KMOD_SHIFT, std::nullopt},
         {SDLK_a, KMOD_NONE, std::nullopt},
         {SDLK_3, KMOD_NONE, std::nullopt},
     };
@@ -160,10 +166,38 @@ TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
     }
 }
 
+TEST(InputTranslator, DeleteUndoAndRedoActOnlyWhileTheKeysAreShown) {
+    const PixelRectangle picture{0, 0, 1280, 720};
+    const std::pair<SDL_Event, PreviewCommand> rows[] = {
+        {testing::key_press(SDLK_DELETE), PreviewCommand::delete_key},
+        {testing::key_press(SDLK_z, KMOD_LCTRL), PreviewCommand::undo},
+        {testing::key_press(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT), PreviewCommand::redo},
+    };
+    for (const auto& [event, command] : rows) {
+        InputTranslator translator;
+        EXPECT_FALSE(translator.translate(event, picture)) << static_cast<int>(command);
+        translator.set_keys_shown(true);
+        const auto shown = translator.translate(event, picture);
+        ASSERT_TRUE(shown) << static_cast<int>(command);
+        EXPECT_EQ(std::get<PreviewCommand>(*shown), command);
+        translator.set_keys_shown(false);
+        EXPECT_FALSE(translator.translate(event, picture)) << static_cast<int>(command);
+        // The other keys are the preview's whether the overlay is shown or not.
+        translator.set_keys_shown(true);
+        const auto space = translator.translate(testing::key_press(SDLK_SPACE), picture);
+        ASSERT_TRUE(space);
+        EXPECT_EQ(std::get<PreviewCommand>(*space), PreviewCommand::toggle_playing);
+    }
+    InputTranslator viewer(true);
+    viewer.set_keys_shown(true);
+    EXPECT_FALSE(viewer.translate(testing::key_press(SDLK_z, KMOD_LCTRL), picture));
+}
+
 TEST(InputTranslator, AViewerCanOnlyQuit) {
     InputTranslator viewer(true);
     const PixelRectangle picture{0, 0, 1280, 720};
-    for (const SDL_Keycode key : {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET}) {
+    for (const SDL_Keycode key :
+         {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET, SDLK_k}) {
         EXPECT_FALSE(viewer.translate(testing::key_press(key), picture)) << SDL_GetKeyName(key);
     }
     EXPECT_FALSE(viewer.translate(testing::wheel_turn(1), picture));

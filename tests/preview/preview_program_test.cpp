@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -10,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "keys_file/keys_file.hpp"
+#include "picture_files/png_file.hpp"
+#include "preview/keys_plot.hpp"
 #include "support/demo_harness.hpp"
 #include "support/image_compare.hpp"
 #include "support/png_reading.hpp"
@@ -228,6 +234,156 @@ TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLast
     testing::write_file(fractals, original_text);
     EXPECT_TRUE(shows(original));
     EXPECT_TRUE(title_is("Brelvik preview — 20.000 s — fractals — paused"));
+    keys("Escape");
+    EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
+}
+
+// The overlay's golden picture over a flat scene: 960 x 540, paused at 20 s. Written anew by a run
+// with BRELVIK_WRITE_GOLDEN=1, after a change meant to change the overlay.
+const std::string overlay_golden =
+    std::string(BRELVIK_SOURCE_DIR) + "/tests/golden/keys-overlay-960x540.png";
+// llvmpipe draws the same pixels on every run here; the tolerance leaves room for another
+// rasteriser's edges of lines: at most 0.01 % of the pixels (52) off by more than 24 in a channel.
+// A changed sentence of the help text moves about 400.
+constexpr double overlay_tolerance = 0.0001;
+
+TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndKHidesIt) {
+    // A flat fractals scene, so that the picture under the overlay is known and the golden small.
+    testing::write_file(scratch_.shader("tav-fractals.frag"),
+                        "#version 330\nout vec4 colour;\n"
+                        "void main() { colour = vec4(0.1, 0.15, 0.3, 1.0); }\n");
+    start({"--at", "20000"});
+    std::vector<std::uint8_t> plain;
+    ASSERT_TRUE(eventually(
+        [&] {
+            plain = window_picture();
+            if (plain.size() != window_width * window_height * 3u || plain[2] < 50) return false;
+            for (std::size_t i = 3; i < plain.size(); ++i) {
+                if (plain[i] != plain[i % 3]) return false;
+            }
+            return true;
+        },
+        10s));
+
+    keys("k");
+    std::vector<std::uint8_t> shown;
+    ASSERT_TRUE(eventually(
+        [&] {
+            shown = window_picture();
+            return shown.size() == plain.size() && shown != plain;
+        },
+        10s));
+    if (std::getenv("BRELVIK_WRITE_GOLDEN") != nullptr) {
+        testing::write_file(overlay_golden, [&] {
+            const auto png = picture_files::encode_png(window_width, window_height, shown);
+            return std::string(png.begin(), png.end());
+        }());
+    }
+    int width = 0;
+    int height = 0;
+    const auto golden = testing::read_png(overlay_golden, width, height);
+    ASSERT_EQ(width, window_width);
+    ASSERT_EQ(height, window_height);
+    const auto matches_golden = [&] {
+        shown = window_picture();
+        return shown.size() == golden.size() &&
+               testing::compare_rgb(shown, golden, 24).share_differing <= overlay_tolerance;
+    };
+    if (!eventually(matches_golden, 5s)) {
+        const auto seen = scratch_.path() / "keys-overlay-seen.png";
+        const auto png = picture_files::encode_png(window_width, window_height, shown);
+        testing::write_file(seen, std::string(png.begin(), png.end()));
+        ADD_FAILURE() << "the overlay differs from " << overlay_golden << ": see " << seen
+                      << ", share " << testing::compare_rgb(shown, golden, 24).share_differing;
+    }
+
+    keys("k");
+    EXPECT_TRUE(eventually([&] { return window_picture() == plain; }, 5s))
+        << "hidden, the picture is the plain one again";
+
+    // A click on the axis under 15 s: the title says the whole millisecond under the pixel.
+    keys("k");
+    ASSERT_TRUE(eventually([&] { return window_picture() != plain; }, 5s));
+    const KeysPlot plot(window_width, window_height, tavolune::FractalsKeys::built_in());
+    const int x = static_cast<int>(std::lround(plot.x_of(3000.0f)));
+    const int y = static_cast<int>(plot.axis().y + plot.axis().height / 2.0f);
+    const float scene_ms = plot.scene_ms_at(static_cast<float>(x));
+    ASSERT_NEAR(scene_ms, 3000.0f, 18000.0f / plot.axis().width);
+    ASSERT_EQ(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " sleep 0.2 click 1")
+                  .status,
+              0);
+    const auto whole = static_cast<int>(12000.0f + scene_ms);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Brelvik preview — %d.%03d s — fractals — paused",
+                  whole / 1000, whole % 1000);
+    EXPECT_TRUE(title_is(expected)) << title();
+
+    // S with the overlay shown writes the capture's still: the picture alone.
+    keys("s");
+    const std::string still = "brelvik-" + std::to_string(whole) + ".png";
+    ASSERT_TRUE(
+        eventually([&] { return preview_->output().find(still) != std::string::npos; }, 20s))
+        << preview_->output();
+    const auto captured = scratch_.path() / "captured.png";
+    const auto capture = testing::run_command("cd " + scratch_.path().string() + " && " +
+                                              BRELVIK_CAPTURE + " --at " + std::to_string(whole) +
+                                              " --out " + captured.string() + " 2>&1");
+    ASSERT_EQ(capture.status, 0) << capture.output;
+    EXPECT_TRUE(testing::read_file(scratch_.path() / still) == testing::read_file(captured));
+
+    // juliaXunit's key at 2500 ms dragged 20 pixels left and 10 up: the file is written anew with
+    // the key where the pointer left it, and Ctrl+Z gives the file its bytes back.
+    const auto keys_path = scratch_.shader("tav-fractals.keys");
+    const std::string original = testing::read_file(keys_path);
+    const KeyMark mark = plot.marks(0)[1];
+    const int from_x = static_cast<int>(std::lround(mark.x));
+    const int from_y = static_cast<int>(std::lround(mark.y));
+    const auto at = [&](int dx, int dy) {
+        return " mousemove --window " + window_ + " " + std::to_string(from_x + dx) + " " +
+               std::to_string(from_y + dy) + " sleep 0.2";
+    };
+    ASSERT_EQ(x_->run("xdotool" + at(0, 0) + " mousedown 1 sleep 0.2" + at(-10, -5) + at(-20, -10) +
+                      " mouseup 1")
+                  .status,
+              0);
+    tavolune::FractalsKeys expected_keys = tavolune::FractalsKeys::built_in();
+    expected_keys.tracks[0].keys[1].time = plot.key_time_at(mark, mark.x - 20.0f);
+    expected_keys.tracks[0].keys[1].value = plot.value_at_y(0, mark.y - 10.0f);
+    ASSERT_LT(expected_keys.tracks[0].keys[1].time, 2500.0f - 400.0f);
+    ASSERT_GT(expected_keys.tracks[0].keys[1].value, 0.186f + 0.5f);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto read = keys_file::parse_keys(testing::read_file(keys_path));
+            const auto* keys = std::get_if<tavolune::FractalsKeys>(&read);
+            return keys != nullptr && *keys == expected_keys;
+        },
+        5s))
+        << testing::read_file(keys_path);
+    EXPECT_EQ(title(), expected) << "the drag across the picture did not act too";
+    keys("ctrl+z");
+    EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
+        << testing::read_file(keys_path);
+
+    // A double click on phoenixXunit's row, off its one key, adds a key there.
+    const int add_x = static_cast<int>(std::lround(plot.x_of(9000.0f)));
+    const int add_y = static_cast<int>(std::lround(plot.row(2).y + plot.row(2).height / 3.0f));
+    ASSERT_EQ(x_->run("xdotool mousemove --window " + window_ + " " + std::to_string(add_x) + " " +
+                      std::to_string(add_y) + " sleep 0.2 click --repeat 2 --delay 60 1")
+                  .status,
+              0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto read = keys_file::parse_keys(testing::read_file(keys_path));
+            const auto* keys = std::get_if<tavolune::FractalsKeys>(&read);
+            return keys != nullptr && keys->tracks[2].keys.size() == 2 &&
+                   keys->tracks[2].keys[1].time == plot.scene_ms_at(static_cast<float>(add_x));
+        },
+        5s))
+        << testing::read_file(keys_path);
+    keys("ctrl+z");
+    EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
+        << testing::read_file(keys_path);
     keys("Escape");
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
 }

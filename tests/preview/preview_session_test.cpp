@@ -481,6 +481,156 @@ TEST_F(PreviewSessionTest, ADragShowsStillsAndHoldsTheClockUntilReleased) {
     EXPECT_NE(session.title().find("— 20.100 s —"), std::string::npos) << session.title();
 }
 
+TEST_F(PreviewSessionTest, TheKeysOverlaySeesTheKeysDrivingTheSceneAndItsAxisSeeks) {
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().shown_ms, 20000.0f);
+    EXPECT_EQ(session.keys_view().keys, session.reloads().keys());
+    EXPECT_FALSE(session.keys_view().selected);
+
+    session.apply(SeekTo{15000.0});
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), capture_still(15000.0f));
+    EXPECT_EQ(session.title(), "Brelvik preview — 15.000 s — fractals — paused");
+    EXPECT_EQ(session.keys_view().shown_ms, 15000.0f);
+    session.apply(PreviewCommand::toggle_keys);
+    EXPECT_FALSE(session.update(Clock::now())) << "the overlay is the window's: nothing to draw";
+
+    auto keys = session.reloads().keys();
+    keys.tracks[2].keys.front().value = 0.25f;
+    std::string text = testing::read_file(directory_.shader("tav-fractals.keys"));
+    const std::string phoenix = R"("phoenixXunit": {
+      "input": "time",
+      "keys": [
+        {"time": 0, "value": )";
+    ASSERT_NE(text.find(phoenix + "0.0,"), std::string::npos);
+    text.replace(text.find(phoenix + "0.0,"), phoenix.size() + 3, phoenix + "0.25");
+    save_aside(directory_.shader("tav-fractals.keys"), text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 1; }))
+        << errors_.str();
+    EXPECT_EQ(session.keys_view().keys, keys) << text;
+}
+
+// juliaXunit's last key (8500 ms, 0.329) shapes the picture at 20 s, scene time 8000.
+constexpr KeyPlace julia_x_last{0, 5};
+
+TEST_F(PreviewSessionTest, ADragOfAKeyIsOnScreenAtTheNextFrameAndItsOwnWriteReloadsNothing) {
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    const std::string original_bytes = testing::read_file(keys_path);
+    tavolune::FractalsKeys dragged = tavolune::FractalsKeys::built_in();
+    dragged.tracks[0].keys[5] = {8200.0f, 1.25f, tavolune::Curve::hold};
+    const auto original = capture_still(20000.0f);
+    const auto edited = capture_still(20000.0f, dragged);
+    ASSERT_NE(original, edited);
+
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_FALSE(session.keys_view().can_undo);
+    session.apply(KeysEdit{MoveKey{julia_x_last, 8400.0f, 0.5f}});
+    session.apply(KeysEdit{MoveKey{julia_x_last, 8200.0f, 1.25f}});
+    EXPECT_TRUE(session.update(Clock::now())) << "drawn at once, without the folder's news";
+    EXPECT_EQ(read_picture(session.picture()), edited);
+    EXPECT_EQ(session.keys_view().keys, dragged);
+    EXPECT_EQ(session.keys_view().selected, julia_x_last) << "a dragged key is the chosen one";
+    EXPECT_TRUE(session.keys_view().can_undo);
+    session.apply(KeysEdit{EndDrag{}});
+    const auto written = keys_file::parse_keys(testing::read_file(keys_path));
+    ASSERT_TRUE(std::holds_alternative<tavolune::FractalsKeys>(written));
+    EXPECT_EQ(std::get<tavolune::FractalsKeys>(written), dragged);
+
+    // The folder's news of the editor's own write comes within milliseconds: it changes nothing.
+    const auto until = Clock::now() + 300ms;
+    while (Clock::now() < until) {
+        EXPECT_FALSE(session.update(Clock::now()));
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(session.reloads().keys_count(), 0u);
+    EXPECT_EQ(out_.str(), "") << "no reload of its own write";
+    EXPECT_EQ(read_picture(session.picture()), edited);
+
+    // The whole drag is one step: undo gives the file's bytes back, redo the drag's end.
+    session.apply(PreviewCommand::undo);
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), original);
+    EXPECT_EQ(testing::read_file(keys_path), original_bytes);
+    EXPECT_FALSE(session.keys_view().can_undo);
+    EXPECT_TRUE(session.keys_view().can_redo);
+    session.apply(PreviewCommand::redo);
+    EXPECT_TRUE(session.update(Clock::now()));
+    EXPECT_EQ(read_picture(session.picture()), edited);
+    EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(PreviewSessionTest, KeysAreAddedTypedCurvedAndDeletedAndARefusalIsSaidOnce) {
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    const auto keys = [&] { return session.keys_view().keys.tracks[2].keys; };
+
+    session.apply(KeysEdit{AddKey{2, 4000.0f}});
+    EXPECT_EQ(session.keys_view().selected, (KeyPlace{2, 1})) << "an added key is chosen";
+    ASSERT_EQ(keys().size(), 2u);
+    EXPECT_EQ(keys()[1].time, 4000.0f);
+    EXPECT_EQ(keys()[1].value, 0.0f) << "the track's value there";
+    session.apply(KeysEdit{SetKeyValue{{2, 1}, 0.75f}});
+    session.apply(KeysEdit{SetKeyCurve{{2, 0}, tavolune::Curve::linear}});
+    EXPECT_EQ(keys()[1].value, 0.75f);
+    EXPECT_EQ(keys()[0].curve, tavolune::Curve::linear);
+    EXPECT_EQ(session.keys_view().keys.values_at(2000.0f).phoenix_x, 0.375f) << "halfway";
+    EXPECT_EQ(
+        std::get<tavolune::FractalsKeys>(keys_file::parse_keys(testing::read_file(keys_path))),
+        session.keys_view().keys);
+
+    session.apply(PreviewCommand::delete_key);
+    ASSERT_EQ(keys().size(), 1u);
+    EXPECT_FALSE(session.keys_view().selected) << "the deleted key is no longer chosen";
+    session.apply(PreviewCommand::delete_key);
+    EXPECT_EQ(keys().size(), 1u) << "with none chosen, Delete does nothing";
+    EXPECT_EQ(session.keys_view().refusal, "");
+
+    session.apply(KeysEdit{SelectKey{KeyPlace{2, 0}}});
+    session.apply(PreviewCommand::delete_key);
+    session.apply(PreviewCommand::delete_key);
+    EXPECT_EQ(keys().size(), 1u);
+    EXPECT_EQ(session.keys_view().refusal, "\"phoenixXunit\" keeps at least one key");
+    EXPECT_EQ(errors_.str(), "brelvik-preview: \"phoenixXunit\" keeps at least one key\n")
+        << "said once however often it is refused";
+    session.apply(KeysEdit{SelectKey{KeyPlace{2, 7}}});
+    EXPECT_FALSE(session.keys_view().selected) << "no such key";
+
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(session.keys_view().refusal, "") << "done, the refusal goes";
+    EXPECT_EQ(keys().size(), 2u);
+}
+
+TEST_F(PreviewSessionTest, ASaveFromAnotherEditorIsTakenAndUndoGoesBackOverIt) {
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    session.apply(KeysEdit{SetKeyValue{julia_x_last, 1.5f}});
+    session.update(Clock::now());
+    const tavolune::FractalsKeys ours = session.keys_view().keys;
+
+    // Another editor changes the file: its keys drive the scene, as any save's.
+    std::string text = testing::read_file(keys_path);
+    const std::string phoenix = R"({"time": 0, "value": 0.0, "curve": "hold"})";
+    ASSERT_NE(text.find(phoenix), std::string::npos) << text;
+    text.replace(text.find(phoenix), phoenix.size(),
+                 R"({"time": 0, "value": 0.5, "curve": "hold"})");
+    save_aside(keys_path, text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 1; }));
+    EXPECT_EQ(session.keys_view().keys.tracks[2].keys[0].value, 0.5f);
+    EXPECT_EQ(session.keys_view().keys.tracks[0].keys[5].value, 1.5f);
+
+    session.apply(PreviewCommand::undo);
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().keys, ours) << "back over the outside save, to our own keys";
+    session.apply(PreviewCommand::undo);
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().keys, tavolune::FractalsKeys::built_in());
+    EXPECT_EQ(errors_.str(), "");
+}
+
 TEST_F(PreviewSessionTest, AStillIsTheCapturesPngAndNeverReplacesAFile) {
     const auto stills = directory_.path() / "stills";
     std::filesystem::create_directories(stills);

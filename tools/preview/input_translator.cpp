@@ -40,8 +40,13 @@ std::optional<PreviewInput> window_input(const SDL_WindowEvent& event) {
 std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
                                                        const PixelRectangle& picture) {
     std::optional<PreviewInput> input = translate_any(event, picture);
-    if (!watch_ || !input) return input;
+    if (!input) return input;
     const auto* command = std::get_if<PreviewCommand>(&*input);
+    const bool edits_keys = command != nullptr &&
+                            (*command == PreviewCommand::delete_key ||
+                             *command == PreviewCommand::undo || *command == PreviewCommand::redo);
+    if (edits_keys && !keys_shown_) return std::nullopt;
+    if (!watch_) return input;
     if (command == nullptr) return std::nullopt;
     switch (*command) {
         case PreviewCommand::quit:

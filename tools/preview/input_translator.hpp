@@ -20,12 +20,15 @@ public:
     // pointer's; nothing for an event that means nothing here. A press of the left button starts
     // nothing by itself: only moving with it held scrubs, so a click does nothing.
     std::optional<PreviewInput> translate(const SDL_Event& event, const PixelRectangle& picture);
+    // Delete, undo and redo act on the keys overlay's edits, and only while it is shown.
+    void set_keys_shown(bool shown) { keys_shown_ = shown; }
 
 private:
     std::optional<PreviewInput> translate_any(const SDL_Event& event,
                                               const PixelRectangle& picture);
 
     bool watch_;
+    bool keys_shown_ = false;
     bool pressed_ = false;
     bool dragging_ = false;
     int press_x_ = 0;

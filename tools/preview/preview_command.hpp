@@ -3,6 +3,8 @@
 
 #include <variant>
 
+#include "preview/keys_edit.hpp"
+
 namespace brelvik::preview {
 
 enum class PreviewCommand {
@@ -21,9 +23,13 @@ enum class PreviewCommand {
     loop_end,
     clear_loop,
     toggle_fullscreen,  // the window's business, like repaint and quit
-    repaint,            // the window's picture was lost or resized: show the same frame again
-    hidden,             // minimised or hidden: nobody sees a frame, so none is drawn
-    shown,              // back on screen
+    toggle_keys,        // the keys overlay shown or hidden: the window's business too
+    delete_key,         // the key chosen on the keys overlay, while it is shown
+    undo,               // the last edit of the keys, while the overlay is shown
+    redo,
+    repaint,  // the window's picture was lost or resized: show the same frame again
+    hidden,   // minimised or hidden: nobody sees a frame, so none is drawn
+    shown,    // back on screen
     quit,
 };
 
@@ -34,6 +40,11 @@ struct Scrub {
 // The drag is over; the clock goes on from where it left the time.
 struct ScrubEnd {};
 
-using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd>;
+// A time chosen on the keys overlay's time axis, on the demo's timeline.
+struct SeekTo {
+    double ms;
+};
+
+using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo, KeysEdit>;
 
 }  // namespace brelvik::preview

@@ -5,6 +5,7 @@ namespace brelvik::preview {
 
 std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers) {
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    const bool control = (modifiers & KMOD_CTRL) != 0;
     switch (key) {
         case SDLK_SPACE:
             return PreviewCommand::toggle_playing;
@@ -33,6 +34,13 @@ std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers)
         case SDLK_f:
         case SDLK_F11:
             return PreviewCommand::toggle_fullscreen;
+        case SDLK_k:
+            return PreviewCommand::toggle_keys;
+        case SDLK_DELETE:
+            return PreviewCommand::delete_key;
+        case SDLK_z:
+            if (!control) return std::nullopt;
+            return shift ? PreviewCommand::redo : PreviewCommand::undo;
         case SDLK_ESCAPE:
         case SDLK_q:
             return PreviewCommand::quit;

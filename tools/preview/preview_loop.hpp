@@ -8,8 +8,8 @@
 namespace brelvik::preview {
 
 // Platform gives now(), pump(handler of PreviewInput), wait(duration, descriptor) that returns
-// early on input or when the descriptor turns readable, set_title(text), present(picture) and
-// toggle_fullscreen(). Runs until a quit command.
+// early on input or when the descriptor turns readable, set_title(text), present(picture, keys
+// view), toggle_fullscreen() and toggle_keys(). Runs until a quit command.
 template <typename Platform>
 void run_preview(Platform& platform, PreviewSession& session) {
     bool must_present = true;
@@ -23,6 +23,9 @@ void run_preview(Platform& platform, PreviewSession& session) {
                 must_present = true;
             } else if (command != nullptr && *command == PreviewCommand::toggle_fullscreen) {
                 platform.toggle_fullscreen();
+            } else if (command != nullptr && *command == PreviewCommand::toggle_keys) {
+                platform.toggle_keys();
+                must_present = true;
             } else {
                 // A window back on screen shows its picture again, drawn or not.
                 if (command != nullptr && *command == PreviewCommand::shown) must_present = true;
@@ -35,7 +38,7 @@ void run_preview(Platform& platform, PreviewSession& session) {
         if (drawn) must_present = true;
         platform.set_title(session.title());
         if (must_present) {
-            platform.present(session.picture());
+            platform.present(session.picture(), session.keys_view());
             if (drawn) session.frame_presented(now, platform.now());
             must_present = false;
         } else {

@@ -32,6 +32,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       errors_(errors),
       target_(frame_width, frame_height, offscreen::largest_sample_count()),
       reloads_(folder, out, errors),
+      editor_(reloads_.keys_path(), reloads_.keys()),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)) {
@@ -49,14 +50,65 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
 void PreviewSession::apply(const PreviewInput& input) {
     if (const auto* command = std::get_if<PreviewCommand>(&input)) {
         apply(*command);
+    } else if (const auto* seek = std::get_if<SeekTo>(&input)) {
+        clock_.seek_to(seek->ms);
+        still_due_ = true;
     } else if (const auto* scrub = std::get_if<Scrub>(&input)) {
         // The clock holds still while the pointer sets the time, and every move shows a still.
         scrubbing_ = true;
         clock_.seek_to(scrub->fraction * static_cast<double>(demo_last_ms));
         still_due_ = true;
-    } else {
+    } else if (std::holds_alternative<ScrubEnd>(input)) {
         scrubbing_ = false;
+    } else if (const auto* edit = std::get_if<KeysEdit>(&input)) {
+        apply(*edit);
     }
+}
+
+void PreviewSession::apply(const KeysEdit& edit) {
+    const auto track = [](const KeyPlace& place) { return static_cast<int>(place.track); };
+    const auto index = [](const KeyPlace& place) { return static_cast<int>(place.index); };
+    if (const auto* select = std::get_if<SelectKey>(&edit)) {
+        selected_ = select->key;
+        keep_selection_valid();
+    } else if (const auto* move = std::get_if<MoveKey>(&edit)) {
+        selected_ = move->key;
+        edited(editor_.move_key(track(move->key), index(move->key), move->time, move->value));
+    } else if (std::holds_alternative<EndDrag>(edit)) {
+        editor_.end_drag();
+    } else if (const auto* value = std::get_if<SetKeyValue>(&edit)) {
+        edited(editor_.set_value(track(value->key), index(value->key), value->value));
+    } else if (const auto* curve = std::get_if<SetKeyCurve>(&edit)) {
+        edited(editor_.set_curve(track(curve->key), index(curve->key), curve->curve));
+    } else if (const auto* add = std::get_if<AddKey>(&edit)) {
+        int added = 0;
+        const auto refusal = editor_.add_key(static_cast<int>(add->track), add->time, &added);
+        if (!refusal) selected_ = KeyPlace{add->track, static_cast<std::size_t>(added)};
+        edited(refusal);
+    }
+}
+
+void PreviewSession::edited(const std::optional<std::string>& refusal) {
+    if (refusal) {
+        // A drag refused at every move says it once.
+        if (*refusal != refusal_) errors_ << "brelvik-preview: " << *refusal << std::endl;
+        refusal_ = *refusal;
+    } else {
+        refusal_.clear();
+    }
+    // Even a refusal may leave new keys: one for a save from elsewhere has taken that save's.
+    if (editor_.keys() != reloads_.keys()) {
+        reloads_.take_written_keys(editor_.keys(), scenes_);
+        still_due_ = true;
+    }
+    keep_selection_valid();
+}
+
+void PreviewSession::keep_selection_valid() {
+    const auto& tracks = reloads_.keys().tracks;
+    if (selected_ && (selected_->track >= tracks.size() ||
+                      selected_->index >= tracks[selected_->track].keys.size()))
+        selected_.reset();
 }
 
 void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point ended) {
@@ -139,6 +191,22 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::repaint:
         case PreviewCommand::quit:
         case PreviewCommand::toggle_fullscreen:
+        case PreviewCommand::toggle_keys:
+            return;
+        case PreviewCommand::delete_key:
+            if (selected_) {
+                const KeyPlace place = *selected_;
+                const auto refusal = editor_.delete_key(static_cast<int>(place.track),
+                                                        static_cast<int>(place.index));
+                if (!refusal) selected_.reset();
+                edited(refusal);
+            }
+            return;
+        case PreviewCommand::undo:
+            edited(editor_.undo());
+            return;
+        case PreviewCommand::redo:
+            edited(editor_.redo());
             return;
     }
     still_due_ = true;
@@ -153,6 +221,12 @@ bool PreviewSession::update(Clock::time_point now) {
     if (reloads_.update(now, !still_due_, {.fractals = !balls_shown, .balls = balls_shown}, scenes_,
                         target_)) {
         still_due_ = true;
+    }
+    // A save from elsewhere that the scene took is a step of the editor's undo too.
+    if (reloads_.keys_count() != keys_saves_seen_) {
+        keys_saves_seen_ = reloads_.keys_count();
+        editor_.take_outside_edit();
+        keep_selection_valid();
     }
     if (!visible_) return false;
     if (!clock_.playing() && !still_due_) return false;
@@ -174,6 +248,15 @@ bool PreviewSession::update(Clock::time_point now) {
     }
     picture_ms_ = clock_.shown_ms();
     return true;
+}
+
+KeysView PreviewSession::keys_view() const {
+    return {.keys = reloads_.keys(),
+            .shown_ms = clock_.shown_ms(),
+            .selected = selected_,
+            .refusal = refusal_,
+            .can_undo = editor_.can_undo(),
+            .can_redo = editor_.can_redo()};
 }
 
 std::string PreviewSession::title() const {

@@ -7,9 +7,11 @@
 #include <ostream>
 #include <string>
 
+#include "keys_file/keys_editor.hpp"
 #include "offscreen/render_target.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "preview/frame_meter.hpp"
+#include "preview/keys_view.hpp"
 #include "preview/preview_clock.hpp"
 #include "preview/preview_command.hpp"
 #include "preview/preview_scenes.hpp"
@@ -42,6 +44,10 @@ public:
     // Any input but quit, repaint and toggle_fullscreen, which are the window's business.
     void apply(const PreviewInput& input);
     void apply(PreviewCommand command);
+    // An edit of the keys file from the overlay: written whole, and the scene drawn with the new
+    // keys at the next update, without waiting for the folder's news of the write. A refusal is
+    // said once on errors and shown in the overlay until the next edit that is done.
+    void apply(const KeysEdit& edit);
     // The picture drawn by the last update reached the screen: the frame's time, for the title.
     void frame_presented(Clock::time_point begun, Clock::time_point ended);
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
@@ -49,6 +55,9 @@ public:
     bool update(Clock::time_point now);
 
     std::string title() const;
+    // What the keys overlay draws: the keys driving the scene, the time shown, the key chosen,
+    // the last refusal and whether there is anything to undo or redo.
+    KeysView keys_view() const;
     // How long the caller may wait for input before the next update is due.
     Clock::duration idle_wait(Clock::time_point now) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
@@ -59,12 +68,18 @@ public:
 
 private:
     void save_still();
+    // After the editor was asked: its refusal, if any, said and kept; its keys to the scene.
+    void edited(const std::optional<std::string>& refusal);
+    // The chosen key, dropped when its track no longer has it.
+    void keep_selection_valid();
 
     std::ostream& out_;
     std::ostream& errors_;
     offscreen::RenderTarget target_;
     // The folder is watched, and the texts taken in, before the scenes are built from them.
     SceneReloads reloads_;
+    // Edits the file that the reloads watch, from the keys they read at start.
+    keys_file::KeysEditor editor_;
     PreviewScenes scenes_;
     PreviewClock clock_;
     std::string stills_;
@@ -80,6 +95,10 @@ private:
     // The last picture drawn was a played frame, not a still.
     bool played_frame_ = false;
     bool visible_ = true;
+    std::optional<KeyPlace> selected_;
+    std::string refusal_;
+    // The reloads' count of keys taken from saves, when the editor last looked at the file.
+    std::uint64_t keys_saves_seen_ = 0;
 };
 
 }  // namespace brelvik::preview

@@ -1,6 +1,8 @@
 // The preview's window over SDL.
 #include "preview/preview_window.hpp"
 
+#include <iostream>
+
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
 #include "playback/letterbox.hpp"
@@ -28,6 +30,25 @@ void PreviewWindow::toggle_fullscreen() {
                              SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     // SDL keeps the windowed size and position and gives them back on the way out.
     SDL_SetWindowFullscreen(surface_.window(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void PreviewWindow::toggle_keys() {
+    if (keys_shown_) {
+        keys_shown_ = false;
+        translator_.set_keys_shown(false);
+        overlay_->hidden();
+        return;
+    }
+    if (!overlay_) {
+        try {
+            overlay_ = std::make_unique<KeysOverlay>(surface_.window());
+        } catch (const std::exception& error) {
+            std::cerr << "brelvik-preview: " << error.what() << std::endl;
+            return;
+        }
+    }
+    keys_shown_ = true;
+    translator_.set_keys_shown(true);
 }
 
 PixelRectangle PreviewWindow::picture_in_window() const {
@@ -64,7 +85,7 @@ void PreviewWindow::set_title(const std::string& title) {
     SDL_SetWindowTitle(surface_.window(), title_.c_str());
 }
 
-void PreviewWindow::present(const offscreen::RenderTarget& picture) {
+void PreviewWindow::present(const offscreen::RenderTarget& picture, const KeysView& keys) {
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(surface_.window(), &width, &height);
@@ -84,6 +105,7 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture) {
     gl::player_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
                                      fitted.x + fitted.width, fitted.y + fitted.height,
                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (keys_shown_) overlay_->draw(keys);
     picture.bind_for_drawing(drawn);
     surface_.present();
 }

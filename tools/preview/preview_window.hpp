@@ -13,6 +13,8 @@
 #include "offscreen/render_target.hpp"
 #include "preview/change_waker.hpp"
 #include "preview/input_translator.hpp"
+#include "preview/keys_overlay.hpp"
+#include "preview/keys_view.hpp"
 #include "preview/preview_command.hpp"
 #include "sdl/event_loop.hpp"
 #include "sdl/window_context.hpp"
@@ -36,11 +38,21 @@ public:
     std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
 
     // Calls handler with the input of each pending event, in order; never waits.
+    // While the keys overlay is shown it has each event first: what it keeps asks for a repaint,
+    // and what its last frame made of the pointer comes before the new events.
     template <typename Handler>
     void pump(Handler&& handler) {
+        if (overlay_) {
+            for (const PreviewInput& input : overlay_->take_inputs()) handler(input);
+            if (keys_shown_ && overlay_->wants_frame()) handler(PreviewCommand::repaint);
+        }
         SDL_Event event;
         const PixelRectangle picture = picture_in_window();
         while (SDL_PollEvent(&event)) {
+            if (keys_shown_ && overlay_->take(event)) {
+                handler(PreviewCommand::repaint);
+                continue;
+            }
             if (const auto input = translator_.translate(event, picture)) handler(*input);
         }
     }
@@ -50,12 +62,18 @@ public:
     void wait(std::chrono::steady_clock::duration limit, int descriptor);
     // Borderless fullscreen on the window's display, or back to the window at its earlier size.
     void toggle_fullscreen();
+    // The keys overlay over the picture, or not; it is made when first shown. Where it cannot be
+    // made, one line says why on errors and the preview goes on without it.
+    void toggle_keys();
+    bool keys_shown() const { return keys_shown_; }
     void set_title(const std::string& title);
     // The size of the window's default framebuffer, and its presentation, for the watch mode.
     DrawingSize drawable_size() const;
     void swap() { surface_.present(); }
-    // The picture (the area last drawn) scaled into the window with its shape kept, then shown.
-    void present(const offscreen::RenderTarget& picture);
+    // The picture (the area last drawn) scaled into the window with its shape kept, the keys
+    // overlay over it while shown, then shown. The overlay is never in the picture itself, from
+    // which the stills are taken.
+    void present(const offscreen::RenderTarget& picture, const KeysView& keys);
 
 private:
     // Where the picture lies, in the coordinates of the pointer's events.
@@ -67,6 +85,9 @@ private:
     int picture_height_ = 0;
     InputTranslator translator_;
     std::unique_ptr<ChangeWaker> waker_;
+    // Released before the window's context, which it draws with.
+    std::unique_ptr<KeysOverlay> overlay_;
+    bool keys_shown_ = false;
 };
 
 }  // namespace brelvik::preview

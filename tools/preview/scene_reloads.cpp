@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "gl/player_functions.hpp"
@@ -85,6 +86,24 @@ bool SceneReloads::take_keys(PreviewScenes& scenes) {
     ++keys_count_;
     out_ << "reloaded " << name << std::endl;
     return true;
+}
+
+std::string SceneReloads::keys_path() const {
+    return folder_.path_of(tavolune::fractals_keys_name);
+}
+
+void SceneReloads::take_written_keys(const tavolune::FractalsKeys& keys, PreviewScenes& scenes) {
+    keys_ = keys;
+    scenes.set_fractals_keys(keys_);
+    const std::string name(tavolune::fractals_keys_name);
+    import_utils::LoadedText text = folder_.read(name);
+    const auto* written = std::get_if<std::string>(&text);
+    // An undo back to no file at all leaves the demo's built-in keys, as at a start without one.
+    const bool as_written = written != nullptr
+                                ? keys_file::parse_keys(*written) == keys_file::ParsedKeys(keys)
+                                : keys == tavolune::FractalsKeys::built_in() &&
+                                      !std::filesystem::exists(folder_.path_of(name));
+    if (as_written) planner_.take_in(name, std::move(text));
 }
 
 ShaderTexts SceneReloads::texts() const {

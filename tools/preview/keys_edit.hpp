@@ -1,0 +1,42 @@
+// What the keys overlay asks of the session's editor: the key chosen, a drag, a typed value or a
+// curve, an added key. Deleting the chosen key, undo and redo come from the keyboard, as commands.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+
+#include "preview/keys_view.hpp"
+#include "tavolune/key_track.hpp"
+
+namespace brelvik::preview {
+
+// Chooses a key for the value field, the curve control and Delete, or none.
+struct SelectKey {
+    std::optional<KeyPlace> key;
+};
+// A step of a drag: the key's time (on its track's input) and value under the pointer.
+struct MoveKey {
+    KeyPlace key;
+    float time;
+    float value;
+};
+// The drag is over: its moves were one step of undo.
+struct EndDrag {};
+struct SetKeyValue {
+    KeyPlace key;
+    float value;
+};
+struct SetKeyCurve {
+    KeyPlace key;
+    tavolune::Curve curve;
+};
+// A key at the time (on the track's input) with the value the track has there; it is chosen.
+struct AddKey {
+    std::size_t track;
+    float time;
+};
+
+using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey>;
+
+}  // namespace brelvik::preview

@@ -1,0 +1,118 @@
+// Where the keys overlay draws the fractals' tracks in a window: its rows, its time axis, each
+// curve as the scene evaluates it and each key's places, apart from any drawing library.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "tavolune/fractals_keys.hpp"
+#include "timeline.hpp"
+
+namespace brelvik::preview {
+
+// The fractals' part of the timeline, in scene time: the overlay's time axis.
+inline constexpr float fractals_length_ms = demo_end_ms - scene_switch_ms;
+inline constexpr std::size_t track_count =
+    std::tuple_size_v<decltype(tavolune::FractalsKeys::tracks)>;
+
+struct PlotArea {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool contains(float px, float py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+};
+
+struct PlotPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The values a row spans, bottom to top.
+struct ValueSpan {
+    float low = 0.0f;
+    float high = 1.0f;
+    bool operator==(const ValueSpan&) const = default;
+};
+
+// One place where a key is drawn. A key of a track on the scene time has one; a key of the mix,
+// which runs on the cycle input h, has one in each half-cycle where h passes its time: h falls
+// from 2500 to -500 over the first 3 seconds of each 6 and rises back over the others.
+struct KeyMark {
+    std::size_t track = 0;
+    std::size_t index = 0;
+    float scene_ms = 0.0f;  // where it is drawn on the axis
+    float x = 0.0f;
+    float y = 0.0f;
+    // For a mix key, the start of the 6 seconds it is drawn in: a drag sets h within them.
+    float cycle_start_ms = 0.0f;
+};
+
+class KeysPlot {
+public:
+    // The layout for a window of this size in pixels, with each row's span fitted to its keys and
+    // curve, or the spans given (kept fixed while a key is dragged, so the row does not rescale
+    // under the pointer).
+    KeysPlot(float window_width, float window_height, const tavolune::FractalsKeys& keys,
+             const std::optional<std::array<ValueSpan, track_count>>& spans = std::nullopt);
+
+    const tavolune::FractalsKeys& keys() const { return keys_; }
+    // The whole overlay, the strip of controls at its top, a track's row and the time axis below
+    // the rows, whose width is the plot's: the rows' curves lie over the axis's width.
+    PlotArea panel() const { return panel_; }
+    PlotArea controls() const { return controls_; }
+    PlotArea row(std::size_t track) const { return rows_[track]; }
+    // Left of a row: the track's name and its value now.
+    PlotArea label(std::size_t track) const;
+    PlotArea axis() const { return axis_; }
+    ValueSpan span(std::size_t track) const { return spans_[track]; }
+    const std::array<ValueSpan, track_count>& spans() const { return spans_; }
+
+    float x_of(float scene_ms) const;
+    // The whole scene millisecond under a column, within the fractals' part.
+    float scene_ms_at(float x) const;
+    float y_of(std::size_t track, float value) const;
+    float value_at_y(std::size_t track, float y) const;
+
+    // The scene time of each sampled column, and each track's value there as the scene computes
+    // it (FractalsKeys::values_at): the curves as drawn.
+    const std::vector<float>& sample_times() const { return sample_times_; }
+    const std::vector<float>& samples(std::size_t track) const { return samples_[track]; }
+
+    // The track's curve in pixels: the samples, less those that lie within a quarter of a pixel of
+    // the line through their neighbours kept (a hold or a flat stretch is one segment).
+    const std::vector<PlotPoint>& line(std::size_t track) const { return lines_[track]; }
+    // Every place of every key of the track, in the order of the keys, then of the axis.
+    std::vector<KeyMark> marks(std::size_t track) const;
+    // The mark nearest the point within radius pixels, if any.
+    std::optional<KeyMark> mark_near(std::size_t track, float x, float y, float radius) const;
+    // The time a key takes when its mark is dragged to column x: the scene time there, or for the
+    // mix the cycle input h there within the mark's 6 seconds; a whole millisecond, kept strictly
+    // between the key's neighbours.
+    float key_time_at(const KeyMark& mark, float x) const;
+    // The input of the track at a scene time: the time itself, or h for the mix.
+    float track_input_at(std::size_t track, float scene_ms) const;
+
+private:
+    tavolune::FractalsKeys keys_;
+    PlotArea panel_;
+    PlotArea controls_;
+    std::array<PlotArea, track_count> rows_;
+    PlotArea axis_;
+    std::array<ValueSpan, track_count> spans_;
+    std::vector<float> sample_times_;
+    std::array<std::vector<float>, track_count> samples_;
+    std::array<std::vector<PlotPoint>, track_count> lines_;
+};
+
+// How far a sample may lie from the drawn line, in pixels.
+inline constexpr float line_tolerance = 0.25f;
+
+// The cycle input h at a scene time, as FractalsKeys::values_at computes it.
+float cycle_input_at(float scene_ms);
+
+}  // namespace brelvik::preview

@@ -1,0 +1,29 @@
+// What the keys overlay shows of the session: the keys that drive the scene now, the time, the
+// key chosen for editing and the last edit's refusal.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "tavolune/fractals_keys.hpp"
+
+namespace brelvik::preview {
+
+// A key by its track (in the order of fractals_track_names) and its place in the track.
+struct KeyPlace {
+    std::size_t track = 0;
+    std::size_t index = 0;
+    bool operator==(const KeyPlace&) const = default;
+};
+
+struct KeysView {
+    const tavolune::FractalsKeys& keys;
+    float shown_ms = 0.0f;  // on the demo's timeline
+    std::optional<KeyPlace> selected;
+    std::string_view refusal;  // empty while the last edit was done
+    bool can_undo = false;
+    bool can_redo = false;
+};
+
+}  // namespace brelvik::preview
