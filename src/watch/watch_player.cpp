@@ -26,6 +26,7 @@ WatchPlayer::WatchPlayer(const tavolune::ShaderFolder& folder, double display_in
       samples_(frame_width, frame_height, gl_toolkit::largest_sample_count()) {
     if (samples_.samples() > 0) picture_.emplace(frame_width, frame_height, 0);
     if (!full_size) sizes_.emplace(display_interval_ms);
+    means_ = FrameCostSource::best_means();
 }
 
 void WatchPlayer::show(DrawingSize drawn, int window_width, int window_height) const {
@@ -50,10 +51,6 @@ void WatchPlayer::show(DrawingSize drawn, int window_width, int window_height) c
     gl::player_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
                                      fitted.x + fitted.width, fitted.y + fitted.height,
                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
-}
-
-void WatchPlayer::frame_drawn(double drawing_ms) {
-    if (sizes_) sizes_->frame_drawn(drawing_ms);
 }
 
 }  // namespace brelvik::watch

@@ -523,7 +523,7 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
         for (int frame = 0; frame < 5; ++frame) {
             now += 50ms;
             ASSERT_TRUE(session.update(now));
-            session.frame_presented(now, now + 20ms);
+            session.frame_presented(now, now + 20ms, now + 20ms);
         }
         // 20 ms a frame where 16.7 are due: 1280 x 720 takes 44% of the pixels, 8.9 ms.
         const std::string expected =
@@ -547,7 +547,7 @@ TEST_F(PreviewSessionTest, PlayedSmallerStillsStayWhole) {
         for (int frame = 0; frame < frames; ++frame) {
             now += 70ms;
             ASSERT_TRUE(session.update(now));
-            session.frame_presented(now, now + 70ms);
+            session.frame_presented(now, now + 70ms, now + 70ms);
         }
     };
     // The whole millisecond that the title shows.

@@ -46,11 +46,12 @@ struct ScriptedPlatform {
     void set_title(const std::string& title) { titles.push_back(title); }
 };
 
-// Each frame reads the clock twice more than the timeline does: before and after its drawing,
-// for the drawing size. These readings give every frame the same time at all three.
+// Each frame reads the clock three times more than the timeline does: before its drawing, when
+// the drawing is done and after the present, for the drawing size. These readings give every
+// frame the same time at all four.
 std::vector<long> frames_at(std::initializer_list<long> frame_ms) {
     std::vector<long> readings{5000, 5000};
-    for (const long ms : frame_ms) readings.insert(readings.end(), 3, 5000 + ms);
+    for (const long ms : frame_ms) readings.insert(readings.end(), 4, 5000 + ms);
     return readings;
 }
 
@@ -103,13 +104,14 @@ TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
     WatchPlayer player(folder_, 1000.0 / 60.0);
     EXPECT_EQ(player.drawing_size(), full_drawing_size);
     // Each frame's drawing takes 100 ms by this clock: far beyond a 60 Hz display's interval.
-    ScriptedPlatform platform{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    const std::vector<long> readings{0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 30000, 30000};
+    ScriptedPlatform platform{readings};
     player.play(platform);
     EXPECT_NE(player.drawing_size(), full_drawing_size);
     EXPECT_NE(platform.titles.back().find(" — drawn at "), std::string::npos)
         << platform.titles.back();
     WatchPlayer whole(folder_, 1000.0 / 60.0, true);
-    ScriptedPlatform again{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    ScriptedPlatform again{readings};
     whole.play(again);
     EXPECT_EQ(whole.drawing_size(), full_drawing_size);
 }
