@@ -13,10 +13,9 @@ double ms_between(FrameCostSource::Clock::time_point from, FrameCostSource::Cloc
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// A timer whose figures are not the drawing's time. llvmpipe's is the time its rasteriser threads
-// spent on the scene, which leaves out the binning done on the calling thread and, with several
-// threads, is not the time until the picture is done: measured against a fence it read too little
-// at small sizes and too much at large ones, so its fence is the better figure.
+// A timer whose figures are not the drawing's time. llvmpipe's read almost nothing with one
+// rasteriser thread and a tenth to a half of the time up to a fence with several, varying from
+// frame to frame: its fence is the figure to take.
 bool timer_is_trusted() {
     const auto* renderer =
         reinterpret_cast<const char*>(gl::player_api.glGetString(GL_RENDERER));

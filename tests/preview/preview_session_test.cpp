@@ -536,6 +536,22 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
     }
 }
 
+// A present that waits for the vertical blank makes each frame last an interval or more: only
+// the drawing's time, up to before the present, sets the size.
+TEST_F(PreviewSessionTest, APresentThatWaitsForTheBlankDoesNotMakeTheDrawingSmaller) {
+    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = "."}, out_, errors_);
+    auto now = Clock::now();
+    for (int frame = 0; frame < 5; ++frame) {
+        now += 19ms;
+        ASSERT_TRUE(session.update(now));
+        session.drawing_issued();
+        session.frame_presented(now, now + 2ms, now + 19ms);
+    }
+    EXPECT_EQ(session.picture().drawn(), full_drawing_size) << session.title();
+    EXPECT_TRUE(std::regex_search(session.title(), std::regex(" — 5 fps, 19 ms$")))
+        << session.title();
+}
+
 // Playing slowly draws fewer pixels; a pause and S still give the capture's whole still.
 TEST_F(PreviewSessionTest, PlayedSmallerStillsStayWhole) {
     const auto stills = directory_.path() / "stills";

@@ -116,6 +116,22 @@ TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
     EXPECT_EQ(whole.drawing_size(), full_drawing_size);
 }
 
+TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) {
+    WatchPlayer player(folder_, 1000.0 / 60.0);
+    // Each frame's drawing is done 2 ms after it began by this clock, and its swap returns 17 ms
+    // later, as one with vsync does: every frame lasts more than the interval.
+    std::vector<long> readings{0, 0};
+    for (long frame = 0; frame < 6; ++frame) {
+        const long begun = frame * 19;
+        readings.insert(readings.end(), {begun, begun, begun + 2, begun + 19});
+    }
+    readings.insert(readings.end(), 4, 30000);
+    ScriptedPlatform platform{readings};
+    player.play(platform);
+    EXPECT_EQ(platform.swaps, 7);
+    EXPECT_EQ(player.drawing_size(), full_drawing_size);
+}
+
 TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("brelvik-watch-" + std::to_string(::getpid()));
