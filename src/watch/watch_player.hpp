@@ -90,6 +90,8 @@ private:
     // Only for a multisampled framebuffer: a multisampled source can only be blitted at its own
     // size, so its samples are averaged into this one first, which is then scaled.
     std::optional<gl_toolkit::Framebuffer> picture_;
+    // The window's own framebuffer has one sample per pixel.
+    bool window_has_one_sample_ = false;
     std::optional<DrawingSizeController> sizes_;
     FrameCostSource::Means means_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +29,10 @@ struct ScriptedPlatform {
     std::size_t pumps = 0;
     int swaps = 0;
     std::vector<std::string> titles = {};
+    DrawingSize window = {64, 36};
+    // With read_corners, the window's bottom-left 16 x 16 pixels at each swap.
+    bool read_corners = false;
+    std::vector<std::vector<std::uint8_t>> corners = {};
 
     std::chrono::steady_clock::time_point now() {
         const long ms = readings_ms.at(std::min(next_reading, readings_ms.size() - 1));
@@ -41,8 +46,15 @@ struct ScriptedPlatform {
         }
         ++pumps;
     }
-    DrawingSize drawable_size() const { return {64, 36}; }
-    void swap() { ++swaps; }
+    DrawingSize drawable_size() const { return window; }
+    void swap() {
+        ++swaps;
+        if (!read_corners) return;
+        std::vector<std::uint8_t> pixels(16 * 16 * 4);
+        gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl::player_api.glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        corners.push_back(pixels);
+    }
     void set_title(const std::string& title) { titles.push_back(title); }
 };
 
@@ -130,6 +142,36 @@ TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) 
     player.play(platform);
     EXPECT_EQ(platform.swaps, 7);
     EXPECT_EQ(player.drawing_size(), full_drawing_size);
+}
+
+// A frame at the full size in a window of that size skips the scaled blit: the window shows the
+// same pixels as through it (the test context's window holds the bottom-left corner of the frame).
+TEST_F(WatchPlayerTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledWay) {
+    gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint window_sample_buffers = 0;
+    gl::player_api.glGetIntegerv(GL_SAMPLE_BUFFERS, &window_sample_buffers);
+    if (window_sample_buffers != 0) GTEST_SKIP() << "the test context's window has samples";
+    WatchPlayer player(folder_, 1000.0 / 60.0, true);
+    ASSERT_GT(player.samples(), 0);
+    // The balls at 6 s, whose background reaches the corner.
+    const auto corner_shown = [&](DrawingSize window) {
+        gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::player_api.glClearColor(0.5f, 0.25f, 0.75f, 1.0f);
+        gl::api.glClear(GL_COLOR_BUFFER_BIT);
+        gl::player_api.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        ScriptedPlatform platform{frames_at({6000, 30000})};
+        platform.window = window;
+        platform.read_corners = true;
+        player.play(platform);
+        return platform.corners.at(0);
+    };
+    // One column wider, the frame is scaled into the window's left 1920 columns, a bar beside.
+    const std::vector<std::uint8_t> scaled = corner_shown({1921, 1080});
+    const std::vector<std::uint8_t> straight = corner_shown(full_drawing_size);
+    EXPECT_EQ(straight, scaled);
+    // Not the colour cleared before, and not black: the balls' background was shown.
+    EXPECT_FALSE(straight[0] == 128 && straight[1] == 64 && straight[2] == 191);
+    EXPECT_GT(int{straight[0]} + straight[1] + straight[2], 0);
 }
 
 TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {
