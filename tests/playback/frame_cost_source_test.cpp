@@ -59,7 +59,7 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     // starts to when the drawing is flushed, so a time up to the draw's return would read almost
     // nothing.
     const Case cases[] = {
-        {"a cheap drawing and a present that waits two whole intervals", false, 34ms, 30, true},
+        {"a cheap drawing and a present that waits two whole intervals", false, 34ms, 10, true},
         {"a drawing that costs more than an interval, a present that does not wait", true, 0ms, 3,
          false},
     };
