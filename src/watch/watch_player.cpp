@@ -25,10 +25,27 @@ WatchPlayer::WatchPlayer(const tavolune::ShaderFolder& folder, double display_in
     : scenes_(prepared_scenes(folder)),
       samples_(frame_width, frame_height, gl_toolkit::largest_sample_count()) {
     if (samples_.samples() > 0) picture_.emplace(frame_width, frame_height, 0);
+    gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint window_sample_buffers = 0;
+    gl::player_api.glGetIntegerv(GL_SAMPLE_BUFFERS, &window_sample_buffers);
+    window_has_one_sample_ = window_sample_buffers == 0;
     if (!full_size) sizes_.emplace(display_interval_ms);
+    means_ = FrameCostSource::best_means();
 }
 
 void WatchPlayer::show(DrawingSize drawn, int window_width, int window_height) const {
+    // A frame at the full size in a window of that size needs no scaling: its samples are averaged
+    // straight into the window's pixels, the values that the picture would pass on unchanged, and a
+    // whole blit is saved. Only into a window of one sample per pixel, which a blit of another
+    // sample count may write.
+    if (picture_ && window_has_one_sample_ && drawn == full_drawing_size &&
+        window_width == frame_width && window_height == frame_height) {
+        gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, samples_.name());
+        gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::player_api.glBlitFramebuffer(0, 0, frame_width, frame_height, 0, 0, frame_width,
+                                         frame_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
     GLuint source = samples_.name();
     if (picture_) {
         gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, samples_.name());
@@ -50,10 +67,6 @@ void WatchPlayer::show(DrawingSize drawn, int window_width, int window_height) c
     gl::player_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
                                      fitted.x + fitted.width, fitted.y + fitted.height,
                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
-}
-
-void WatchPlayer::frame_drawn(double drawing_ms) {
-    if (sizes_) sizes_->frame_drawn(drawing_ms);
 }
 
 }  // namespace brelvik::watch

@@ -10,6 +10,7 @@
 #include "drawing_size.hpp"
 #include "gl_toolkit/framebuffer.hpp"
 #include "playback/drawing_size_controller.hpp"
+#include "playback/frame_cost_source.hpp"
 #include "tavolune/shader_folder.hpp"
 #include "timeline.hpp"
 #include "watch/watch_event.hpp"
@@ -34,15 +35,17 @@ public:
     // ignore.
     template <typename Platform>
     void play(Platform& platform) {
+        std::optional<FrameCostSource> costs;
+        if (sizes_) costs.emplace(*sizes_, means_);
         const auto start = platform.now();
         float elapsed = elapsed_ms(platform.now() - start);
         while (elapsed < demo_end_ms) {
             const DrawingSize size = drawing_size();
             samples_.bind(size.width, size.height);
-            Shell<Platform> shell{platform, *this, size};
+            Shell<Platform> shell{platform, *this, size, costs ? &*costs : nullptr};
             const auto begun = platform.now();
+            if (costs) costs->drawing_begun(begun);
             elapsed = timeline_step(shell, start, scenes_.balls, scenes_.fractals, size);
-            frame_drawn(std::chrono::duration<double, std::milli>(platform.now() - begun).count());
             platform.set_title(watch_title(elapsed, size));
         }
     }
@@ -59,30 +62,38 @@ private:
         Platform& platform;
         const WatchPlayer& player;
         DrawingSize drawn;
+        FrameCostSource* costs;
 
         auto now() const { return platform.now(); }
         template <typename Handler>
         void pump(Handler&& handler) {
             platform.pump([&handler](WindowEvent event) { handler(timeline_event(event)); });
         }
+        // The frame's cost is the drawing's and the scaling's, up to the swap: a swap that waits
+        // for the vertical blank would make every frame last an interval.
         void present() {
             const auto window = platform.drawable_size();
             player.show(drawn, window.width, window.height);
+            if (costs != nullptr) costs->drawing_issued();
+            const auto drawn_at = platform.now();
             platform.swap();
+            const auto presented_at = platform.now();
+            if (costs != nullptr) costs->frame_presented(drawn_at, presented_at);
         }
     };
 
     // The drawn area, averaged to one sample, scaled into the window's default framebuffer with
     // its shape kept, black bars beside it.
     void show(DrawingSize drawn, int window_width, int window_height) const;
-    void frame_drawn(double drawing_ms);
-
     DemoScenes scenes_;
     gl_toolkit::Framebuffer samples_;
     // Only for a multisampled framebuffer: a multisampled source can only be blitted at its own
     // size, so its samples are averaged into this one first, which is then scaled.
     std::optional<gl_toolkit::Framebuffer> picture_;
+    // The window's own framebuffer has one sample per pixel.
+    bool window_has_one_sample_ = false;
     std::optional<DrawingSizeController> sizes_;
+    FrameCostSource::Means means_;
 };
 
 }  // namespace brelvik::watch

@@ -14,15 +14,30 @@ namespace {
 
 constexpr double sixty_hz = 1000.0 / 60.0;
 
+// How a run's frames are told: each one's drawing time, or the time between presentations on a
+// display that paces them; or the display changed (a resize, fullscreen and back) before them.
+enum class Feed { drawn, presented, display_change };
+
 struct FrameRun {
     double ms;
     int frames;
+    Feed feed = Feed::drawn;
 };
+
+// A change of the display, then nothing more.
+constexpr FrameRun display_change{0.0, 0, Feed::display_change};
 
 // Feeds the frames, each run's time repeated, and gives the size after the last one.
 DrawingSize after(DrawingSizeController& controller, const std::vector<FrameRun>& runs) {
     for (const FrameRun& run : runs) {
-        for (int i = 0; i < run.frames; ++i) controller.frame_drawn(run.ms);
+        if (run.feed == Feed::display_change) controller.display_changed();
+        for (int i = 0; i < run.frames; ++i) {
+            if (run.feed == Feed::presented) {
+                controller.frame_presented(run.ms);
+            } else {
+                controller.frame_drawn(run.ms);
+            }
+        }
     }
     return controller.size();
 }
@@ -73,6 +88,49 @@ TEST(DrawingSizeController, StepsAsTheTableSays) {
          {800, 450}},
         {"89 frames of margin are no step", {{70.0, 2}, {1.0, 1}, {5.0, 89}}, {800, 450}},
         {"90 frames of margin are", {{70.0, 2}, {1.0, 1}, {5.0, 90}}, {960, 540}},
+        // A stall (a page fault, a busy machine) is one late frame, however long.
+        {"a stall of two seconds is no step", {{10.0, 60}, {2000.0, 1}, {10.0, 60}}, {1920, 1080}},
+        {"a stall at a smaller size is no further step",
+         {{70.0, 2}, {1.0, 1}, {2000.0, 1}, {9.0, 60}},
+         {800, 450}},
+        // The same rules for frames known only by the display's pace: a time of one interval, as a
+        // clock reads it (exact, or rounded to 0.1 ms or 1 ms), is a frame in time.
+        {"a paced clock's intervals are frames in time",
+         {{sixty_hz, 60 * 60, Feed::presented}},
+         {1920, 1080}},
+        {"a paced clock rounded to 0.1 ms", {{16.7, 60 * 60, Feed::presented}}, {1920, 1080}},
+        {"a paced clock rounded to 1 ms",
+         {{17.0, 1200, Feed::presented}, {16.0, 600, Feed::presented}},
+         {1920, 1080}},
+        // Two frames that missed a blank cost at least 33.3 ms: 1120 x 630 is the largest within
+        // 80% of the target at that cost per pixel.
+        {"two missed blanks by a paced clock step down",
+         {{33.3, 2, Feed::presented}},
+         {1120, 630}},
+        {"two missed blanks by a clock rounded to 1 ms",
+         {{33.0, 1, Feed::presented}, {34.0, 1, Feed::presented}},
+         {1120, 630}},
+        {"a paced stall of two seconds is no step",
+         {{sixty_hz, 60, Feed::presented}, {2000.0, 1, Feed::presented},
+          {sixty_hz, 60, Feed::presented}},
+         {1920, 1080}},
+        // A resize or a fullscreen toggle: its slow frames are not the size's cost.
+        {"the frames after a change of the display are not counted",
+         {display_change, {40.0, 30}, {10.0, 1}},
+         {1920, 1080}},
+        {"the 31st frame after a change is counted: one late frame is still no step",
+         {display_change, {40.0, 31}},
+         {1920, 1080}},
+        {"two late frames after the uncounted ones step down",
+         {display_change, {40.0, 32}},
+         {960, 540}},
+        {"a change forgets a late frame before it",
+         {{40.0, 1}, display_change, {10.0, 30}, {40.0, 1}},
+         {1920, 1080}},
+        {"a fullscreen toggle and back at a smaller size leave it there",
+         {{70.0, 2}, {1.0, 1}, display_change, {40.0, 5}, {9.0, 25}, display_change, {40.0, 5},
+          {9.0, 100}},
+         {800, 450}},
     };
     for (const Row& row : rows) {
         DrawingSizeController controller(sixty_hz);

@@ -673,7 +673,7 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
         for (int frame = 0; frame < 5; ++frame) {
             now += 50ms;
             ASSERT_TRUE(session.update(now));
-            session.frame_presented(now, now + 20ms);
+            session.frame_presented(now, now + 20ms, now + 20ms);
         }
         // 20 ms a frame where 16.7 are due: 1280 x 720 takes 44% of the pixels, 8.9 ms.
         const std::string expected =
@@ -684,6 +684,22 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
         EXPECT_EQ(session.title().find("fps"), std::string::npos) << session.title();
         EXPECT_EQ(session.title().find("drawn at"), std::string::npos) << session.title();
     }
+}
+
+// A present that waits for the vertical blank makes each frame last an interval or more: only
+// the drawing's time, up to before the present, sets the size.
+TEST_F(PreviewSessionTest, APresentThatWaitsForTheBlankDoesNotMakeTheDrawingSmaller) {
+    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = "."}, out_, errors_);
+    auto now = Clock::now();
+    for (int frame = 0; frame < 5; ++frame) {
+        now += 19ms;
+        ASSERT_TRUE(session.update(now));
+        session.drawing_issued();
+        session.frame_presented(now, now + 2ms, now + 19ms);
+    }
+    EXPECT_EQ(session.picture().drawn(), full_drawing_size) << session.title();
+    EXPECT_TRUE(std::regex_search(session.title(), std::regex(" — 5 fps, 19 ms$")))
+        << session.title();
 }
 
 // Playing slowly draws fewer pixels; a pause and S still give the capture's whole still.
@@ -697,7 +713,7 @@ TEST_F(PreviewSessionTest, PlayedSmallerStillsStayWhole) {
         for (int frame = 0; frame < frames; ++frame) {
             now += 70ms;
             ASSERT_TRUE(session.update(now));
-            session.frame_presented(now, now + 70ms);
+            session.frame_presented(now, now + 70ms, now + 70ms);
         }
     };
     // The whole millisecond that the title shows.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +29,10 @@ struct ScriptedPlatform {
     std::size_t pumps = 0;
     int swaps = 0;
     std::vector<std::string> titles = {};
+    DrawingSize window = {64, 36};
+    // With read_corners, the window's bottom-left 16 x 16 pixels at each swap.
+    bool read_corners = false;
+    std::vector<std::vector<std::uint8_t>> corners = {};
 
     std::chrono::steady_clock::time_point now() {
         const long ms = readings_ms.at(std::min(next_reading, readings_ms.size() - 1));
@@ -41,16 +46,24 @@ struct ScriptedPlatform {
         }
         ++pumps;
     }
-    DrawingSize drawable_size() const { return {64, 36}; }
-    void swap() { ++swaps; }
+    DrawingSize drawable_size() const { return window; }
+    void swap() {
+        ++swaps;
+        if (!read_corners) return;
+        std::vector<std::uint8_t> pixels(16 * 16 * 4);
+        gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl::player_api.glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        corners.push_back(pixels);
+    }
     void set_title(const std::string& title) { titles.push_back(title); }
 };
 
-// Each frame reads the clock twice more than the timeline does: before and after its drawing,
-// for the drawing size. These readings give every frame the same time at all three.
+// Each frame reads the clock three times more than the timeline does: before its drawing, when
+// the drawing is done and after the present, for the drawing size. These readings give every
+// frame the same time at all four.
 std::vector<long> frames_at(std::initializer_list<long> frame_ms) {
     std::vector<long> readings{5000, 5000};
-    for (const long ms : frame_ms) readings.insert(readings.end(), 3, 5000 + ms);
+    for (const long ms : frame_ms) readings.insert(readings.end(), 4, 5000 + ms);
     return readings;
 }
 
@@ -103,15 +116,62 @@ TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
     WatchPlayer player(folder_, 1000.0 / 60.0);
     EXPECT_EQ(player.drawing_size(), full_drawing_size);
     // Each frame's drawing takes 100 ms by this clock: far beyond a 60 Hz display's interval.
-    ScriptedPlatform platform{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    const std::vector<long> readings{0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 30000, 30000};
+    ScriptedPlatform platform{readings};
     player.play(platform);
     EXPECT_NE(player.drawing_size(), full_drawing_size);
     EXPECT_NE(platform.titles.back().find(" — drawn at "), std::string::npos)
         << platform.titles.back();
     WatchPlayer whole(folder_, 1000.0 / 60.0, true);
-    ScriptedPlatform again{{0, 0, 0, 100, 100, 100, 200, 200, 200, 30000, 30000}};
+    ScriptedPlatform again{readings};
     whole.play(again);
     EXPECT_EQ(whole.drawing_size(), full_drawing_size);
+}
+
+TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) {
+    WatchPlayer player(folder_, 1000.0 / 60.0);
+    // Each frame's drawing is done 2 ms after it began by this clock, and its swap returns 17 ms
+    // later, as one with vsync does: every frame lasts more than the interval.
+    std::vector<long> readings{0, 0};
+    for (long frame = 0; frame < 6; ++frame) {
+        const long begun = frame * 19;
+        readings.insert(readings.end(), {begun, begun, begun + 2, begun + 19});
+    }
+    readings.insert(readings.end(), 4, 30000);
+    ScriptedPlatform platform{readings};
+    player.play(platform);
+    EXPECT_EQ(platform.swaps, 7);
+    EXPECT_EQ(player.drawing_size(), full_drawing_size);
+}
+
+// A frame at the full size in a window of that size skips the scaled blit: the window shows the
+// same pixels as through it (the test context's window holds the bottom-left corner of the frame).
+TEST_F(WatchPlayerTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledWay) {
+    gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint window_sample_buffers = 0;
+    gl::player_api.glGetIntegerv(GL_SAMPLE_BUFFERS, &window_sample_buffers);
+    if (window_sample_buffers != 0) GTEST_SKIP() << "the test context's window has samples";
+    WatchPlayer player(folder_, 1000.0 / 60.0, true);
+    ASSERT_GT(player.samples(), 0);
+    // The balls at 6 s, whose background reaches the corner.
+    const auto corner_shown = [&](DrawingSize window) {
+        gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::player_api.glClearColor(0.5f, 0.25f, 0.75f, 1.0f);
+        gl::api.glClear(GL_COLOR_BUFFER_BIT);
+        gl::player_api.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        ScriptedPlatform platform{frames_at({6000, 30000})};
+        platform.window = window;
+        platform.read_corners = true;
+        player.play(platform);
+        return platform.corners.at(0);
+    };
+    // One column wider, the frame is scaled into the window's left 1920 columns, a bar beside.
+    const std::vector<std::uint8_t> scaled = corner_shown({1921, 1080});
+    const std::vector<std::uint8_t> straight = corner_shown(full_drawing_size);
+    EXPECT_EQ(straight, scaled);
+    // Not the colour cleared before, and not black: the balls' background was shown.
+    EXPECT_FALSE(straight[0] == 128 && straight[1] == 64 && straight[2] == 191);
+    EXPECT_GT(int{straight[0]} + straight[1] + straight[2], 0);
 }
 
 TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {

@@ -38,8 +38,10 @@ void run_preview(Platform& platform, PreviewSession& session) {
         if (drawn) must_present = true;
         platform.set_title(session.title());
         if (must_present) {
+            if (drawn) session.drawing_issued();
+            const auto drawing_done = platform.now();
             platform.present(session.picture(), session.keys_view());
-            if (drawn) session.frame_presented(now, platform.now());
+            if (drawn) session.frame_presented(now, drawing_done, platform.now());
             must_present = false;
         } else {
             platform.wait(session.idle_wait(now), session.change_descriptor());

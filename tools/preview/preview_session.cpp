@@ -36,7 +36,10 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)) {
-    if (!start.full_size) sizes_.emplace(start.display_interval_ms);
+    if (!start.full_size) {
+        sizes_.emplace(start.display_interval_ms);
+        costs_.emplace(*sizes_, FrameCostSource::best_means());
+    }
     scenes_.set_fractals_keys(reloads_.keys());
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // The preview draws black in place of a scene that does not build until a save fixes it.
@@ -111,12 +114,15 @@ void PreviewSession::keep_selection_valid() {
         selected_.reset();
 }
 
-void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point ended) {
+void PreviewSession::drawing_issued() {
+    if (costs_ && played_frame_) costs_->drawing_issued();
+}
+
+void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point drawn,
+                                     Clock::time_point ended) {
     meter_.frame(begun, ended);
     // A still is drawn at the full size whatever the rate: only played frames measure a size.
-    if (sizes_ && played_frame_) {
-        sizes_->frame_drawn(std::chrono::duration<double, std::milli>(ended - begun).count());
-    }
+    if (costs_ && played_frame_) costs_->frame_presented(drawn, ended);
 }
 
 void PreviewSession::save_still() {
@@ -244,6 +250,7 @@ bool PreviewSession::update(Clock::time_point now) {
     } else {
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         target_.bind_for_drawing(size);
+        if (costs_) costs_->drawing_begun(now);
         scenes_.draw(clock_.shown_ms(), size);
     }
     picture_ms_ = clock_.shown_ms();

@@ -10,6 +10,7 @@
 #include "keys_file/keys_editor.hpp"
 #include "offscreen/render_target.hpp"
 #include "playback/drawing_size_controller.hpp"
+#include "playback/frame_cost_source.hpp"
 #include "preview/frame_meter.hpp"
 #include "preview/keys_view.hpp"
 #include "preview/preview_clock.hpp"
@@ -48,8 +49,14 @@ public:
     // keys at the next update, without waiting for the folder's news of the write. A refusal is
     // said once on errors and shown in the overlay until the next edit that is done.
     void apply(const KeysEdit& edit);
-    // The picture drawn by the last update reached the screen: the frame's time, for the title.
-    void frame_presented(Clock::time_point begun, Clock::time_point ended);
+    // The picture drawn by the last update has all been issued: call before its present, and read
+    // the clock after it (with a fence it waits until the drawing is done).
+    void drawing_issued();
+    // The picture drawn by the last update reached the screen: the update's time, the time read
+    // after drawing_issued and the time after the present. The drawing's cost sets the size, the
+    // whole frame's time the title.
+    void frame_presented(Clock::time_point begun, Clock::time_point drawn,
+                         Clock::time_point ended);
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
     // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);
@@ -86,6 +93,7 @@ private:
     FrameMeter meter_;
     // None with full_size.
     std::optional<DrawingSizeController> sizes_;
+    std::optional<FrameCostSource> costs_;
     std::optional<Clock::time_point> last_update_;
     // The time of the picture in the target, once one is drawn.
     std::optional<float> picture_ms_;

@@ -1,0 +1,122 @@
+// The frame cost source on a real llvmpipe context: it tells the controller what the drawing
+// costs, not how long the present waits after it.
+#include "playback/frame_cost_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "demo_scenes.hpp"
+#include "gl/player_functions.hpp"
+#include "offscreen/render_target.hpp"
+#include "support/gl_context.hpp"
+#include "timeline.hpp"
+
+namespace brelvik {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = FrameCostSource::Clock;
+using Means = FrameCostSource::Means;
+
+constexpr double sixty_hz = 1000.0 / 60.0;
+
+class FrameCostSourceTest : public testing::GlTest {
+protected:
+    void SetUp() override { testing::use_prepared_drawing(); }
+};
+
+bool on_llvmpipe() {
+    const auto* renderer = reinterpret_cast<const char*>(gl::player_api.glGetString(GL_RENDERER));
+    return renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+}
+
+TEST_F(FrameCostSourceTest, OnLlvmpipeItTakesTheFenceNotTheTimer) {
+    if (!on_llvmpipe()) GTEST_SKIP() << "not llvmpipe";
+    EXPECT_EQ(FrameCostSource::best_means(), Means::fence);
+}
+
+// Frames on the real clock, each a drawing and then a present stand-in that waits: a present
+// with vsync, or a busy compositor. What the drawing costs decides the size; the wait does not.
+TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
+    const DemoScenes scenes =
+        build_demo_scenes(tavolune::ShaderFolder(std::filesystem::path(BRELVIK_SOURCE_DIR) /
+                                                 "src/tavolune/shaders"));
+    offscreen::RenderTarget small(64, 36, 0);
+    offscreen::RenderTarget whole(frame_width, frame_height, offscreen::largest_sample_count());
+    struct Case {
+        const char* what;
+        bool scene;  // the fractals at the controller's size, else a clear of a small target
+        std::chrono::milliseconds present_wait;
+        int frames;
+        bool full_size;
+    };
+    // llvmpipe draws the fractals at 1920 x 1080 in about 50 ms or more, far beyond 16.7; it only
+    // starts to when the drawing is flushed, so a time up to the draw's return would read almost
+    // nothing.
+    const Case cases[] = {
+        {"a cheap drawing and a present that waits two whole intervals", false, 34ms, 10, true},
+        {"a drawing that costs more than an interval, a present that does not wait", true, 0ms, 3,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingSizeController sizes(sixty_hz);
+        FrameCostSource costs(sizes, Means::fence);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            costs.drawing_begun(Clock::now());
+            if (c.scene) {
+                whole.bind_for_drawing(sizes.size());
+                draw_timeline_frame(20000.0f + 16.0f * static_cast<float>(frame), scenes.balls,
+                                    scenes.fractals, sizes.size());
+            } else {
+                small.bind_for_drawing();
+                gl::api.glClear(GL_COLOR_BUFFER_BIT);
+            }
+            costs.drawing_issued();
+            const auto drawn = Clock::now();
+            std::this_thread::sleep_for(c.present_wait);
+            costs.frame_presented(drawn, Clock::now());
+        }
+        EXPECT_EQ(sizes.size() == full_drawing_size, c.full_size)
+            << sizes.size().width << " x " << sizes.size().height;
+    }
+}
+
+// Without a timer or a fence, the time between presentations, paced by the display and read from
+// a clock of 1 ms: one interval or a rounding of it is a frame in time, two are a missed blank.
+TEST_F(FrameCostSourceTest, WithNeitherItJudgesByTheDisplaysPace) {
+    struct Case {
+        const char* what;
+        std::vector<int> presents_ms;  // between presentations
+        bool full_size;
+    };
+    const Case cases[] = {
+        {"17 ms and 16 ms apart, as a 60 Hz display rounded to the millisecond",
+         std::vector<int>(300, 17), true},
+        {"two missed blanks in a row", {17, 17, 34, 33}, false},
+        {"one missed blank", {17, 34, 17, 17, 34, 17}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingSizeController sizes(sixty_hz);
+        FrameCostSource costs(sizes, Means::display_paced);
+        auto now = Clock::time_point(10s);
+        for (const int ms : c.presents_ms) {
+            costs.drawing_begun(now);
+            costs.drawing_issued();
+            // The drawing's own time, were it counted, would be the whole interval.
+            now += std::chrono::milliseconds(ms);
+            costs.frame_presented(now, now);
+        }
+        EXPECT_EQ(sizes.size() == full_drawing_size, c.full_size)
+            << sizes.size().width << " x " << sizes.size().height;
+    }
+}
+
+}  // namespace
+}  // namespace brelvik
