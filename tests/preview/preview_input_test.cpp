@@ -146,7 +146,7 @@ TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
     const Row rows[] = {
         {window_event(SDL_WINDOWEVENT_CLOSE), PreviewCommand::quit},
         {quit, PreviewCommand::quit},
-        {window_event(SDL_WINDOWEVENT_SIZE_CHANGED), PreviewCommand::repaint},
+        {window_event(SDL_WINDOWEVENT_SIZE_CHANGED), PreviewCommand::resized},
         {window_event(SDL_WINDOWEVENT_EXPOSED), PreviewCommand::repaint},
         {window_event(SDL_WINDOWEVENT_MINIMIZED), PreviewCommand::hidden},
         {window_event(SDL_WINDOWEVENT_HIDDEN), PreviewCommand::hidden},

@@ -16,8 +16,8 @@
 #include "capture/frame_schedule.hpp"
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
-#include "picture_files/png_file.hpp"
 #include "keys_file/keys_file.hpp"
+#include "picture_files/png_file.hpp"
 #include "preview/input_translator.hpp"
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
@@ -667,8 +667,7 @@ TEST_F(PreviewSessionTest, TheTitleShowsTheDrawingRateAndASmallerSizeWhilePlayin
     for (const bool full_size : {false, true}) {
         SCOPED_TRACE(full_size ? "full size" : "the size that keeps the rate");
         PreviewSession session(
-            folder_, {.at_ms = std::nullopt, .stills = ".", .full_size = full_size},
-            out_, errors_);
+            folder_, {.at_ms = std::nullopt, .stills = ".", .full_size = full_size}, out_, errors_);
         auto now = Clock::now();
         for (int frame = 0; frame < 5; ++frame) {
             now += 50ms;
@@ -700,6 +699,27 @@ TEST_F(PreviewSessionTest, APresentThatWaitsForTheBlankDoesNotMakeTheDrawingSmal
     EXPECT_EQ(session.picture().drawn(), full_drawing_size) << session.title();
     EXPECT_TRUE(std::regex_search(session.title(), std::regex(" — 5 fps, 19 ms$")))
         << session.title();
+}
+
+// A resize or a fullscreen toggle makes the frames around it slow: they do not make the drawing
+// smaller, and later slow frames still do.
+TEST_F(PreviewSessionTest, TheFramesAroundAResizeDoNotMakeTheDrawingSmaller) {
+    PreviewSession session(folder_, {.at_ms = std::nullopt, .stills = "."}, out_, errors_);
+    auto now = Clock::now();
+    const auto play = [&](int frames, std::chrono::milliseconds drawing) {
+        for (int frame = 0; frame < frames; ++frame) {
+            now += drawing;
+            ASSERT_TRUE(session.update(now));
+            session.drawing_issued();
+            session.frame_presented(now, now + drawing, now + drawing);
+        }
+    };
+    play(3, 5ms);
+    session.apply(PreviewCommand::resized);
+    play(5, 70ms);
+    EXPECT_EQ(session.picture().drawn(), full_drawing_size) << session.title();
+    play(40, 70ms);
+    EXPECT_NE(session.picture().drawn(), full_drawing_size) << session.title();
 }
 
 // Playing slowly draws fewer pixels; a pause and S still give the capture's whole still.
@@ -776,9 +796,10 @@ TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
         const auto same = testing::compare_rgb(picture, halved(capture_still(at)), 8);
         const float other = at == 5000.0f ? 20000.0f : 5000.0f;
         const auto different = testing::compare_rgb(picture, halved(capture_still(other)), 8);
-        std::printf("drawn at 960 x 540, %.0f ms: %.1f dB against the still scaled down, %.1f dB "
-                    "against the other scene's\n",
-                    static_cast<double>(at), same.psnr, different.psnr);
+        std::printf(
+            "drawn at 960 x 540, %.0f ms: %.1f dB against the still scaled down, %.1f dB "
+            "against the other scene's\n",
+            static_cast<double>(at), same.psnr, different.psnr);
         EXPECT_GE(same.psnr, 30.0) << at;
         EXPECT_GE(same.psnr - different.psnr, 10.0) << at;
     }

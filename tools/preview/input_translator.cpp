@@ -21,8 +21,9 @@ std::optional<PreviewInput> window_input(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_CLOSE:
             return PreviewCommand::quit;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
             return PreviewCommand::repaint;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return PreviewCommand::resized;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
             return PreviewCommand::hidden;
@@ -51,6 +52,7 @@ std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
     switch (*command) {
         case PreviewCommand::quit:
         case PreviewCommand::repaint:
+        case PreviewCommand::resized:
         case PreviewCommand::hidden:
         case PreviewCommand::shown:
             return input;

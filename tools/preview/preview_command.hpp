@@ -27,7 +27,8 @@ enum class PreviewCommand {
     delete_key,         // the key chosen on the keys overlay, while it is shown
     undo,               // the last edit of the keys, while the overlay is shown
     redo,
-    repaint,  // the window's picture was lost or resized: show the same frame again
+    repaint,  // the window's picture was lost: show the same frame again
+    resized,  // the window took another size: show the frame again, and size the drawing afresh
     hidden,   // minimised or hidden: nobody sees a frame, so none is drawn
     shown,    // back on screen
     quit,

@@ -21,14 +21,18 @@ void run_preview(Platform& platform, PreviewSession& session) {
                 quit = true;
             } else if (command != nullptr && *command == PreviewCommand::repaint) {
                 must_present = true;
+
             } else if (command != nullptr && *command == PreviewCommand::toggle_fullscreen) {
                 platform.toggle_fullscreen();
             } else if (command != nullptr && *command == PreviewCommand::toggle_keys) {
                 platform.toggle_keys();
                 must_present = true;
             } else {
-                // A window back on screen shows its picture again, drawn or not.
-                if (command != nullptr && *command == PreviewCommand::shown) must_present = true;
+                // A window back on screen, or of another size, shows its picture again, drawn or
+                // not.
+                if (command != nullptr &&
+                    (*command == PreviewCommand::shown || *command == PreviewCommand::resized))
+                    must_present = true;
                 session.apply(input);
             }
         });

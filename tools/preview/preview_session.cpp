@@ -175,6 +175,11 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::shown:
             visible_ = true;
             return;
+        case PreviewCommand::resized:
+            // Another size or fullscreen: the frames around the change pay for it, not for the
+            // drawing's size.
+            if (sizes_) sizes_->display_changed();
+            return;
         case PreviewCommand::back_second:
             clock_.seek_by(-1000.0);
             break;
