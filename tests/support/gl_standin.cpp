@@ -22,8 +22,8 @@
 
 #include "support/gl_call_text.hpp"
 
-// It logs the pixel-format request the program makes and lowers a sample count above what the
-// driver offers, so that a 16-sample request can be exercised on a software rasteriser, it logs
+// It logs the pixel-format request the program makes and (unless told only to watch) lowers a
+// sample count above what the driver offers, so that a 16-sample request can be exercised on a software rasteriser, it logs
 // the monotonic time of the first presented frame, and whether each context's window was still
 // there when the context was destroyed. With BRELVIK_GL_STANDIN_FRAMES naming a file, it writes a
 // line there for each presented frame: when, which scene at which scene time, and the size drawn.
@@ -141,6 +141,16 @@ void (*logged_entry_point(const char* name))() {
         if (entry.name == name) return entry.wrapper;
     }
     return nullptr;
+}
+
+// With BRELVIK_GL_STANDIN_WATCH_ONLY=1 the request goes to the driver as it was made: the stand-in
+// only notes what the program does, which then meets the display's limits as it would without it.
+bool only_watching() {
+    static const bool watching = [] {
+        const char* value = std::getenv("BRELVIK_GL_STANDIN_WATCH_ONLY");
+        return value != nullptr && std::string_view(value) == "1";
+    }();
+    return watching;
 }
 
 int largest_offered_samples(Display* display, int screen) {
@@ -383,7 +393,7 @@ __attribute__((visibility("default"))) GLXFBConfig* glXChooseFBConfig(Display* d
         if (const char* name = attribute_name(entry[0])) {
             line += std::string(" ") + name + "=" + std::to_string(value);
         }
-        if (entry[0] == GLX_SAMPLES && value > offered) value = offered;
+        if (entry[0] == GLX_SAMPLES && value > offered && !only_watching()) value = offered;
         lowered.push_back(entry[0]);
         lowered.push_back(value);
     }

@@ -97,8 +97,8 @@ protected:
         return start(scratch_.path(), with_standin);
     }
     // brelvik-watch.exe under Wine on the driver's own samples, without any stand-in, or with it
-    // only to watch: it asks for no more samples than the driver has, so the stand-in serves it
-    // the driver's formats as they are and notes its frames and the end of its context.
+    // only watching: the pixel format is the driver's answer to the watch's own request, and the
+    // stand-in notes the frames and the end of the context.
     std::unique_ptr<ChildProcess> start_watch(bool with_standin = false) const {
         DemoLaunch launch;
         launch.with_standin = false;
@@ -106,6 +106,7 @@ protected:
         launch.binary = BRELVIK_WINDOWS_WATCH;
         launch.environment = {{"LD_LIBRARY_PATH", with_standin ? BRELVIK_WINE_GL_FOLDER : ""}};
         if (with_standin) {
+            launch.environment["BRELVIK_GL_STANDIN_WATCH_ONLY"] = "1";
             launch.environment["BRELVIK_GL_STANDIN_LOG"] = standin_log_.string();
             launch.environment["BRELVIK_GL_STANDIN_FRAMES"] = frames_log_.string();
         }
