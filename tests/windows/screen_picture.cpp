@@ -18,13 +18,14 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>(pixel & mask);
 }
 
-}  // namespace
-
+// The monotonic clock in nanoseconds, as the GL stand-in writes its times.
 long long monotonic_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
+
+}  // namespace
 
 ScreenPicture ScreenPicture::take(const std::string& display_name, int width, int height) {
     ScreenPicture picture;

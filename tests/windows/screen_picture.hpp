@@ -19,7 +19,4 @@ struct ScreenPicture {
     static ScreenPicture take(const std::string& display, int width, int height);
 };
 
-// The monotonic clock in nanoseconds, as the GL stand-in writes its times.
-long long monotonic_ns();
-
 }  // namespace brelvik::windows_tests

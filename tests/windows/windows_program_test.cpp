@@ -25,7 +25,6 @@ using testing::DemoSession;
 using testing::eventually;
 using testing::ScratchDirectory;
 using testing::XSession;
-using windows_tests::monotonic_ns;
 using windows_tests::ScreenPicture;
 
 // Wine's own start (its server, its X11 driver) comes before the demo's, and on a loaded machine it
