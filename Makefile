@@ -132,7 +132,7 @@ release-check: web-test-deps release-check-tools
 	bash scripts/release-check.sh $(RELEASE_VIDEO) $(BUILD_DIR)
 release-check-tools:
 	@bash scripts/install-deps.sh release
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_x_session_run brelvik_gl_standin brelvik-capture
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brelvik_x_session_run brelvik_gl_standin brelvik_wine_gl_standin brelvik-capture
 
 # The release check itself checked: on copies of dist/ with a fault planted, each must make it fail.
 release-check-test: release-check-tools

@@ -18,6 +18,8 @@ work="$source_root/build-release-check"
 pristine="$work/debian-root"
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "release-check: $*" >&2; exit 1; }
+# A command that fails outside any test of its own still ends the check with a line that says where.
+trap 'echo "release-check: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 # Every wait is bounded: a program that hangs fails the check instead of holding it.
 waited() { local limit="$1"; shift; timeout --kill-after=5 "$limit" "$@"; }
 
@@ -73,6 +75,26 @@ if [ -z "${BRELVIK_RELEASE_CHECK_DISPLAY:-}" ]; then
   done
   echo "the programs, the desktop entry, the icon, the manual pages, copyright and changelog.gz"
 
+  step "the Windows zip's folder"
+  windows_zip="$dist/brelvik-${version}-windows-x86_64.zip"
+  windows_folder="brelvik-${version}-windows-x86_64"
+  listing="$(unzip -Z1 "$windows_zip")" || fail "unzip cannot read the Windows zip"
+  outside="$(grep -v "^$windows_folder/" <<<"$listing" || true)"
+  [ -z "$outside" ] || fail "the Windows zip holds more than the one folder $windows_folder/: $(tr '\n' ' ' <<<"$outside")"
+  # What a viewer finds in the folder, and nothing else: the two programs, the shader folder, the
+  # README and the licence, with Windows's names.
+  top="$(sed -n "s|^$windows_folder/\([^/][^/]*\).*|\1|p" <<<"$listing" | LC_ALL=C sort -u | tr '\n' ' ')"
+  for wanted in brelvik.exe brelvik-watch.exe README.txt LICENSE.txt; do
+    grep -qx "$windows_folder/$wanted" <<<"$listing" || fail "the Windows zip's folder holds no $wanted"
+  done
+  [ "$top" = "LICENSE.txt README.txt brelvik-watch.exe brelvik.exe src " ] ||
+    fail "the Windows zip's folder holds other than the programs, src, README.txt and LICENSE.txt: $top"
+  for shader in "$source_root"/src/tavolune/shaders/*; do
+    grep -qx "$windows_folder/src/tavolune/shaders/${shader##*/}" <<<"$listing" ||
+      fail "the Windows zip's folder holds no src/tavolune/shaders/${shader##*/}"
+  done
+  echo "one folder $windows_folder/: brelvik.exe, brelvik-watch.exe, the shaders, README.txt, LICENSE.txt"
+
   # The rest runs on a private X display with a window manager that has taken on a first window,
   # the tests' own session, which ends with this script.
   session="$build/tests/brelvik_x_session_run"
@@ -93,6 +115,95 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# First, as a broken program there fails in seconds, where the rest takes a minute.
+step "the Windows zip under Wine, on the software rasteriser's 4 samples"
+mkdir -p "$scratch/windows"
+unzip -q "$dist/brelvik-${version}-windows-x86_64.zip" -d "$scratch/windows"
+windows_folder="brelvik-${version}-windows-x86_64"
+[ "$(ls -A "$scratch/windows")" = "$windows_folder" ] ||
+  fail "the Windows zip does not unpack into the one folder $windows_folder/: $(ls -A "$scratch/windows" | tr '\n' ' ')"
+unpacked="$scratch/windows/$windows_folder"
+prefix="$build/tests/wine-prefix"
+# One Windows program at a time in the prefix, whichever check runs it: the prefix's server keeps
+# its desktop on the X display of the program that started it. Its own lock, as wine.sh takes the
+# prefix's while it makes the prefix.
+exec 7>"$prefix.programs.lock"
+flock -w 900 7 || fail "the Wine prefix $prefix stays in use"
+status=0
+(cd "$unpacked" && waited 120 "$source_root/tests/windows/wine.sh" "$prefix" ./brelvik.exe) \
+  >"$scratch/windows.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || { cat "$scratch/windows.log" >&2; fail "brelvik.exe ended with $status, not 1"; }
+grep -q "cannot create the window: the display offers no pixel format with 16 samples per pixel (at most 4)" \
+  "$scratch/windows.log" || { cat "$scratch/windows.log" >&2; fail "brelvik.exe did not say why"; }
+echo "brelvik.exe starts and fails with the demo's diagnostic"
+
+# brelvik-watch.exe on the same 4 samples, with the tests' GL stand-in only watching (the driver
+# answers the pixel-format request as it is made) to note its frames: when each was shown, and the
+# time it showed.
+frames="$scratch/watch-frames.txt"
+# The same moment of the balls, drawn by the watch at 480 x 270 with 4 samples and scaled up, came
+# within 46 dB of the capture's still at 1280 x 720 (tests/windows/windows_program_test.cpp); the
+# still 100 ms away within 28-30 dB.
+watch_psnr=35
+(cd "$unpacked" && LD_LIBRARY_PATH="$build/tests/wine-gl" BRELVIK_GL_STANDIN_WATCH_ONLY=1 \
+  BRELVIK_GL_STANDIN_FRAMES="$frames" \
+  exec timeout --kill-after=5 180 "$source_root/tests/windows/wine.sh" "$prefix" ./brelvik-watch.exe) \
+  >"$scratch/watch.log" 2>&1 &
+watch=$!
+pids+=("$watch")
+watch_failed() {
+  local status=0
+  waited 30 tail --pid="$watch" -f /dev/null || true
+  wait "$watch" || status=$?
+  cat "$scratch/watch.log" >&2
+  fail "brelvik-watch.exe did not play: $1 (status $status)"
+}
+# Playing: two seconds of its frames, which Wine's start may delay by a minute on a loaded machine.
+waited 150 bash -c "until awk 'END { exit !(NR > 0 && \$3 >= 2000) }' '$frames' 2>/dev/null; do
+  kill -0 $watch 2>/dev/null || exit 1; sleep 0.2; done" || watch_failed "it showed no 2 seconds of the demo"
+geometry="$(xwininfo -name Brelvik 2>/dev/null)" || watch_failed "it shows no window titled Brelvik"
+for wanted in "Absolute upper-left X:  0" "Absolute upper-left Y:  0" "Width: 1280" "Height: 720"; do
+  grep -q "$wanted\$" <<<"$geometry" || { echo "$geometry" >&2; watch_failed "its window does not cover the screen"; }
+done
+# Its picture is the demo's: the screen while it plays against the capture's still of each frame
+# that may have been shown meanwhile (the last one before, those during, the next one), by PSNR.
+# The stand-in's times are the monotonic clock's.
+read -r before after < <(python3 -c 'import subprocess, sys, time
+before = time.monotonic_ns()
+subprocess.run(["xwd", "-root", "-silent", "-out", sys.argv[1]], check=True)
+print(before, time.monotonic_ns())' "$scratch/watch.xwd") || fail "xwd cannot take the screen"
+candidates="$(awk -v before="$before" -v after="$after" '
+  { at[NR] = $1; ms[NR] = $3 + ($2 == "fractals" ? 12000 : 0); if ($1 < before) first = NR }
+  END { if (first) for (i = first; i <= NR; ++i) { print ms[i]; if (at[i] > after) break } }' "$frames")"
+[ -n "$candidates" ] || watch_failed "no frame of it was shown before its screen was taken"
+stills=()
+for ms in $candidates; do
+  (cd "$source_root" && exec timeout --kill-after=5 120 "$build/brelvik-capture" --at "$ms" \
+    --size 1280x720 --out "$scratch/watch-still-$ms.png") >/dev/null 2>&1 &
+  stills+=($!)
+done
+for still in "${stills[@]}"; do wait "$still" || fail "brelvik-capture failed on the watch's times: $(echo $candidates)"; done
+best=0
+for ms in $candidates; do
+  psnr="$(ffmpeg -hide_banner -nostats -i "$scratch/watch.xwd" -i "$scratch/watch-still-$ms.png" \
+    -lavfi '[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr' -f null - 2>&1 |
+    sed -n 's/.* average:\([0-9.]*\|inf\) .*/\1/p')" || true
+  [ "$psnr" != inf ] || psnr=99
+  best="$(awk -v a="$best" -v b="${psnr:-0}" 'BEGIN { print (b > a ? b : a) }')"
+done
+awk -v best="$best" -v least="$watch_psnr" 'BEGIN { exit !(best >= least) }' ||
+  watch_failed "its picture is not the demo's: $best dB from the capture's stills at $(echo $candidates) ms, below $watch_psnr dB"
+wmctrl -c Brelvik
+status=0
+waited 60 tail --pid="$watch" -f /dev/null || fail "brelvik-watch.exe did not end after a close request"
+wait "$watch" || status=$?
+[ "$status" -eq 0 ] || { cat "$scratch/watch.log" >&2; fail "brelvik-watch.exe ended with $status on a close request"; }
+[ ! -s "$scratch/watch.log" ] || { cat "$scratch/watch.log" >&2; fail "brelvik-watch.exe said something while playing"; }
+# The prefix's server ends a few seconds after its last program, and with it its hold on this display.
+WINEPREFIX="$prefix" waited 30 "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
+exec 7>&-
+echo "brelvik-watch.exe covers the screen, plays the demo's picture ($best dB from the capture's still) and ends with 0 on a close request"
 
 step "the package in a clean Debian 12 root"
 make_root
@@ -187,20 +298,5 @@ for wanted in "nb_read_frames=$frames" width=1920 height=1080 r_frame_rate=60/1 
   grep -qx "$wanted" <<<"$probe" || { echo "$probe" >&2; fail "the video is not $wanted"; }
 done
 echo "$frames frames of 1920 x 1080 at 60 per second, tagged BT.709"
-
-step "the Windows zip under Wine, on the software rasteriser's 4 samples"
-mkdir -p "$scratch/windows"
-unzip -q "$dist/brelvik-${version}-windows-x86_64.zip" -d "$scratch/windows"
-windows_folder="brelvik-${version}-windows-x86_64"
-[ "$(ls -A "$scratch/windows")" = "$windows_folder" ] ||
-  fail "the Windows zip does not unpack into the one folder $windows_folder/: $(ls -A "$scratch/windows" | tr '\n' ' ')"
-status=0
-(cd "$scratch/windows/$windows_folder" &&
-  waited 120 "$source_root/tests/windows/wine.sh" "$build/tests/wine-prefix" ./brelvik.exe) \
-  >"$scratch/windows.log" 2>&1 || status=$?
-[ "$status" -eq 1 ] || { cat "$scratch/windows.log" >&2; fail "brelvik.exe ended with $status, not 1"; }
-grep -q "cannot create the window: the display offers no pixel format with 16 samples per pixel (at most 4)" \
-  "$scratch/windows.log" || { cat "$scratch/windows.log" >&2; fail "brelvik.exe did not say why"; }
-echo "it starts and fails with the demo's diagnostic"
 
 printf '\nrelease-check: every file of dist/ works\n'

@@ -24,6 +24,15 @@ faults=(
   "remove|usr/share/doc/brelvik/changelog.gz|the package holds no /usr/share/doc/brelvik/changelog.gz"
   "recolour|$shaders/tav-fractals.frag|the installed capture's still differs"
 )
+# The same for the Windows zip: a fault, the file of its folder it changes and the line.
+windows_faults=(
+  "remove|brelvik-watch.exe|the Windows zip's folder holds no brelvik-watch.exe"
+  "remove|README.txt|the Windows zip's folder holds no README.txt"
+  "stray|brelvik.exe|the Windows zip holds more than the one folder"
+  "truncate|brelvik-watch.exe|brelvik-watch.exe did not play: it showed no 2 seconds of the demo"
+  "demo|brelvik-watch.exe|brelvik-watch.exe did not play: it showed no 2 seconds of the demo"
+  "recolour|src/tavolune/shaders/tav-balls.frag|brelvik-watch.exe did not play: its picture is not the demo's"
+)
 
 # A copy of dist/ whose package carries the fault, with SHA256SUMS that verify.
 planted_dist() {
@@ -50,23 +59,63 @@ planted_dist() {
   (cd "$copy" && sha256sum -- *.deb *.zip *.mp4 >SHA256SUMS)
 }
 
+# A copy of dist/ whose Windows zip carries the fault, with SHA256SUMS that verify.
+planted_windows_dist() {
+  local kind="$1" path="$2" copy="$3" zip="brelvik-${version}-windows-x86_64.zip"
+  local folder="brelvik-${version}-windows-x86_64"
+  rm -rf "$copy"
+  mkdir -p "$copy/unpacked"
+  cp -l dist/*.deb dist/*.mp4 "dist/brelvik-${version}-web.zip" "$copy/"
+  unzip -q "dist/$zip" -d "$copy/unpacked"
+  local file="$copy/unpacked/$folder/$path"
+  [ -e "$file" ] || { echo "release_check_test: the Windows zip has no $path to change" >&2; exit 1; }
+  case "$kind" in
+    remove) rm "$file" ;;
+    # A copy of it beside the folder, as a zip made from the wrong place holds.
+    stray) cp "$file" "$copy/unpacked/" ;;
+    # Cut short, as an interrupted download leaves it: Windows cannot start it.
+    truncate) truncate -s 65536 "$file" ;;
+    # The demo in its place: it starts, and on these samples fails at once.
+    demo) cp "$copy/unpacked/$folder/brelvik.exe" "$file" ;;
+    # Every fragment's colour halved: it plays, other pictures than the demo's.
+    recolour)
+      grep -q '^}' "$file"
+      sed -i '$ s/^}$/    colour.rgb *= 0.5;\n}/' "$file"
+      cmp -s "$file" "src/tavolune/shaders/${path##*/}" &&
+        { echo "release_check_test: $path is unchanged" >&2; exit 1; }
+      ;;
+  esac
+  (cd "$copy/unpacked" && zip -q -X -r "../$zip" .)
+  rm -rf "$copy/unpacked"
+  (cd "$copy" && sha256sum -- *.deb *.zip *.mp4 >SHA256SUMS)
+}
+
 failed=0
-for fault in "${faults[@]}"; do
-  IFS='|' read -r kind path line <<<"$fault"
-  planted_dist "$kind" "$path" "$work/dist"
-  status=0
+# The check on the copy must fail, with the line.
+run_check() {
+  local name="$1" line="$2" status=0
   timeout --kill-after=5 600 bash scripts/release-check.sh --dist "$work/dist" short "$build" \
     >"$work/check.log" 2>&1 || status=$?
   if [ "$status" -eq 0 ]; then
-    echo "FAIL: $kind /$path: the release check passed" >&2
+    echo "FAIL: $name: the release check passed" >&2
     failed=1
   elif ! grep -qF "release-check: $line" "$work/check.log"; then
     tail -5 "$work/check.log" >&2
-    echo "FAIL: $kind /$path: the release check failed ($status) without \"$line\"" >&2
+    echo "FAIL: $name: the release check failed ($status) without \"$line\"" >&2
     failed=1
   else
-    echo "ok: $kind /$path: $line"
+    echo "ok: $name: $line"
   fi
+}
+for fault in "${windows_faults[@]}"; do
+  IFS='|' read -r kind path line <<<"$fault"
+  planted_windows_dist "$kind" "$path" "$work/dist"
+  run_check "the Windows zip: $kind $path" "$line"
+done
+for fault in "${faults[@]}"; do
+  IFS='|' read -r kind path line <<<"$fault"
+  planted_dist "$kind" "$path" "$work/dist"
+  run_check "$kind /$path" "$line"
 done
 [ "$failed" -eq 0 ] || exit 1
 echo "release_check_test: the release check fails on each planted fault"

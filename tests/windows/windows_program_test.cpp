@@ -11,6 +11,9 @@
 
 #include "support/close_request.hpp"
 #include "support/demo_harness.hpp"
+#include "support/image_compare.hpp"
+#include "support/png_reading.hpp"
+#include "windows/screen_picture.hpp"
 
 namespace brelvik {
 namespace {
@@ -22,10 +25,42 @@ using testing::DemoSession;
 using testing::eventually;
 using testing::ScratchDirectory;
 using testing::XSession;
+using windows_tests::ScreenPicture;
 
 // Wine's own start (its server, its X11 driver) comes before the demo's, and on a loaded machine it
 // was seen to take more than a minute.
 constexpr auto window_bound = 150s;
+
+// The screen's picture of the watch and the capture's still of the same moment, both 1280 x 720,
+// by PSNR. At the smallest drawing size, where the watch settles on this machine (480 x 270 with 4
+// samples, scaled up 2.67 times, against the capture's 1280 x 720 with 16), the same moment came
+// within 46.2-46.9 dB in the balls at 6 s and 37.1-37.3 dB in the fractal at 21 s; the stills 100
+// ms away within 28.4-29.8 dB and 33.7-34.1 dB, those a second away 16-19 dB. Above this, the two
+// show the same moment to within a tenth of a second.
+constexpr double same_moment_db = 35.0;
+
+// A frame the watch presented, as the GL stand-in wrote it down.
+struct PresentedFrame {
+    long long at_ns = 0;  // on the monotonic clock, once presented
+    std::string scene;
+    int scene_ms = 0;
+    std::string drawn;  // the size drawn at, "WxH"
+
+    // The time of the demo that the frame shows, as the capture's --at takes it.
+    int elapsed_ms() const { return scene_ms + (scene == "fractals" ? 12000 : 0); }
+};
+
+std::vector<PresentedFrame> presented_frames(const std::filesystem::path& log) {
+    std::vector<PresentedFrame> frames;
+    std::istringstream text(testing::read_file(log));
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream fields(line);
+        PresentedFrame frame;
+        if (fields >> frame.at_ns >> frame.scene >> frame.scene_ms >> frame.drawn)
+            frames.push_back(frame);
+    }
+    return frames;
+}
 
 // What brelvik.exe says on the software rasteriser's 4 samples: the diagnostic, then the zip's ways
 // to watch the demo all the same.
@@ -60,13 +95,20 @@ protected:
     std::unique_ptr<ChildProcess> start(bool with_standin = true) const {
         return start(scratch_.path(), with_standin);
     }
-    // brelvik-watch.exe under Wine on the driver's own samples, without any stand-in.
-    std::unique_ptr<ChildProcess> start_watch() const {
+    // brelvik-watch.exe under Wine on the driver's own samples, without any stand-in, or with it
+    // only watching: the pixel format is the driver's answer to the watch's own request, and the
+    // stand-in notes the frames and the end of the context.
+    std::unique_ptr<ChildProcess> start_watch(bool with_standin = false) const {
         DemoLaunch launch;
         launch.with_standin = false;
         launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX};
         launch.binary = BRELVIK_WINDOWS_WATCH;
-        launch.environment = {{"LD_LIBRARY_PATH", ""}};
+        launch.environment = {{"LD_LIBRARY_PATH", with_standin ? BRELVIK_WINE_GL_FOLDER : ""}};
+        if (with_standin) {
+            launch.environment["BRELVIK_GL_STANDIN_WATCH_ONLY"] = "1";
+            launch.environment["BRELVIK_GL_STANDIN_LOG"] = standin_log_.string();
+            launch.environment["BRELVIK_GL_STANDIN_FRAMES"] = frames_log_.string();
+        }
         return DemoSession(*session_).start(scratch_, launch, scratch_.path());
     }
     DemoSession demo() const { return DemoSession(*session_); }
@@ -82,10 +124,108 @@ protected:
         return testing::read_file(standin_log_).find("first swap") != std::string::npos;
     }
     std::string screen_digest() const { return session_->run("xwd -root -silent | md5sum").output; }
+    ScreenPicture screen_picture() const {
+        return ScreenPicture::take(session_->display(), testing::screen_width,
+                                   testing::screen_height);
+    }
+    // The stand-in's word on each context's end: whether it presented frames, and whether the
+    // window it was last made current on was still there.
+    std::vector<std::string> context_ends() const {
+        std::vector<std::string> ends;
+        const std::string mark = "context destroyed (";
+        std::istringstream text(testing::read_file(standin_log_));
+        for (std::string line; std::getline(text, line);) {
+            if (line.starts_with(mark)) ends.push_back(line.substr(mark.size()));
+        }
+        return ends;
+    }
+    // The context of the frames went while its window was there, and so did every other (the
+    // probe's, and those of Wine's own): each released before its window.
+    void expect_each_context_released_before_its_window() const {
+        const std::vector<std::string> ends = context_ends();
+        const auto presenting = std::count_if(ends.begin(), ends.end(), [](const std::string& end) {
+            return end.starts_with("it presented frames)");
+        });
+        EXPECT_EQ(presenting, 1) << testing::read_file(standin_log_);
+        for (const std::string& end : ends) {
+            EXPECT_TRUE(end.ends_with("), its window there")) << testing::read_file(standin_log_);
+        }
+    }
+
+    // The capture's stills of these times of the demo at the screen's size, made side by side;
+    // none where the capture failed.
+    std::vector<std::vector<std::uint8_t>> captured_stills(const std::vector<int>& times,
+                                                           std::string& problem) const {
+        std::string command = "cd " + scratch_.path().string() + " && status=0 && pids=";
+        const auto path = [&](int at) {
+            return scratch_.path() / ("still-" + std::to_string(at) + ".png");
+        };
+        for (const int at : times) {
+            command += " && { " + std::string(BRELVIK_CAPTURE) + " --at " + std::to_string(at) +
+                       " --size " + std::to_string(testing::screen_width) + "x" +
+                       std::to_string(testing::screen_height) + " --out " + path(at).string() +
+                       " & pids=\"$pids $!\"; }";
+        }
+        command += " && for pid in $pids; do wait $pid || status=1; done; exit $status";
+        const auto captured = testing::run_command(command + " 2>&1");
+        if (captured.status != 0) {
+            problem = "the capture failed: " + captured.output;
+            return {};
+        }
+        std::vector<std::vector<std::uint8_t>> stills;
+        for (const int at : times) {
+            int width = 0;
+            int height = 0;
+            stills.push_back(testing::read_png(path(at).string(), width, height));
+        }
+        return stills;
+    }
+
+    // Whether the shot shows one of the frames that may have been on the screen when it was
+    // taken, as the capture draws that moment at the screen's size; the closest is said either
+    // way. The frame on the screen is the last presented before the server was held, as the
+    // driver waits for the server to take each frame; the one before is taken too, for a driver
+    // that does not wait, and any presented while it was held, for a stand-in that was slow to
+    // note its frame.
+    ::testing::AssertionResult shows_a_frame_as_captured(const ScreenPicture& shot,
+                                                         const std::vector<PresentedFrame>& frames,
+                                                         const std::string& name) const {
+        std::size_t last = 0;
+        while (last + 1 < frames.size() && frames[last + 1].at_ns < shot.released_ns) ++last;
+        std::size_t first = last;
+        while (first > 0 && frames[first].at_ns >= shot.held_ns) --first;
+        if (first > 0) --first;
+        if (shot.rgb.empty() || frames.empty() || frames[first].at_ns >= shot.held_ns) {
+            return ::testing::AssertionFailure() << name << ": no frame was presented before it";
+        }
+        std::vector<int> times;
+        for (std::size_t i = first; i <= last; ++i) times.push_back(frames[i].elapsed_ms());
+        std::string problem;
+        const auto stills = captured_stills(times, problem);
+        if (stills.empty()) return ::testing::AssertionFailure() << problem;
+        double closest = 0.0;
+        std::size_t closest_frame = first;
+        for (std::size_t i = first; i <= last; ++i) {
+            const double psnr = testing::compare_rgb(shot.rgb, stills[i - first], 255).psnr;
+            if (psnr > closest) {
+                closest = psnr;
+                closest_frame = i;
+            }
+        }
+        const PresentedFrame& frame = frames[closest_frame];
+        std::ostringstream said;
+        said << name << ": closest to the still at " << frame.elapsed_ms() << " ms (" << frame.scene
+             << ", drawn at " << frame.drawn << "), " << closest << " dB: frame "
+             << closest_frame - first + 1 << " of the " << last - first + 1
+             << " that may have been shown";
+        if (closest >= same_moment_db) return ::testing::AssertionSuccess() << said.str();
+        return ::testing::AssertionFailure() << said.str();
+    }
 
     static inline XSession* session_ = nullptr;
     ScratchDirectory scratch_;
     std::filesystem::path standin_log_ = DemoSession::standin_log(scratch_);
+    std::filesystem::path frames_log_ = scratch_.path() / "frames.txt";
 };
 
 TEST_F(WindowsProgramTest, OnFourSamplesItSaysSoNamesTheOtherWaysFailsAndLeavesNoWindow) {
@@ -120,6 +260,7 @@ TEST_F(WindowsProgramTest, CoversTheScreenMarkedFullscreenAndEndsOnACloseRequest
 
     testing::expect_close_request_ends_it(*session_, *demo,
                                           [&] { return this->demo().window_shown(); });
+    expect_each_context_released_before_its_window();
 }
 
 TEST_F(WindowsProgramTest, CtrlCIsACloseRequest) {
@@ -404,9 +545,10 @@ TEST_F(FailureBoxTest, StartedWithoutItsShaderFolderTheBoxSaysToUnpackTheWholeZi
     EXPECT_EQ(*status, 1);
 }
 
-// The watch program's one whole run: its window, both scenes, its own end.
-TEST_F(WindowsProgramTest, TheWatchCoversTheScreenPlaysBothScenesOnFourSamplesAndEndsWithZero) {
-    auto watch = start_watch();
+// The watch program's one whole run: its window, both scenes as the capture draws them, its own
+// end, and its context released before its window.
+TEST_F(WindowsProgramTest, TheWatchCoversTheScreenPlaysBothScenesAsCapturedAndEndsWithZero) {
+    auto watch = start_watch(true);
     ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
         << watch->output();
     const auto shown = std::chrono::steady_clock::now();
@@ -416,16 +558,30 @@ TEST_F(WindowsProgramTest, TheWatchCoversTheScreenPlaysBothScenesOnFourSamplesAn
               std::string::npos);
     // Keys other than Escape and Q, and the pointer, change nothing.
     session_->run("xdotool key space Return Right; xdotool mousemove 300 200 click 1");
-    std::this_thread::sleep_for(6s);
-    const std::string balls = screen_digest();
-    std::this_thread::sleep_for(10s);
-    const std::string fractals = screen_digest();
-    EXPECT_NE(balls, fractals) << "the picture at 6 s and at 16 s";
+    // Taken on the watch's own clock, as its frames tell it: the balls at 6 s, and the fractal at
+    // 21 s, within a second where its parameters hold, so that the frame before, which sets them,
+    // does not matter.
+    const auto once_shown = [&](int elapsed_ms) {
+        EXPECT_TRUE(eventually(
+            [&] {
+                const auto frames = presented_frames(frames_log_);
+                return !frames.empty() && frames.back().elapsed_ms() >= elapsed_ms;
+            },
+            window_bound));
+        return screen_picture();
+    };
+    const ScreenPicture balls = once_shown(6000);
+    const ScreenPicture fractals = once_shown(20950);
+    EXPECT_NE(balls.rgb, fractals.rgb) << "the picture at 6 s and at 21 s";
     const auto status = watch->wait_for_exit(60s);
     ASSERT_TRUE(status.has_value()) << "still running after the timeline";
     EXPECT_EQ(*status, 0) << watch->output();
     EXPECT_EQ(watch->output(), "");
     EXPECT_GE(std::chrono::steady_clock::now() - shown, 29s);
+    const std::vector<PresentedFrame> frames = presented_frames(frames_log_);
+    EXPECT_TRUE(shows_a_frame_as_captured(balls, frames, "balls"));
+    EXPECT_TRUE(shows_a_frame_as_captured(fractals, frames, "fractals"));
+    expect_each_context_released_before_its_window();
 }
 
 TEST_F(WindowsProgramTest, EscapeAndTheCloseRequestEndTheWatchWithZero) {
@@ -435,7 +591,8 @@ TEST_F(WindowsProgramTest, EscapeAndTheCloseRequestEndTheWatchWithZero) {
     };
     for (const auto& [name, command] : ends) {
         SCOPED_TRACE(name);
-        auto watch = start_watch();
+        std::filesystem::remove(standin_log_);
+        auto watch = start_watch(true);
         ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
             << watch->output();
         std::this_thread::sleep_for(2s);
@@ -444,6 +601,7 @@ TEST_F(WindowsProgramTest, EscapeAndTheCloseRequestEndTheWatchWithZero) {
         ASSERT_TRUE(status.has_value()) << "still running after " << name;
         EXPECT_EQ(*status, 0) << watch->output();
         EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 10s));
+        expect_each_context_released_before_its_window();
     }
 }
 
