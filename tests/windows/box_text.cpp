@@ -34,7 +34,8 @@ BOOL CALLBACK take_control(HWND control, LPARAM parameter) {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(control, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    if (text.empty()) return TRUE;
+    // The box's template holds every button; those it does not offer are hidden once it is set up.
+    if (text.empty() || !IsWindowVisible(control)) return TRUE;
     const std::wstring kind = class_name;
     if (kind == L"Button") {
         controls->buttons.push_back(utf8(text));
@@ -49,7 +50,8 @@ BOOL CALLBACK take_control(HWND control, LPARAM parameter) {
 int main() {
     // The class of dialog boxes, message boxes among them.
     HWND box = FindWindowW(L"#32770", L"Brelvik");
-    if (box == nullptr) return 1;
+    // Shown only when set up: before that its template's buttons are all still there.
+    if (box == nullptr || !IsWindowVisible(box)) return 1;
     Controls controls;
     EnumChildWindows(box, &take_control, reinterpret_cast<LPARAM>(&controls));
     for (const std::string& text : controls.texts) std::printf("text: %s\n", text.c_str());
