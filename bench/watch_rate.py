@@ -25,6 +25,8 @@ import sys
 import tempfile
 import time
 
+from private_display import PrivateDisplay
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 options = sys.argv[2:]
 vblank_hz = "0"
@@ -49,16 +51,10 @@ if not os.path.exists(library):
 swaps_file = tempfile.NamedTemporaryFile(prefix="brelvik-swaps-", delete=False)
 swaps_file.close()
 
-display = ":%d" % (300 + os.getpid() % 500)
-server = subprocess.Popen(["Xvfb", display, "-screen", "0", screen + "x24", "-nolisten", "tcp"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
-environment = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", WAYLAND_DISPLAY="",
-                   LC_ALL="C.UTF-8", SDL_OPENGL_LIBRARY=os.path.abspath(library),
-                   BRELVIK_VBLANK_HZ=vblank_hz, BRELVIK_VBLANK_LOG=swaps_file.name)
-manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
+display = PrivateDisplay(screen, SDL_VIDEODRIVER="x11", WAYLAND_DISPLAY="", LC_ALL="C.UTF-8",
+                          SDL_OPENGL_LIBRARY=os.path.abspath(library), BRELVIK_VBLANK_HZ=vblank_hz,
+                          BRELVIK_VBLANK_LOG=swaps_file.name)
+environment = display.environment
 
 title_pattern = re.compile(r"— (\d+\.\d+) s — (balls|fractals) — playing"
                            r"(?:.*— drawn at (\d+) × (\d+))?")
@@ -85,8 +81,7 @@ try:
         time.sleep(0.1)
     preview.wait(timeout=30)
 finally:
-    manager.terminate()
-    server.terminate()
+    display.close()
 with open(swaps_file.name) as log:
     logged = [line.split() for line in log if line.strip()]
 swaps = [int(fields[0]) / 1e9 for fields in logged]

@@ -14,20 +14,16 @@ import sys
 import tempfile
 import time
 
+from private_display import PrivateDisplay
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 windows_build = sys.argv[2] if len(sys.argv) > 2 else "build-windows"
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-display = ":%d" % (200 + os.getpid() % 500)
 prefix = os.path.abspath(os.path.join(build, "tests", "wine-prefix"))
 wine_run = os.path.abspath("tests/windows/wine.sh")
 
-server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
-environment = dict(os.environ, DISPLAY=display)
-manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
+display = PrivateDisplay("1280x720", 200)
+environment = display.environment
 
 
 def first_frame_ms(command, extra):
@@ -69,8 +65,7 @@ try:
             [wine_run, prefix, os.path.join(windows_build, "brelvik.exe")],
             {"LD_LIBRARY_PATH": os.path.join(build, "tests", "wine-gl")}))
 finally:
-    manager.terminate()
-    server.terminate()
+    display.close()
 
 for name, figures in (("Linux demo", linux), ("brelvik.exe under Wine", windows)):
     taken = [f for f in figures if f is not None]

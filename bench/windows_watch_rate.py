@@ -19,23 +19,18 @@ import sys
 import tempfile
 import time
 
+from private_display import PrivateDisplay
+
 arguments = sys.argv[1:]
 build = arguments.pop(0) if arguments and not arguments[0].startswith("--") else "build"
 windows_build = (arguments.pop(0) if arguments and not arguments[0].startswith("--")
                  else "build-windows")
 options = arguments
 load_at_start = open("/proc/loadavg").read().split()[0]
-display = ":%d" % (300 + os.getpid() % 500)
 prefix = os.path.abspath(os.path.join(build, "tests", "wine-prefix"))
 wine_run = os.path.abspath("tests/windows/wine.sh")
-server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
-environment = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", WAYLAND_DISPLAY="",
-                   LC_ALL="C.UTF-8")
-manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(1)
+display = PrivateDisplay(SDL_VIDEODRIVER="x11", WAYLAND_DISPLAY="", LC_ALL="C.UTF-8")
+environment = display.environment
 
 
 def presented_frames(command, extra):
@@ -101,8 +96,7 @@ try:
         windows = presented_frames([wine_run, prefix, watch_exe], {
             "LD_LIBRARY_PATH": os.path.abspath(os.path.join(build, "tests", "wine-gl"))})
 finally:
-    manager.terminate()
-    server.terminate()
+    display.close()
 
 print("the machine's load average (1 minute): %s at the start, %s at the end" % (
     load_at_start, open("/proc/loadavg").read().split()[0]))
