@@ -17,8 +17,9 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
 capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev libimgui-dev)
 video_packages=(ffmpeg)
-# Emscripten brings its own clang, node and python; the page is served with that python.
-web_packages=(emscripten)
+# Emscripten brings its own clang, node and python; the page is served with that python. The page
+# reads the keys file with the tools' parser, whose library is header only.
+web_packages=(emscripten nlohmann-json3-dev)
 # The Windows edition's compiler (POSIX threads, for std::thread), Wine to run it, zip to pack it;
 # utfcpp is header only and taken from the host.
 windows_packages=(cmake ninja-build make libutfcpp-dev g++-mingw-w64-x86-64-posix wine64 zip)

@@ -75,6 +75,8 @@ TEST(InstallSets, TheBrowserEditionBuildsOnTheDemosSetAloneAndTheTestsTakeBoth) 
     const auto test = packages_of("test");
     EXPECT_TRUE(std::includes(web.begin(), web.end(), run.begin(), run.end()));
     EXPECT_TRUE(contains(web, "emscripten"));
+    // The page reads the keys file with the tools' own parser.
+    EXPECT_TRUE(contains(web, "nlohmann-json3-dev"));
     for (const char* not_needed :
          {"libpng-dev", "ffmpeg", "chromium", "firefox-esr", "xvfb", "libgtest-dev"}) {
         EXPECT_FALSE(contains(web, not_needed)) << not_needed;
