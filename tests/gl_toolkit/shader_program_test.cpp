@@ -271,7 +271,8 @@ TEST_F(ShaderProgramTest, TheDestructorDeletesTheProgramAndAMovedFromValueDelete
         EXPECT_EQ(second.program(), name);
         recording.clear();
     }
-    const std::vector<std::string> expected = {"glDeleteProgram(" + std::to_string(name) + ")"};
+    const std::vector<std::string> expected = {"glDeleteProgram(" + testing::argument_text(name) +
+                                               ")"};
     EXPECT_EQ(recording.calls(), expected);
     EXPECT_FALSE(gl::player_api.glIsProgram(name));
 }

@@ -55,9 +55,9 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
         int frames;
         bool full_size;
     };
-    // llvmpipe draws the fractals at 1920 x 1080 in about 50 ms or more, far beyond 16.7; it only
-    // starts to when the drawing is flushed, so a time up to the draw's return would read almost
-    // nothing.
+    // llvmpipe draws the fractals at 1920 x 1080 in 15 to 50 ms, drawn twelve times far beyond
+    // 16.7; it only starts to when the drawing is flushed, so a time up to the draw's return would
+    // read almost nothing.
     const Case cases[] = {
         {"a cheap drawing and a present that waits two whole intervals", false, 34ms, 10, true},
         {"a drawing that costs more than an interval, a present that does not wait", true, 0ms, 3,
@@ -71,8 +71,11 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
             costs.drawing_begun(Clock::now());
             if (c.scene) {
                 whole.bind_for_drawing(sizes.size());
-                draw_timeline_frame(20000.0f + 16.0f * static_cast<float>(frame), scenes.balls,
-                                    scenes.fractals, sizes.size());
+                // Many times over, so that the drawing costs more than an interval however fast
+                // the processors running the rasteriser are.
+                for (int copy = 0; copy < 12; ++copy)
+                    draw_timeline_frame(20000.0f + 16.0f * static_cast<float>(frame),
+                                        scenes.balls, scenes.fractals, sizes.size());
             } else {
                 small.bind_for_drawing();
                 gl::api.glClear(GL_COLOR_BUFFER_BIT);
