@@ -131,7 +131,7 @@ TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
     testing::ChildProcess ended(
         {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", "false"}, {},
         scratch_.path().string());
-    EXPECT_EQ(ended.wait_for_exit(10s), 1);
+    EXPECT_EQ(ended.wait_for_exit(testing::ending_bound), 1);
     EXPECT_EQ(ended.output(), "");
 }
 
@@ -158,7 +158,7 @@ TEST(DemoMonitorLayouts, TheFullscreenWindowCoversThePrimaryMonitorExactly) {
                       .output.find("_NET_WM_STATE_FULLSCREEN"),
                   std::string::npos);
         process->signal(SIGTERM);
-        EXPECT_EQ(process->wait_for_exit(10s), 0) << process->output();
+        EXPECT_EQ(process->wait_for_exit(testing::ending_bound), 0) << process->output();
     }
 }
 
