@@ -157,9 +157,11 @@ web-test-deps: deps
 # the tests and the compiler both wanting the processors.
 # The steps that mostly wait run beside the ones that compute: the clean Debian root of the release
 # check (the network) beside the first build and pass, and the release's check (real-time runs, a
-# browser, Wine) beside the sanitized and fuzzing builds.
+# browser, Wine) beside the sanitized and fuzzing builds. The first pass's three builds (the
+# desktop, the page, Windows) and the browsers' npm packages are made side by side: the page's
+# link and the Windows zip are mostly one process each.
 test: deps
-	$(MAKE) --no-print-directory -j2 test-plain release-root
+	$(MAKE) --no-print-directory -j4 test-plain release-root
 	$(MAKE) --no-print-directory -j2 test-release-run checked-build fuzz-build
 	$(MAKE) --no-print-directory test-checked-run
 	$(MAKE) --no-print-directory test-fuzz-run
