@@ -106,8 +106,8 @@ bool KeysOverlay::take(const SDL_Event& event) {
                         event.button.button <= SDL_BUTTON_RIGHT;
     if (button) {
         const Point at{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
-        button_changes_.push_back(
-            {event.button.button - SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN, at});
+        button_changes_.push_back({event.button.button - SDL_BUTTON_LEFT,
+                                   event.type == SDL_MOUSEBUTTONDOWN, at, event.button.clicks});
         pointer_ = at;
     } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -152,10 +152,12 @@ void KeysOverlay::draw(const KeysView& view) {
     {
         ImGuiIO& io = ImGui::GetIO();
         std::optional<Point> at = pointer_;
+        double_click_ = false;
         if (!button_changes_.empty()) {
             const ButtonChange change = button_changes_.front();
             button_changes_.pop_front();
             held_[static_cast<std::size_t>(change.button)] = change.down;
+            double_click_ = change.down && change.button == 0 && change.clicks >= 2;
             // What a change opens (a popup, for one) shows only after a frame of measuring.
             frames_wanted_ = std::max(frames_wanted_, 3);
             // The pointer where the change happened, until the changes queued after it are in.
@@ -280,7 +282,7 @@ void KeysOverlay::handle_row(const KeysPlot& plot, std::size_t track) {
             const tavolune::Key& key = plot.keys().tracks[track].keys[mark->index];
             drag_ = Drag{*mark, pointer.x, pointer.y, key.time, key.value, plot.spans()};
             inputs_.emplace_back(KeysEdit{SelectKey{KeyPlace{track, mark->index}}});
-        } else if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        } else if (double_click_) {
             const float time = plot.track_input_at(track, plot.scene_ms_at(pointer.x));
             inputs_.emplace_back(KeysEdit{AddKey{track, time}});
         } else {

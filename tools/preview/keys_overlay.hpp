@@ -64,9 +64,13 @@ private:
         int button;
         bool down;
         Point at;
+        int clicks;  // SDL's count of quick presses in one place, from the events' own times
     };
     std::deque<ButtonChange> button_changes_;
     std::array<bool, 3> held_{};
+    // The press handed over this frame is a double click's second, as the events timed it: the
+    // frames, which hand over one change each, may come too far apart for ImGui's own count.
+    bool double_click_ = false;
     // The last time sent while the axis is held, so that a held pointer sends nothing more.
     std::optional<double> seeking_ms_;
     // A key held by the pointer: where it was taken, the rows' spans then (kept until it is let
