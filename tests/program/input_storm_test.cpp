@@ -74,7 +74,13 @@ TEST_F(InputStormTest, HundredsOfResizeKeyPointerAndFocusEventsChangeNothing) {
         expect_clean_exit(*process, 1s);
         return;
     }
-    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+    if (session_->run("wmctrl -c Brelvik").status != 0) {
+        // The timeline ended it between the storm's end and the close request: it must have
+        // played all of it.
+        expect_clean_exit(*process, testing::ending_bound);
+        EXPECT_GE(std::chrono::steady_clock::now() - shown, 29s) << "no window to close";
+        return;
+    }
     expect_clean_exit(*process, testing::ending_bound);
 }
 
