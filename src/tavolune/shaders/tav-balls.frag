@@ -17,16 +17,10 @@ uniform float blendunit = 1.0;
 const int BALL_COUNT = 7;
 const float TAU = 6.28318531;
 
-vec3 ball_colour(int i) {
-    // A warm-to-cool family, saturated enough to read against the backdrop.
-    if (i == 0) return vec3(1.00, 0.28, 0.16);
-    if (i == 1) return vec3(1.00, 0.68, 0.10);
-    if (i == 2) return vec3(0.10, 0.75, 0.66);
-    if (i == 3) return vec3(0.18, 0.40, 1.00);
-    if (i == 4) return vec3(0.80, 0.22, 0.78);
-    if (i == 5) return vec3(0.98, 0.42, 0.52);
-    return vec3(0.48, 0.85, 0.25);
-}
+// A warm-to-cool family, saturated enough to read against the backdrop.
+const vec3 BALL_COLOURS[BALL_COUNT] = vec3[BALL_COUNT](
+    vec3(1.00, 0.28, 0.16), vec3(1.00, 0.68, 0.10), vec3(0.10, 0.75, 0.66), vec3(0.18, 0.40, 1.00),
+    vec3(0.80, 0.22, 0.78), vec3(0.98, 0.42, 0.52), vec3(0.48, 0.85, 0.25));
 
 // (a + bi)(c + di): turning a phasor (cos, sin) by another adds their angles.
 vec2 turn(vec2 a, vec2 b) {
@@ -37,12 +31,24 @@ vec2 phasor(float angle) {
     return vec2(cos(angle), sin(angle));
 }
 
-// Centres (xy) and radii (z) of the balls at time s seconds, in units of half the screen height.
+// The field of the balls at a point: its value, the sum of r^2 / d^2; the colour blended by each
+// ball's share of it, a steep weight keeping each ball's own hue in its core where blobs have
+// merged, with the same weights blending the radius (the fourth component); its gradient; and its
+// value at a second point, for the shadow. One pass over the balls, with nothing kept per ball:
+// a renderer that keeps arrays in memory pays for every element's store and load.
+struct Field {
+    float value;
+    vec4 tint;
+    vec2 gradient;
+    float shadow;
+};
+
 // Ball k moves at angles s * (0.23 + 0.071 k) + 1.7 k across and s * (0.31 + 0.053 m) + 0.9 + 2.3 k
-// up, m = 3k mod 7, and swells at s * 0.9 + 1.3 k. Every angle steps by the same amount from one
-// ball to the next (or by one of two amounts), so each ball's sines come from the one before by a
-// turn of a phasor: eleven sines and cosines per pixel instead of twenty-two.
-void place_balls(float s, float aspect, out vec3 balls[BALL_COUNT]) {
+// up, m = 3k mod 7, and swells at s * 0.9 + 1.3 k; centres and radii are in units of half the
+// screen height. Every angle steps by the same amount from one ball to the next (or by one of two
+// amounts), so each ball's sines come from the one before by a turn of a phasor: eleven sines and
+// cosines per pixel instead of twenty-two.
+Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     vec2 across = phasor(s * 0.23);
     vec2 across_step = phasor(s * 0.071 + 1.7);
     vec2 up = phasor(s * 0.31 + 0.9);
@@ -58,60 +64,31 @@ void place_balls(float s, float aspect, out vec3 balls[BALL_COUNT]) {
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
     float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
     float spread = mix(0.35, 1.0, gather);
+
+    Field field = Field(0.0, vec4(0.0), vec2(0.0), 0.0);
+    float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         float k = float(i);
         vec2 centre = vec2(aspect * 0.66 * across.y, 0.62 * up.y) * spread;
-        float radius = (0.17 + 0.05 * swell.y) * (0.85 + 0.05 * k);
-        balls[i] = vec3(centre, radius);
+        float radius = (0.17 + 0.05 * swell.y) * (0.85 + 0.05 * k) * grow;
         across = turn(across, across_step);
         up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
         swell = turn(swell, swell_step);
-    }
-}
 
-// The field's value, the sum of r^2 / d^2, with each ball's term kept for the tint and gradient.
-float field_terms(vec2 p, vec3 balls[BALL_COUNT], out float terms[BALL_COUNT]) {
-    float value = 0.0;
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        vec2 d = p - balls[i].xy;
-        terms[i] = balls[i].z * balls[i].z / max(dot(d, d), 1e-5);
-        value += terms[i];
-    }
-    return value;
-}
-
-// The colour blended by each ball's share of the field; a steep weight keeps each ball's own hue in
-// its core where blobs have merged. The same weights blend the radius, the fourth component.
-vec4 tint_at(float terms[BALL_COUNT], vec3 balls[BALL_COUNT]) {
-    vec4 tint = vec4(0.0);
-    float weight_sum = 0.0;
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        float w = terms[i] * terms[i];
+        vec2 d = p - centre;
+        float distance2 = max(dot(d, d), 1e-5);
+        float term = radius * radius / distance2;
+        field.value += term;
+        float w = term * term;
         w *= w;
-        tint += vec4(ball_colour(i), balls[i].z) * w;
+        field.tint += vec4(BALL_COLOURS[i], radius) * w;
         weight_sum += w;
+        field.gradient += -2.0 * term / distance2 * d;
+        vec2 e = shadow_point - centre;
+        field.shadow += radius * radius / max(dot(e, e), 1e-5);
     }
-    return tint / max(weight_sum, 1e-6);
-}
-
-// The gradient of the field's value.
-vec2 field_gradient(vec2 p, vec3 balls[BALL_COUNT], float terms[BALL_COUNT]) {
-    vec2 gradient = vec2(0.0);
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        vec2 d = p - balls[i].xy;
-        gradient += -2.0 * terms[i] / max(dot(d, d), 1e-5) * d;
-    }
-    return gradient;
-}
-
-// The field's value alone, for the shadow.
-float field_value(vec2 p, vec3 balls[BALL_COUNT]) {
-    float value = 0.0;
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        vec2 d = p - balls[i].xy;
-        value += balls[i].z * balls[i].z / max(dot(d, d), 1e-5);
-    }
-    return value;
+    field.tint /= max(weight_sum, 1e-6);
+    return field;
 }
 
 // A studio: dark violet above, warm haze low down, and a soft rectangular light box up to the right
@@ -154,25 +131,21 @@ void main() {
     float threshold = 1.0 / max(blendunit, 0.05);
     vec3 light = normalize(light_direction);
 
-    vec3 balls[BALL_COUNT];
-    place_balls(s, aspect, balls);
-    for (int i = 0; i < BALL_COUNT; ++i) balls[i].z *= grow;
-    float terms[BALL_COUNT];
-    float value = field_terms(p, balls, terms);
+    Field field = field_at(p, p + light.xy * 0.16, s, aspect, grow);
+    float value = field.value;
     // Taken outside the branch below: derivatives are only defined in uniform control flow.
     float field_width = max(fwidth(value), 1e-6);
     vec3 result = backdrop(p, uv);
 
     // Soft shadow cast on the backdrop, away from the light, and a contact darkening around blobs.
-    float shadow = field_value(p + light.xy * 0.16, balls);
-    result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, shadow);
+    result *= 1.0 - 0.55 * smoothstep(0.25 * threshold, 1.1 * threshold, field.shadow);
     result *= 1.0 - 0.30 * smoothstep(0.2 * threshold, threshold, value);
-    vec4 tint = tint_at(terms, balls);
+    vec4 tint = field.tint;
     // Coloured light bouncing off the balls onto the backdrop.
     result += tint.rgb * 0.10 * smoothstep(0.15 * threshold, threshold, value);
 
     if (value > 0.5 * threshold) {
-        vec2 gradient = field_gradient(p, balls, terms);
+        vec2 gradient = field.gradient;
         // Height z = sqrt(1 - T / F): for one ball exactly a hemisphere of its radius.
         float inside = max(1.0 - threshold / value, 1e-4);
         float z = sqrt(inside);
