@@ -42,7 +42,8 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
 
 void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
                       const std::string& named) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // As any program makes a file: what the user's umask leaves of read and write for all.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
     }
@@ -65,6 +66,12 @@ void write_file_atomically(const std::string& path, const std::vector<std::uint8
     const std::string partial = target + ".partial-" + std::to_string(::getpid());
     write_whole_file(partial, bytes, path);
     try {
+        // A file written again keeps who may read and write it, as an editor's save does.
+        struct stat standing {};
+        if (::stat(target.c_str(), &standing) == 0 && S_ISREG(standing.st_mode) &&
+            ::chmod(partial.c_str(), standing.st_mode & 0777) != 0) {
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        }
         rename_into_place(partial, target, path, never_replaced);
     } catch (...) {
         std::remove(partial.c_str());

@@ -22,6 +22,7 @@ void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& 
 // Writes the bytes to a temporary name of this process beside the file that the path names (where
 // its symbolic links lead) and renames it to that file, so a link stays a link. Throws
 // OutputRefused when something other than a regular file stands there, then or at the rename.
+// A file written again keeps its permissions; a new one has those the umask leaves.
 // A refusal goes on after what stands there with never_replaced, as in "which the capture never
 // replaces; give another name": each program has its own way out.
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -392,6 +392,44 @@ TEST_F(KeysEditorTest, ALinkIsWrittenThroughToWhereItLeadsAndStaysALink) {
               1);
 }
 
+// Permission bits of what stands at the path.
+mode_t mode_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// The process's umask for one test, and back.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : before_(::umask(mask)) {}
+    ~Umask() { ::umask(before_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t before_;
+};
+
+TEST_F(KeysEditorTest, AnEditKeepsWhoMayReadAndWriteTheFileAndANewFileFollowsTheUmask) {
+    const Umask mask(002);
+    for (const mode_t mode : {0600, 0640, 0664, 0755}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        KeysEditor edited = editor();
+        ASSERT_EQ(edited.set_value(0, 0, 1.25f), std::nullopt);
+        EXPECT_NE(on_disk(), shipped_);
+        EXPECT_EQ(mode_of(path_), mode);
+        ASSERT_EQ(edited.undo(), std::nullopt);
+        EXPECT_EQ(on_disk(), shipped_);
+        EXPECT_EQ(mode_of(path_), mode);
+    }
+    std::filesystem::remove(path_);
+    KeysEditor made(path_, original_, std::nullopt);
+    ASSERT_EQ(made.set_value(0, 0, 1.25f), std::nullopt);
+    EXPECT_EQ(mode_of(path_), static_cast<mode_t>(0664));
+}
+
 TEST_F(KeysEditorTest, AWriteThatFailsNamesTheFileAndTheReasonAndKeepsTheKeys) {
     std::filesystem::remove(path_);
     std::filesystem::create_symlink("gone/tav-fractals.keys", path_);
