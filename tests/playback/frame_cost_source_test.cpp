@@ -50,6 +50,7 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     offscreen::RenderTarget whole(frame_width, frame_height, offscreen::largest_sample_count());
     struct Case {
         const char* what;
+        double interval_ms;  // the display's
         bool scene;  // the fractals at the controller's size, else a clear of a small target
         std::chrono::milliseconds present_wait;
         int frames;
@@ -57,15 +58,18 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     };
     // llvmpipe draws the fractals at 1920 x 1080 in 15 to 50 ms, drawn twelve times far beyond
     // 16.7; it only starts to when the drawing is flushed, so a time up to the draw's return would
-    // read almost nothing.
+    // read almost nothing. The cheap drawing's display is a slow one: with every processor busy
+    // (the whole test suite at once), a clear and its fence were seen to take more than 16.7 ms
+    // twice in a row, and that is not what is asked here.
     const Case cases[] = {
-        {"a cheap drawing and a present that waits two whole intervals", false, 34ms, 10, true},
-        {"a drawing that costs more than an interval, a present that does not wait", true, 0ms, 3,
-         false},
+        {"a cheap drawing and a present that waits two whole intervals", 100.0, false, 200ms, 10,
+         true},
+        {"a drawing that costs more than an interval, a present that does not wait", sixty_hz,
+         true, 0ms, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DrawingSizeController sizes(sixty_hz);
+        DrawingSizeController sizes(c.interval_ms);
         FrameCostSource costs(sizes, Means::fence);
         for (int frame = 0; frame < c.frames; ++frame) {
             costs.drawing_begun(Clock::now());

@@ -268,7 +268,8 @@ TEST_F(WindowsProgramTest, CtrlCIsACloseRequest) {
     ASSERT_TRUE(eventually([&] { return presented_a_frame(); }, window_bound)) << demo->output();
     demo->signal(SIGINT);
     const auto status = demo->wait_for_exit(testing::ending_bound);
-    ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C";
+    ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C\n"
+                                    << demo->output() << testing::read_file(standin_log_);
     EXPECT_EQ(*status, 0) << demo->output();
 }
 
