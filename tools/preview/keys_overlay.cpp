@@ -153,7 +153,17 @@ void KeysOverlay::draw(const KeysView& view) {
         ImGuiIO& io = ImGui::GetIO();
         std::optional<Point> at = pointer_;
         double_click_ = false;
-        if (!button_changes_.empty()) {
+        const auto moved_from = [](const std::optional<Point>& fed, const Point& to) {
+            return fed && (fed->x != to.x || fed->y != to.y);
+        };
+        if (!button_changes_.empty() && !button_changes_.front().down &&
+            held_[static_cast<std::size_t>(button_changes_.front().button)] &&
+            moved_from(fed_, button_changes_.front().at)) {
+            // A release away from where ImGui last saw the pointer: first a frame there with the
+            // button still held, so that a drag whose moves came in one burst with its release
+            // (a quick flick on a slow frame) ends where the pointer was let go.
+            at = button_changes_.front().at;
+        } else if (!button_changes_.empty()) {
             const ButtonChange change = button_changes_.front();
             button_changes_.pop_front();
             held_[static_cast<std::size_t>(change.button)] = change.down;
@@ -164,7 +174,10 @@ void KeysOverlay::draw(const KeysView& view) {
             if (!button_changes_.empty()) at = change.at;
         }
         for (std::size_t b = 0; b < held_.size(); ++b) io.MouseDown[b] = held_[b];
-        if (at) io.MousePos = ImVec2(at->x, at->y);
+        if (at) {
+            io.MousePos = ImVec2(at->x, at->y);
+            fed_ = at;
+        }
     }
     ImGui::NewFrame();
     const ImGuiIO& io = ImGui::GetIO();

@@ -68,6 +68,8 @@ private:
     };
     std::deque<ButtonChange> button_changes_;
     std::array<bool, 3> held_{};
+    // Where ImGui was last told the pointer is.
+    std::optional<Point> fed_;
     // The press handed over this frame is a double click's second, as the events timed it: the
     // frames, which hand over one change each, may come too far apart for ImGui's own count.
     bool double_click_ = false;
