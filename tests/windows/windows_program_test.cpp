@@ -267,7 +267,10 @@ TEST_F(WindowsProgramTest, CtrlCIsACloseRequest) {
     auto demo = start();
     ASSERT_TRUE(eventually([&] { return presented_a_frame(); }, window_bound)) << demo->output();
     demo->signal(SIGINT);
-    const auto status = demo->wait_for_exit(testing::ending_bound);
+    // Well before the 30 seconds that the demo, once drawing, would play by itself: an end by the
+    // timeline is no answer to the signal.
+    constexpr auto before_the_timeline_ends = 15s;
+    const auto status = demo->wait_for_exit(before_the_timeline_ends);
     ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C\n"
                                     << demo->output() << testing::read_file(standin_log_);
     EXPECT_EQ(*status, 0) << demo->output();
