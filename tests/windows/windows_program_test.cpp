@@ -76,7 +76,15 @@ const std::string samples_report =
 
 class WindowsProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override { session_ = &testing::shared_x_session(); }
+    void SetUp() override {
+        session_ = &testing::shared_x_session();
+        // The prefix's Wine server and desktop outlive the last test's programs by a while, with
+        // the desktop on that test's display, which is gone. Reached by this test's programs on a
+        // loaded machine, they were seen to end them with SIGKILL: each test starts its own.
+        session_->run("export WINEPREFIX='" + std::string(BRELVIK_WINE_PREFIX) +
+                      "'; server=$(command -v wineserver || echo /usr/lib/wine/wineserver); "
+                      "timeout 30 \"$server\" -k; timeout 30 \"$server\" -w");
+    }
 
     // The demo under Wine in the working directory; with the stand-in, the 16-sample request is
     // served at the 4 samples that the driver has.
