@@ -81,9 +81,8 @@ protected:
         // The prefix's Wine server and desktop outlive the last test's programs by a while, with
         // the desktop on that test's display, which is gone. Reached by this test's programs on a
         // loaded machine, they were seen to end them with SIGKILL: each test starts its own.
-        session_->run("export WINEPREFIX='" + std::string(BRELVIK_WINE_PREFIX) +
-                      "'; server=$(command -v wineserver || echo /usr/lib/wine/wineserver); "
-                      "timeout 30 \"$server\" -k; timeout 30 \"$server\" -w");
+        session_->run(std::string(BRELVIK_WINE_RUN) + " '" + BRELVIK_WINE_PREFIX +
+                      "' --end-session");
     }
 
     // The demo under Wine in the working directory; with the stand-in, the 16-sample request is

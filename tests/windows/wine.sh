@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the tests' own prefix, which it makes on first use.
 #   wine.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine.sh PREFIX --end-session    ends the prefix's server and its programs, and waits for them
 # The program replaces this script (exec), so a signal sent to it reaches the program itself.
 set -euo pipefail
 prefix="$1"
@@ -10,6 +11,10 @@ wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No installer of Wine's own (Mono, Gecko) is asked for while the prefix is made.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
+if [ "${1:-}" = --end-session ]; then
+  timeout 30 "$wineserver" -k 2>/dev/null || true
+  exec timeout 30 "$wineserver" -w
+fi
 mkdir -p "$(dirname "$prefix")"
 (
   flock -w 300 9 || { echo "wine.sh: the Wine prefix $prefix stays locked" >&2; exit 1; }

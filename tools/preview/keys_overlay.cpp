@@ -153,17 +153,14 @@ void KeysOverlay::draw(const KeysView& view) {
         ImGuiIO& io = ImGui::GetIO();
         std::optional<Point> at = pointer_;
         double_click_ = false;
-        const auto moved_from = [](const std::optional<Point>& fed, const Point& to) {
-            return fed && (fed->x != to.x || fed->y != to.y);
-        };
-        if (!button_changes_.empty() && !button_changes_.front().down &&
-            held_[static_cast<std::size_t>(button_changes_.front().button)] &&
-            moved_from(fed_, button_changes_.front().at)) {
+        const ButtonChange* next = button_changes_.empty() ? nullptr : &button_changes_.front();
+        if (next != nullptr && !next->down && held_[static_cast<std::size_t>(next->button)] &&
+            fed_ && (fed_->x != next->at.x || fed_->y != next->at.y)) {
             // A release away from where ImGui last saw the pointer: first a frame there with the
             // button still held, so that a drag whose moves came in one burst with its release
             // (a quick flick on a slow frame) ends where the pointer was let go.
-            at = button_changes_.front().at;
-        } else if (!button_changes_.empty()) {
+            at = next->at;
+        } else if (next != nullptr) {
             const ButtonChange change = button_changes_.front();
             button_changes_.pop_front();
             held_[static_cast<std::size_t>(change.button)] = change.down;
