@@ -14,15 +14,19 @@
 set -euo pipefail
 
 # Each set names only what it adds to the sets it builds on.
-run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev)
+# The build reads the keys file with the tools' own reader, which nlohmann-json's parser serves.
+run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev
+  nlohmann-json3-dev)
 capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev libimgui-dev)
 video_packages=(ffmpeg)
 # Emscripten brings its own clang, node and python; the page is served with that python. The page
 # reads the keys file with the tools' parser, whose library is header only.
 web_packages=(emscripten nlohmann-json3-dev)
 # The Windows edition's compiler (POSIX threads, for std::thread), Wine to run it, zip to pack it;
-# utfcpp is header only and taken from the host.
-windows_packages=(cmake ninja-build make libutfcpp-dev g++-mingw-w64-x86-64-posix wine64 zip)
+# utfcpp is header only and taken from the host. The host's own compiler and nlohmann-json build the
+# keys table's program, which the cross build runs.
+windows_packages=(cmake ninja-build make libutfcpp-dev g++-mingw-w64-x86-64-posix wine64 zip g++
+  nlohmann-json3-dev)
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind

@@ -57,9 +57,9 @@ TEST(InstallSets, EachSetHoldsTheOneBeforeItAndVideoBringsFfmpeg) {
     EXPECT_TRUE(std::includes(video.begin(), video.end(), capture.begin(), capture.end()));
     EXPECT_TRUE(std::includes(test.begin(), test.end(), video.begin(), video.end()));
     EXPECT_TRUE(contains(capture, "libpng-dev"));
-    // The tools read the keys file at run time; the demo builds it in with CMake alone.
+    // The demo's build reads the keys file with the tools' own reader, so the demo's set has it.
     EXPECT_TRUE(contains(capture, "nlohmann-json3-dev"));
-    EXPECT_FALSE(contains(run, "nlohmann-json3-dev"));
+    EXPECT_TRUE(contains(run, "nlohmann-json3-dev"));
     EXPECT_FALSE(contains(capture, "ffmpeg"));
     EXPECT_TRUE(contains(video, "ffmpeg"));
     for (const char* needed : {"xvfb", "openbox", "valgrind", "clang", "libgtest-dev", "ffmpeg"}) {
@@ -94,10 +94,12 @@ TEST(InstallSets, TheBrowserEditionBuildsOnTheDemosSetAloneAndTheTestsTakeBoth) 
 
 TEST(InstallSets, TheWindowsEditionNeedsNoSdlAndAReleaseTakesEveryEdition) {
     const auto windows = packages_of("windows");
-    for (const char* needed : {"g++-mingw-w64-x86-64-posix", "wine64", "zip", "cmake"}) {
+    // The host's compiler and the keys reader build the program that makes the demo's keys table.
+    for (const char* needed :
+         {"g++-mingw-w64-x86-64-posix", "wine64", "zip", "cmake", "g++", "nlohmann-json3-dev"}) {
         EXPECT_TRUE(contains(windows, needed)) << needed;
     }
-    for (const char* not_needed : {"libsdl2-dev", "g++", "emscripten", "ffmpeg", "xvfb"}) {
+    for (const char* not_needed : {"libsdl2-dev", "emscripten", "ffmpeg", "xvfb"}) {
         EXPECT_FALSE(contains(windows, not_needed)) << not_needed;
     }
     const auto release = packages_of("release");

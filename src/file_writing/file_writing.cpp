@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <random>
 #include <stdexcept>
 
 #include "file_writing/output_refused.hpp"
@@ -40,41 +42,97 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
     }
 }
 
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      const std::string& named) {
-    // As any program makes a file: what the user's umask leaves of read and write for all.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+namespace {
+
+// Letters no one can guess ahead, so that a name planted for us is unlikely to be met at all; an
+// exclusive create makes one that is met harmless.
+std::string random_letters() {
+    static std::mutex mutex;
+    static std::random_device device;
+    const std::lock_guard lock(mutex);
+    constexpr char digits[] = "0123456789abcdef";
+    std::string letters;
+    for (int i = 0; i < 3; ++i) {
+        unsigned bits = device();
+        for (int j = 0; j < 4; ++j, bits >>= 4) letters += digits[bits & 0xf];
     }
-    int failure = write_fully(descriptor, bytes.data(), bytes.size());
-    if (::close(descriptor) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-        std::remove(path.c_str());
-        throw std::runtime_error("cannot write " + named + ": " + std::strerror(failure));
-    }
+    return letters;
 }
 
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    write_whole_file(path, bytes, path);
+}  // namespace
+
+namespace {
+
+// 0 and the file made, or the error that stopped it.
+int make_new_file(const std::string& folder, const std::string& prefix,
+                  std::optional<unsigned> mode, NewFile& made) {
+    const std::filesystem::path in(folder.empty() ? "." : folder);
+    // Each try takes a name only if it is free; a taken one, whatever stands there, is left alone.
+    constexpr int tries = 100;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const std::string path = (in / (prefix + random_letters() + ".partial")).string();
+        // As any program makes a file: what the user's umask leaves of read and write for all.
+        const int descriptor = ::open(
+            path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST || errno == EINTR) continue;
+            return errno;
+        }
+        if (mode && ::fchmod(descriptor, static_cast<mode_t>(*mode)) != 0) {
+            const int failure = errno;
+            ::close(descriptor);
+            ::unlink(path.c_str());
+            return failure;
+        }
+        made = {descriptor, path};
+        return 0;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+NewFile create_new_file(const std::string& folder, const std::string& prefix,
+                        std::optional<unsigned> mode) {
+    NewFile made;
+    if (const int failure = make_new_file(folder, prefix, mode, made); failure != 0)
+        throw std::runtime_error(std::strerror(failure));
+    return made;
+}
+
+std::string write_aside(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                        const std::string& named, std::optional<unsigned> mode) {
+    const std::filesystem::path where(target);
+    NewFile made;
+    try {
+        made = create_new_file(where.parent_path().string(),
+                               "." + where.filename().string() + ".", mode);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error("cannot write " + named + ": " + error.what());
+    }
+    int failure = write_fully(made.descriptor, bytes.data(), bytes.size());
+    if (::close(made.descriptor) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        ::unlink(made.path.c_str());
+        throw std::runtime_error("cannot write " + named + ": " + std::strerror(failure));
+    }
+    return made.path;
 }
 
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                            std::string_view never_replaced) {
     const std::string target = writable_file_target(path, never_replaced);
+    // A file written again keeps who may read and write it, as an editor's save does.
+    std::optional<unsigned> mode;
+    struct stat standing {};
+    if (::lstat(target.c_str(), &standing) == 0 && S_ISREG(standing.st_mode))
+        mode = standing.st_mode & 0777;
     // Two programs writing one name at once each write their own whole file; the last rename wins.
-    const std::string partial = target + ".partial-" + std::to_string(::getpid());
-    write_whole_file(partial, bytes, path);
+    const std::string partial = write_aside(target, bytes, path, mode);
     try {
-        // A file written again keeps who may read and write it, as an editor's save does.
-        struct stat standing {};
-        if (::stat(target.c_str(), &standing) == 0 && S_ISREG(standing.st_mode) &&
-            ::chmod(partial.c_str(), standing.st_mode & 0777) != 0) {
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-        }
         rename_into_place(partial, target, path, never_replaced);
     } catch (...) {
-        std::remove(partial.c_str());
+        ::unlink(partial.c_str());
         throw;
     }
 }
@@ -125,11 +183,11 @@ int folder_refuses_files(const std::string& folder) {
     }
     // A file system without unnamed files: a named one of this process, made only where free.
     if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
-    const std::string probe = in + "/.brelvik-probe-" + std::to_string(::getpid());
-    descriptor = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) return errno;
-    ::close(descriptor);
-    ::unlink(probe.c_str());
+    NewFile probe;
+    if (const int failure = make_new_file(in, ".brelvik-probe-", std::nullopt, probe); failure != 0)
+        return failure;
+    ::close(probe.descriptor);
+    ::unlink(probe.path.c_str());
     return 0;
 }
 
@@ -169,9 +227,8 @@ void rename_into_place(const std::string& partial, const std::string& target,
 std::string write_new_file(const std::string& folder, const std::string& stem,
                            const std::string& extension, const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path base(folder);
-    const std::string partial =
-        (base / ("." + stem + "-" + std::to_string(::getpid()) + ".partial")).string();
-    write_whole_file(partial, bytes, (base / (stem + extension)).string());
+    const std::string named = (base / (stem + extension)).string();
+    const std::string partial = write_aside(named, bytes, named);
     // A hard link takes a name only if it is free, so no other file is ever replaced, even one
     // made between a look and a rename.
     constexpr int tries = 10000;
@@ -180,18 +237,17 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
             stem + (suffix == 0 ? "" : "-" + std::to_string(suffix)) + extension;
         const std::string path = (base / name).string();
         if (::link(partial.c_str(), path.c_str()) == 0) {
-            std::remove(partial.c_str());
+            ::unlink(partial.c_str());
             return path;
         }
         if (errno != EEXIST) {
             const int failure = errno;
-            std::remove(partial.c_str());
+            ::unlink(partial.c_str());
             throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
         }
     }
-    std::remove(partial.c_str());
-    throw std::runtime_error("cannot write " + (base / (stem + extension)).string() +
-                             ": every numbered name is taken");
+    ::unlink(partial.c_str());
+    throw std::runtime_error("cannot write " + named + ": every numbered name is taken");
 }
 
 std::string writable_file_target(const std::string& path, std::string_view never_replaced) {

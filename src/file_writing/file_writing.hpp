@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,25 @@ namespace brelvik::file_writing {
 // Writes all the bytes to the descriptor, resuming after signals; throws with what it names.
 void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, const char* what);
 
-// Writes the bytes to the path; a failure removes what was written and throws, naming named: the
-// name the user gave, where path is a temporary one of ours beside it.
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      const std::string& named);
-void write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Makes a file of ours in the folder, named prefix + random letters + ".partial", that no one else
+// had: made exclusively, so a link, a FIFO or a file planted under a name it might take is never
+// opened (another name is tried). Its permissions are mode, set on the descriptor, or, without
+// one, what the umask leaves of read and write for all. The descriptor, and the path made.
+struct NewFile {
+    int descriptor = -1;
+    std::string path;
+};
+NewFile create_new_file(const std::string& folder, const std::string& prefix,
+                        std::optional<unsigned> mode = std::nullopt);
 
-// Writes the bytes to a temporary name of this process beside the file that the path names (where
-// its symbolic links lead) and renames it to that file, so a link stays a link. Throws
+// Writes the bytes to a new file of ours beside target (in its folder, as create_new_file makes
+// it) and returns its path; a failure removes what was written and throws, naming named: the name
+// the user gave.
+std::string write_aside(const std::string& target, const std::vector<std::uint8_t>& bytes,
+                        const std::string& named, std::optional<unsigned> mode = std::nullopt);
+
+// Writes the bytes to a new file of ours beside the file that the path names (where its symbolic
+// links lead) and renames it to that file, so a link stays a link. Throws
 // OutputRefused when something other than a regular file stands there, then or at the rename.
 // A file written again keeps its permissions; a new one has those the umask leaves.
 // A refusal goes on after what stands there with never_replaced, as in "which the capture never

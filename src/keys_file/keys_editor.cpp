@@ -1,6 +1,7 @@
 // Edits of the keys file, each written whole before it is taken, and the steps of undo between.
 #include "keys_file/keys_editor.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,9 +137,25 @@ std::optional<std::string> KeysEditor::bad_key(int track, int index) const {
     return std::nullopt;
 }
 
+namespace {
+
+// A file that its owner made read-only is not ours to replace, even where the folder would let a
+// rename do it; root, whom access() lets write anything, is held to the file's own bits.
+bool is_read_only(const std::string& path) {
+    const std::string target = file_writing::linked_target(path);
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(target.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+}  // namespace
+
 std::optional<std::string> KeysEditor::write(const std::optional<std::string>& bytes) const {
     try {
         if (bytes) {
+            if (is_read_only(path_))
+                return "cannot edit " + path_ + ": it is read-only; make it writable to edit the keys";
             file_writing::write_file_atomically(
                 path_, std::vector<std::uint8_t>(bytes->begin(), bytes->end()), never_replaced);
             return std::nullopt;

@@ -2,8 +2,10 @@
 #include "keys_file/keys_file.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace brelvik::keys_file {
@@ -16,20 +18,37 @@ using tavolune::FractalsKeys;
 using tavolune::KeyTrack;
 using tavolune::TrackInput;
 
+// Where a refusal points, worked out only for the one rule that is broken: placing every key as it
+// is read would scan the text again for each.
+using Place = std::function<std::size_t()>;
+
+Place at_offset(std::size_t offset) {
+    return [offset] { return offset; };
+}
+
 // A refusal, thrown inside the parse and returned as a value from it.
 struct Refusal {
     std::size_t offset;
     std::string reason;
 };
 
-int line_at(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(std::count(
-                   text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+[[noreturn]] void refuse(const Place& place, std::string reason) {
+    throw Refusal{place(), std::move(reason)};
 }
 
-// nlohmann keeps no places of values, so a broken rule is placed by its text, as the build places
-// it: the track's name, then its keys counted by their opening braces.
+// Lines end as the shader loader ends them: at LF, CR LF or a CR alone.
+int line_at(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    int line = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+// nlohmann keeps no places of values, so a broken rule is placed by its text: the track's name,
+// then its keys counted by their opening braces.
 std::size_t offset_of_track(std::string_view text, std::string_view track) {
     const std::size_t at = text.find("\"" + std::string(track) + "\"");
     return at == std::string_view::npos ? 0 : at;
@@ -57,28 +76,29 @@ std::size_t offset_of_key(std::string_view text, std::string_view track, std::si
 }
 
 void check_members(const json& object, std::initializer_list<std::string_view> allowed,
-                   const std::string& what, std::size_t offset) {
+                   const std::string& what, const Place& place) {
     for (const auto& [name, value] : object.items()) {
         if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-            throw Refusal{offset, what + " has an unknown member \"" + name + "\""};
+            refuse(place, what + " has an unknown member \"" + name + "\"");
     }
 }
 
 const json& member(const json& object, const char* name, json::value_t type, const char* type_name,
-                   const std::string& what, std::size_t offset) {
+                   const std::string& what, const Place& place) {
     const auto found = object.find(name);
-    if (found == object.end()) throw Refusal{offset, what + " is missing"};
+    if (found == object.end()) refuse(place, what + " is missing");
     const bool matches =
         type == json::value_t::number_float ? found->is_number() : found->type() == type;
-    if (!matches) throw Refusal{offset, what + " is not a" + std::string(type_name)};
+    if (!matches) refuse(place, what + " is not a" + std::string(type_name));
     return *found;
 }
 
-// As the build narrows it: the double that the text names, then the float nearest that.
-float number_of(const json& value, const std::string& what, std::size_t offset) {
+// The double that the text names, then the float nearest that: the float is what every rule after
+// this one compares, as the demo and the editor hold it.
+float number_of(const json& value, const std::string& what, const Place& place) {
     const double number = value.get<double>();
     if (!std::isfinite(number) || std::fabs(number) >= 1e38)
-        throw Refusal{offset, what + " (" + value.dump() + ") is not a finite number below 1e38"};
+        refuse(place, what + " (" + value.dump() + ") is not a finite number below 1e38");
     return static_cast<float>(number);
 }
 
@@ -88,24 +108,26 @@ std::size_t index_in(const std::array<std::string_view, N>& names, std::string_v
 }
 
 FractalsKeys keys_of(std::string_view text, const json& root) {
-    if (!root.is_object()) throw Refusal{0, "the keys file is not a JSON object"};
-    check_members(root, {"version", "tracks"}, "the keys file", 0);
+    const Place start = at_offset(0);
+    if (!root.is_object()) refuse(start, "the keys file is not a JSON object");
+    check_members(root, {"version", "tracks"}, "the keys file", start);
     const json& version =
-        member(root, "version", json::value_t::number_float, " number", "\"version\"", 0);
+        member(root, "version", json::value_t::number_float, " number", "\"version\"", start);
     if (version != 1) {
-        throw Refusal{text.find("\"version\""),
-                      "version " + version.dump() + " is not known (this build reads version 1)"};
+        refuse([&] { return text.find("\"version\""); },
+               "version " + version.dump() + " is not known (this build reads version 1)");
     }
-    const json& tracks = member(root, "tracks", json::value_t::object, "n object", "\"tracks\"", 0);
+    const json& tracks =
+        member(root, "tracks", json::value_t::object, "n object", "\"tracks\"", start);
     for (const auto& [name, value] : tracks.items()) {
         if (index_in(tavolune::fractals_track_names, name) == tavolune::fractals_track_names.size())
-            throw Refusal{offset_of_track(text, name),
-                          "\"tracks\" has an unknown member \"" + name + "\""};
+            refuse([&] { return offset_of_track(text, name); },
+                   "\"tracks\" has an unknown member \"" + name + "\"");
     }
     FractalsKeys keys;
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         const std::string name(tavolune::fractals_track_names[t]);
-        const std::size_t track_at = offset_of_track(text, name);
+        const Place track_at = [&] { return offset_of_track(text, name); };
         const std::string what = "the track \"" + name + "\"";
         const json& track =
             member(tracks, name.c_str(), json::value_t::object, "n object", what, track_at);
@@ -115,20 +137,20 @@ FractalsKeys keys_of(std::string_view text, const json& root) {
                                       .get<std::string>();
         const std::size_t input_index = index_in(tavolune::track_input_names, input);
         if (input_index == tavolune::track_input_names.size()) {
-            throw Refusal{
-                offset_of_track_member(text, name, "input"),
-                "the input of \"" + name + "\" is \"" + input + "\", not \"time\" or \"cycle\""};
+            refuse([&] { return offset_of_track_member(text, name, "input"); },
+                   "the input of \"" + name + "\" is \"" + input + "\", not \"time\" or \"cycle\"");
         }
         const json& list = member(track, "keys", json::value_t::array, "n array",
                                   "the keys of \"" + name + "\"", track_at);
-        if (list.empty()) throw Refusal{track_at, what + " has no keys"};
+        if (list.empty()) refuse(track_at, what + " has no keys");
         KeyTrack& made = keys.tracks[t];
         made.input = static_cast<TrackInput>(input_index);
+        made.keys.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::size_t key_at = offset_of_key(text, name, i);
+            const Place key_at = [&] { return offset_of_key(text, name, i); };
             const std::string key_what = "key " + std::to_string(i) + " of \"" + name + "\"";
             const json& key = list[i];
-            if (!key.is_object()) throw Refusal{key_at, key_what + " is not an object"};
+            if (!key.is_object()) refuse(key_at, key_what + " is not an object");
             check_members(key, {"time", "value", "curve"}, key_what, key_at);
             const json& time = member(key, "time", json::value_t::number_float, " number",
                                       "the time of " + key_what, key_at);
@@ -137,19 +159,20 @@ FractalsKeys keys_of(std::string_view text, const json& root) {
             tavolune::Key made_key{number_of(time, "the time of " + key_what, key_at),
                                    number_of(value, "the value of " + key_what, key_at),
                                    Curve::hold};
-            if (i > 0 && !(time.get<double>() > list[i - 1]["time"].get<double>())) {
-                throw Refusal{key_at, "the time of " + key_what + " (" + time.dump() +
-                                          ") is not after the key before it (" +
-                                          list[i - 1]["time"].dump() + ")"};
+            // As floats, which is how the scene and the editor hold them: two texts that name one
+            // float are one time.
+            if (i > 0 && !(made_key.time > made.keys.back().time)) {
+                refuse(key_at, "the time of " + key_what + " (" + time.dump() +
+                                   ") is not after the key before it (" +
+                                   list[i - 1].at("time").dump() + ")");
             }
             if (const auto curve = key.find("curve"); curve != key.end()) {
-                if (!curve->is_string())
-                    throw Refusal{key_at, "the curve of " + key_what + " is not a string"};
+                if (!curve->is_string()) refuse(key_at, "the curve of " + key_what + " is not a string");
                 const std::string curve_name = curve->get<std::string>();
                 const std::size_t curve_index = index_in(tavolune::curve_names, curve_name);
                 if (curve_index == tavolune::curve_names.size()) {
-                    throw Refusal{key_at, "the curve \"" + curve_name + "\" of " + key_what +
-                                              " is not one of ease, hold, linear, smoothstep"};
+                    refuse(key_at, "the curve \"" + curve_name + "\" of " + key_what +
+                                       " is not one of ease, hold, linear, smoothstep");
                 }
                 made_key.curve = static_cast<Curve>(curve_index);
             }
@@ -159,42 +182,103 @@ FractalsKeys keys_of(std::string_view text, const json& root) {
     return keys;
 }
 
+// The document as nlohmann's own reader builds it, but with the place of the first error kept:
+// the library reports a number too large for a double as a range error without one.
+class PlacedReader : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit PlacedReader(json& root) : json_sax_dom_parser(root, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        failed_ = true;
+        position_ = position;
+        token_ = token;
+        id_ = error.id;
+        what_ = error.what();
+        return false;
+    }
+
+    bool failed() const { return failed_; }
+    std::size_t position() const { return position_; }
+    const std::string& token() const { return token_; }
+    int id() const { return id_; }
+    const std::string& what() const { return what_; }
+
+private:
+    bool failed_ = false;
+    std::size_t position_ = 0;
+    std::string token_;
+    int id_ = 0;
+    std::string what_;
+};
+
+// nlohmann's id of "number overflow parsing".
+constexpr int number_overflow = 406;
+
+// Stand-ins for numbers too large for a double: each is finite, far above 1e38, and written as
+// text of the same kind, so the rules meet it where they would meet 1e39; the refusal then names
+// the number as the file wrote it.
+std::string stand_in_text(std::size_t index) { return std::to_string(index + 1) + "e300"; }
+
 }  // namespace
 
-ParsedKeys parse_keys(std::string_view text) {
+ParsedKeys parse_keys(std::string_view original) {
+    // Lines do not change as numbers are stood in for, so a place in the copy is a line of the file.
+    std::string text(original);
+    std::map<std::string, std::string> stood_in;
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& error) {
+    for (;;) {
+        root = json();
+        PlacedReader reader(root);
+        json::sax_parse(text.begin(), text.end(), &reader);
+        if (!reader.failed()) break;
+        const std::size_t at = reader.position() == 0 ? 0 : reader.position() - 1;
+        if (reader.id() == number_overflow && !reader.token().empty()) {
+            const std::size_t token_at = text.rfind(reader.token(), reader.position());
+            // A file cannot have more numbers than bytes; a bound keeps the loop plainly finite.
+            if (token_at != std::string::npos && stood_in.size() < original.size()) {
+                const std::string stand_in = stand_in_text(stood_in.size());
+                stood_in[json(std::stod(stand_in)).dump()] = reader.token();
+                text.replace(token_at, reader.token().size(), stand_in);
+                continue;
+            }
+        }
         // The library's text after its own prefix: what it expected and what it met.
-        std::string reason = error.what();
+        std::string reason = reader.what();
         const std::size_t colon = reason.find(": ", reason.find("parse error"));
         if (colon != std::string::npos) reason = reason.substr(colon + 2);
-        const std::size_t byte = error.byte == 0 ? 0 : error.byte - 1;
-        return KeysError{line_at(text, byte), "not JSON: " + reason};
+        return KeysError{line_at(text, at), "not JSON: " + reason};
     }
     try {
         return keys_of(text, root);
     } catch (const Refusal& refusal) {
-        return KeysError{line_at(text, refusal.offset), refusal.reason};
+        std::string reason = refusal.reason;
+        for (const auto& [shown, written] : stood_in) {
+            for (std::size_t at = reason.find(shown); at != std::string::npos;
+                 at = reason.find(shown, at + written.size()))
+                reason.replace(at, shown.size(), written);
+        }
+        return KeysError{line_at(text, refusal.offset), reason};
+    } catch (const json::exception& error) {
+        // No rule above lets the library throw; should one, it is still one line, not an end.
+        return KeysError{1, std::string("not readable as keys: ") + error.what()};
     }
 }
 
-std::variant<FractalsKeys, std::string> read_keys(const tavolune::ShaderFolder& folder) {
-    const std::string path = folder.path_of(tavolune::fractals_keys_name);
-    std::error_code ignored;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored)))
-        return FractalsKeys::built_in();
-    const import_utils::LoadedText text = folder.read(tavolune::fractals_keys_name);
+std::string refusal_line(std::string_view path, const KeysError& error) {
+    return std::string(path) + ":" + std::to_string(error.line) + ": " + error.reason;
+}
+
+std::variant<FractalsKeys, std::string> keys_of_text(std::string_view path,
+                                                     const import_utils::LoadedText& text) {
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
         std::string description = error->description;
         std::replace(description.begin(), description.end(), '\n', ' ');
-        return path + ":1: " + description;
+        return std::string(path) + ":1: " + description;
     }
-    const ParsedKeys parsed = parse_keys(std::get<std::string>(text));
-    if (const auto* error = std::get_if<KeysError>(&parsed))
-        return path + ":" + std::to_string(error->line) + ": " + error->reason;
-    return std::get<FractalsKeys>(parsed);
+    ParsedKeys parsed = parse_keys(std::get<std::string>(text));
+    if (const auto* error = std::get_if<KeysError>(&parsed)) return refusal_line(path, *error);
+    return std::get<FractalsKeys>(std::move(parsed));
 }
 
 }  // namespace brelvik::keys_file

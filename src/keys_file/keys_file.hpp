@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "import_utils/file_loader.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
@@ -20,9 +21,20 @@ struct KeysError {
 
 using ParsedKeys = std::variant<tavolune::FractalsKeys, KeysError>;
 
-// By the rules the build holds the file to: JSON, version 1, the five tracks and no other, each on
-// "time" or "cycle", keys with times strictly increasing, known curves, numbers below 1e38.
+// By the one set of rules that the build's table, the tools and the page hold the file to: strict
+// JSON (no comments, no trailing comma, nothing after the one object), version 1, the five tracks
+// and no other, each on "time" or "cycle", known curves, numbers below 1e38 (a number too large
+// for a double among them), and keys whose times rise strictly as floats. Lines end at LF, CR LF
+// or a lone CR. Never throws for any text.
 ParsedKeys parse_keys(std::string_view text);
+
+// The one form of a refusal, for every tool, the page and the build: "PATH:LINE: reason".
+std::string refusal_line(std::string_view path, const KeysError& error);
+
+// The keys of a text read from the path, or the one line that refuses it; a text that could not
+// be read is refused on line 1, its description on that line.
+std::variant<tavolune::FractalsKeys, std::string> keys_of_text(std::string_view path,
+                                                               const import_utils::LoadedText& text);
 
 // The folder's keys, or one line naming the file, the line and the reason. A folder without a keys
 // file drives the scene with the keys the demo was built with.

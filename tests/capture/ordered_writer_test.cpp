@@ -2,6 +2,7 @@
 #include "capture/ordered_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -86,7 +87,13 @@ TEST(OrderedWriter, KeepsTheEarliestFramesErrorAndRemovesWhatLaterFramesWroteAsi
     using namespace std::chrono_literals;
     const testing::TemporaryDirectory folder("ordered");
     std::atomic<bool> third_failed{false};
-    const auto later_frame_aside = folder.path() / "4.partial";
+    // Frame 4's file aside, under the name of its own that the writer made.
+    const auto later_frame_aside = [&] {
+        for (const auto& partial : leftovers(folder.path())) {
+            if (partial.filename().string().starts_with(".4.")) return true;
+        }
+        return false;
+    };
     // Frame 2 fails last in time, after frame 3 has failed and frame 4 lies written aside,
     // waiting for its turn: the error kept is frame 2's, and frame 4's file must go.
     OrderedWriter writer(
@@ -97,11 +104,11 @@ TEST(OrderedWriter, KeepsTheEarliestFramesErrorAndRemovesWhatLaterFramesWroteAsi
             }
             if (rgb[0] == 2) {
                 const auto deadline = std::chrono::steady_clock::now() + 10s;
-                while ((!third_failed || !std::filesystem::exists(later_frame_aside)) &&
+                while ((!third_failed || !later_frame_aside()) &&
                        std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(1ms);
                 }
-                EXPECT_TRUE(std::filesystem::exists(later_frame_aside));
+                EXPECT_TRUE(later_frame_aside());
                 throw std::runtime_error("frame 2 cannot be encoded");
             }
             return rgb;
@@ -145,6 +152,31 @@ TEST(OrderedWriter, AFrameNeverReplacesAFileItDidNotWrite) {
     std::ifstream kept(taken);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
     EXPECT_TRUE(leftovers(folder.path()).empty());
+}
+
+// A link or a FIFO planted under the name a frame's file aside once had is never opened: the frame
+// lands whole as a file of its own, and what the link leads to keeps its bytes.
+TEST(OrderedWriter, ANamePlantedWhereAFrameWasOnceWrittenAsideIsNeverOpened) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+        const testing::TemporaryDirectory folder("ordered");
+        const auto victim = folder.path() / "victim";
+        std::ofstream(victim) << "secret";
+        const auto planted = folder.path() / "frame-00000.png.partial";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(victim, planted);
+        }
+        OrderedWriter writer([](const std::vector<std::uint8_t>& rgb) { return rgb; }, 1, 1);
+        writer.write((folder.path() / "frame-00000.png").string(), frame(7));
+        writer.finish();
+        EXPECT_EQ(testing::read_file(folder.path() / "frame-00000.png"), std::string(3, '\7'));
+        EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "frame-00000.png"));
+        EXPECT_EQ(testing::read_file(victim), "secret");
+        EXPECT_EQ(std::filesystem::symlink_status(planted).type(),
+                  fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
 }
 
 }  // namespace

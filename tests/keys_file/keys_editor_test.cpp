@@ -441,5 +441,36 @@ TEST_F(KeysEditorTest, AWriteThatFailsNamesTheFileAndTheReasonAndKeepsTheKeys) {
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "gone"));
 }
 
+// A link planted under the name the editor's save once used is never written through, nor is its
+// target given the file's mode; the keys file stays a file.
+TEST_F(KeysEditorTest, ALinkPlantedWhereASaveOnceWroteAsideIsNeverWrittenThrough) {
+    const std::string victim = (folder_.path() / "victim").string();
+    write_text(victim, "secret");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    const std::string planted = path_ + ".partial-" + std::to_string(::getpid());
+    std::filesystem::create_symlink(victim, planted);
+    KeysEditor editor = this->editor();
+    ASSERT_EQ(editor.set_value(0, 0, 1.5f), std::nullopt);
+    EXPECT_EQ(on_disk(), format_keys(editor.keys()));
+    EXPECT_FALSE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(testing::read_file(victim), "secret");
+    EXPECT_EQ(mode_of(victim), static_cast<mode_t>(0600));
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+}
+
+// A file its owner made read-only is refused as a folder that cannot be written is, and kept.
+TEST_F(KeysEditorTest, AReadOnlyFileIsRefusedInOneLineAndLeftAsItIs) {
+    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    KeysEditor editor = this->editor();
+    EXPECT_EQ(editor.set_value(0, 0, 1.5f),
+              std::optional<std::string>("cannot edit " + path_ +
+                                         ": it is read-only; make it writable to edit the keys"));
+    EXPECT_EQ(editor.keys(), original_);
+    EXPECT_EQ(on_disk(), shipped_);
+    EXPECT_EQ(mode_of(path_), static_cast<mode_t>(0444));
+    EXPECT_FALSE(editor.can_undo());
+}
+
 }  // namespace
 }  // namespace brelvik::keys_file

@@ -1,5 +1,5 @@
 // The tools' reading of the keys file: the shipped file is the built-in table, each bad file of the
-// build's own list is refused at the same line for the same reason, and an edit is taken.
+// table of cases is refused at its line for its reason, and an edit is taken.
 #include "keys_file/keys_file.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "keys_file/bad_keys_cases.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace brelvik::keys_file {
@@ -31,24 +32,14 @@ TEST(KeysFile, TheShippedFileIsTheTableTheDemoWasBuiltWith) {
 }
 
 TEST(KeysFile, RefusesEachBadFileAtTheLineAndForTheReasonTheBuildGives) {
-    std::ifstream list(source + "/tests/tavolune/bad_keys/refusals.txt");
-    int cases = 0;
-    for (std::string line; std::getline(list, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t first = line.find('|');
-        const std::size_t second = line.find('|', first + 1);
-        const std::string name = line.substr(0, first);
-        const int wanted_line = std::stoi(line.substr(first + 1, second - first - 1));
-        const std::string reason = line.substr(second + 1);
-        SCOPED_TRACE(name);
-        const ParsedKeys parsed = parse_keys(text_of(source + "/tests/tavolune/bad_keys/" + name));
+    for (const testing::BadKeysCase& bad : testing::bad_keys_cases()) {
+        SCOPED_TRACE(bad.name);
+        const ParsedKeys parsed = parse_keys(testing::bad_keys_text(shipped_text(), bad));
         ASSERT_TRUE(std::holds_alternative<KeysError>(parsed));
-        EXPECT_EQ(std::get<KeysError>(parsed).line, wanted_line);
-        EXPECT_EQ(std::get<KeysError>(parsed).reason.rfind(reason, 0), 0u)
+        EXPECT_EQ(std::get<KeysError>(parsed).line, bad.line);
+        EXPECT_EQ(std::get<KeysError>(parsed).reason.rfind(bad.reason, 0), 0u)
             << std::get<KeysError>(parsed).reason;
-        ++cases;
     }
-    EXPECT_GE(cases, 5);
 }
 
 TEST(KeysFile, AFolderGivesItsEditedKeysOrOneLineNamingTheFile) {
@@ -76,7 +67,7 @@ TEST(KeysFile, AFolderGivesItsEditedKeysOrOneLineNamingTheFile) {
     EXPECT_EQ(keys.values_at(20000.0f).julia_x, 1.25f);
     EXPECT_EQ(keys.values_at(8500.0f).julia_y, 0.505f);
 
-    std::ofstream(path) << text_of(source + "/tests/tavolune/bad_keys/out_of_order.keys");
+    std::ofstream(path) << testing::bad_keys_text(shipped_text(), testing::bad_keys_case("out_of_order"));
     read = read_keys(shaders);
     ASSERT_TRUE(std::holds_alternative<std::string>(read));
     EXPECT_EQ(std::get<std::string>(read),

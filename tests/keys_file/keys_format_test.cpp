@@ -180,7 +180,7 @@ TEST(KeysFormat, KeysThatBreakARuleAreNamedAsTheReaderNamesThemAndWrittenAsARefu
     }
 }
 
-// What the editor writes, the build takes: its table is made from the file by this script.
+// What the editor writes, the build takes: its table is made from the file by this program.
 TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     testing::TemporaryDirectory folder("keys-format");
     FractalsKeys keys = FractalsKeys::built_in();
@@ -190,21 +190,26 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     const auto in = folder.path() / "awkward.keys";
     const auto out = folder.path() / "table.hpp";
     std::ofstream(in, std::ios::binary) << format_keys(keys);
-    std::string command = BRELVIK_CMAKE_COMMAND;
-    for (const std::string& part :
-         {" -DIN=" + in.string(), " -DOUT=" + out.string(),
-          std::string(" -P ") + BRELVIK_SOURCE_DIR, std::string("/cmake/keys_table.cmake 2>&1")})
+    std::string command = BRELVIK_KEYS_TABLE;
+    for (const std::string& part : {" " + in.string(), " " + out.string(), std::string(" 2>&1")})
         command += part;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    // Each literal of the table is a double narrowed to float, as the compiler narrows it.
+    // Each literal of the table is the float itself, read back as the compiler reads it.
     const std::string table = testing::read_file(out);
     std::vector<float> literals;
-    const std::string cast = "static_cast<float>(";
-    for (std::size_t at = table.find(cast); at != std::string::npos; at = table.find(cast, at)) {
-        at += cast.size();
-        double number = 0.0;
-        std::from_chars(table.data() + at, table.data() + table.size(), number);
-        literals.push_back(static_cast<float>(number));
+    const std::string key_start = "\n    {";
+    for (std::size_t at = table.find(key_start); at != std::string::npos;
+         at = table.find(key_start, at)) {
+        at += key_start.size();
+        // Only a key's line opens with a number.
+        if (table[at] != '-' && (table[at] < '0' || table[at] > '9')) continue;
+        for (int field = 0; field < 2; ++field) {
+            float number = 0.0f;
+            const auto read = std::from_chars(table.data() + at, table.data() + table.size(), number);
+            ASSERT_EQ(*read.ptr, 'f') << table.substr(at, 40);
+            literals.push_back(number);
+            at = static_cast<std::size_t>(read.ptr - table.data()) + 3;
+        }
     }
     std::vector<float> numbers;
     for (const auto& track : keys.tracks) {

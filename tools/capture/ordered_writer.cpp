@@ -12,7 +12,7 @@
 
 namespace brelvik::capture {
 
-using file_writing::write_whole_file;
+using file_writing::write_aside;
 
 OrderedWriter::OrderedWriter(Encode encode, std::size_t threads, std::size_t capacity)
     : encode_(std::move(encode)), capacity_(capacity < 1 ? 1 : capacity) {
@@ -59,11 +59,11 @@ void OrderedWriter::abandon() {
 
 void OrderedWriter::land(const Job& job) {
     // Encoded and written aside first, outside the lock, then renamed in turn.
-    const std::string partial = job.path + ".partial";
+    std::string partial;
     std::exception_ptr error;
     bool written = false;
     try {
-        write_whole_file(partial, encode_(job.rgb), job.path);
+        partial = write_aside(job.path, encode_(job.rgb), job.path);
         written = true;
     } catch (...) {
         error = std::current_exception();
@@ -78,7 +78,7 @@ void OrderedWriter::land(const Job& job) {
         error =
             std::make_exception_ptr(std::runtime_error("cannot write " + job.path + ": " + reason));
     }
-    if (written) std::remove(partial.c_str());
+    if (written) ::unlink(partial.c_str());
     if (error && !first_error_) first_error_ = error;
     ++next_to_land_;
     --busy_;

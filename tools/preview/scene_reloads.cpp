@@ -67,17 +67,9 @@ bool SceneReloads::take_keys(PreviewScenes& scenes) {
     const std::string name(tavolune::fractals_keys_name);
     if (!planner_.take_in(name, folder_.read(name))) return false;
     const std::string path = folder_.path_of(name);
-    const import_utils::LoadedText& text = planner_.text_of(name);
-    if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
-        std::string description = error->description;
-        std::replace(description.begin(), description.end(), '\n', ' ');
-        report_failures({path + ":1: " + description + " (the last good keys stay)"});
-        return false;
-    }
-    auto parsed = keys_file::parse_keys(std::get<std::string>(text));
-    if (const auto* error = std::get_if<keys_file::KeysError>(&parsed)) {
-        report_failures({path + ":" + std::to_string(error->line) + ": " + error->reason +
-                         " (the last good keys stay)"});
+    auto parsed = keys_file::keys_of_text(path, planner_.text_of(name));
+    if (const auto* refusal = std::get_if<std::string>(&parsed)) {
+        report_failures({*refusal + " (the last good keys stay)"});
         return false;
     }
     keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
