@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "diagnostics/quoted_text.hpp"
+
 namespace brelvik {
 
 std::optional<double> read_request_ms(std::string_view text) {
@@ -34,8 +36,9 @@ std::optional<double> read_request_ms(std::string_view text) {
 }
 
 std::string request_ms_refusal(std::string_view what, std::string_view value) {
+    // Quoted as the demo quotes its errors, so that a NUL or a line end cannot cut the line short.
     return std::string(what) + " wants a time from 0 to " + std::to_string(longest_request_ms) +
-           " ms (an hour), not \"" + std::string(value) + "\"";
+           " ms (an hour), not " + quoted_text(value);
 }
 
 }  // namespace brelvik

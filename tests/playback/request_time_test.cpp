@@ -28,8 +28,22 @@ TEST(RequestTime, RefusesSignsSpacesOtherNotationsAndTimesBeyondAnHour) {
 }
 
 TEST(RequestTime, TheRefusalNamesWhatAskedAndWhatItGave) {
-    EXPECT_EQ(request_ms_refusal("--at", "soon"),
-              "--at wants a time from 0 to 3600000 ms (an hour), not \"soon\"");
+    struct Case {
+        std::string given;
+        const char* shown;
+    };
+    // Control bytes are quoted, so a NUL or a line end can neither cut the line nor leave its
+    // quote open.
+    const Case cases[] = {
+        {"soon", "\"soon\""},
+        {std::string("5\0" "00", 4), "\"5\\000\""},
+        {"a\nb", "\"a\\nb\""},
+        {"say \"x\"", "\"say \\\"x\\\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(request_ms_refusal("--at", c.given),
+                  std::string("--at wants a time from 0 to 3600000 ms (an hour), not ") + c.shown);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "capture/frame_schedule.hpp"
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
+#include "keys_file/bad_keys_cases.hpp"
 #include "keys_file/keys_file.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/input_translator.hpp"
@@ -212,19 +213,26 @@ TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoo
     EXPECT_EQ(out_.str(), "reloaded tav-fractals.keys\n");
     EXPECT_EQ(session.reloads().count(), 0u) << "no program is rebuilt for keys";
 
-    // A bad save names the file, the line and the reason, and the last good keys keep drawing.
-    save_aside(keys_path, testing::read_file(std::string(BRELVIK_SOURCE_DIR) +
-                                             "/tests/tavolune/bad_keys/out_of_order.keys"));
-    session.update(Clock::now());
-    EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-fractals.keys") +
-                                 ":10: the time of key 3 of \"juliaXunit\" (2000) is not after "
-                                 "the key before it (3000) (the last good keys stay)\n");
-    session.apply(PreviewCommand::forward_second);
-    session.update(Clock::now());
-    session.apply(PreviewCommand::back_second);
-    session.update(Clock::now());
-    EXPECT_EQ(read_picture(session.picture()), edited);
-    EXPECT_EQ(session.reloads().keys_count(), 1u);
+    // A bad save names the file, the line and the reason, and the last good keys keep drawing:
+    // a number too large for a double and times one float apart among them, which once ended the
+    // preview or were taken.
+    for (const char* bad_name : {"out_of_order", "too_large_for_a_double", "four_hundred_digits",
+                                 "one_float_apart", "cr_line_ends"}) {
+        SCOPED_TRACE(bad_name);
+        const testing::BadKeysCase& bad = testing::bad_keys_case(bad_name);
+        errors_.str("");
+        save_aside(keys_path, testing::bad_keys_text(original_text, bad));
+        session.update(Clock::now());
+        EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-fractals.keys") + ":" +
+                                     std::to_string(bad.line) + ": " + bad.reason +
+                                     " (the last good keys stay)\n");
+        session.apply(PreviewCommand::forward_second);
+        session.update(Clock::now());
+        session.apply(PreviewCommand::back_second);
+        session.update(Clock::now());
+        EXPECT_EQ(read_picture(session.picture()), edited);
+        EXPECT_EQ(session.reloads().keys_count(), 1u);
+    }
 
     testing::write_file(keys_path, original_text);
     ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 2; }));
