@@ -119,7 +119,9 @@ FractalsKeys keys_of(std::string_view text, const json& root) {
     }
     const json& tracks =
         member(root, "tracks", json::value_t::object, "n object", "\"tracks\"", start);
-    for (const auto& [name, value] : tracks.items()) {
+    for (const auto& item : tracks.items()) {
+        // A copy, not a structured binding: clang 14, the page's compiler, cannot capture one.
+        const std::string name = item.key();
         if (index_in(tavolune::fractals_track_names, name) == tavolune::fractals_track_names.size())
             refuse([&] { return offset_of_track(text, name); },
                    "\"tracks\" has an unknown member \"" + name + "\"");
