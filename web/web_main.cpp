@@ -60,7 +60,7 @@ std::variant<brelvik::tavolune::FractalsKeys, std::string> fetched_keys(const st
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) return error->description;
     const keys_file::ParsedKeys parsed = keys_file::parse_keys(std::get<std::string>(text));
     if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
-        return path + ", line " + std::to_string(error->line) + ": " + error->reason;
+        return keys_file::refusal_line(path, *error);
     return std::get<tavolune::FractalsKeys>(parsed);
 }
 

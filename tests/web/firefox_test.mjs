@@ -202,7 +202,7 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
     {
       name: "a keys file of another version",
       url: badKeysSite.url,
-      words: ["./src/tavolune/shaders/tav-fractals.keys, line 2: version 2 is not known (this build " +
+      words: ["./src/tavolune/shaders/tav-fractals.keys:2: version 2 is not known (this build " +
         "reads version 1)"],
     },
     { name: "a bad address", url: `${oneFile}?at=+5`, words: ["?at= wants a time", "not \"+5\""] },

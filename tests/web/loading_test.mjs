@@ -98,7 +98,7 @@ test("brelvik.html plays the keys it carries, refuses bad ones, and plays the de
       console.log(`brelvik.html with ${name}: ${JSON.stringify(notice.slice(0, 200))}`);
       if (name === "bad keys") {
         assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", notice);
-        const words = "./src/tavolune/shaders/tav-fractals.keys, line 9: the time of key 2 of " +
+        const words = "./src/tavolune/shaders/tav-fractals.keys:9: the time of key 2 of " +
           "\"juliaXunit\" (2000) is not after the key before it (2500)";
         assert.ok(notice.includes(words), notice);
         assert.ok(errors.some((error) => error.includes(words)), `the console says ${errors}`);

@@ -290,7 +290,7 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
       // A keys file is refused as the tools refuse it, with its line: nothing plays with wrong keys.
       name: "keys-not-json",
       changes: { "tav-fractals.keys": keys.replace('"input": "cycle",', '"input": "cycle"') },
-      words: ["./src/tavolune/shaders/tav-fractals.keys, line 40: not JSON: syntax error while " +
+      words: ["./src/tavolune/shaders/tav-fractals.keys:40: not JSON: syntax error while " +
         "parsing object - unexpected string literal; expected '}'"],
     },
     {
@@ -298,8 +298,18 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
       changes: {
         "tav-fractals.keys": keys.replace('{"time": 3000, "value": 0.186,', '{"time": 2000, "value": 0.186,'),
       },
-      words: ["./src/tavolune/shaders/tav-fractals.keys, line 9: the time of key 2 of \"juliaXunit\" " +
+      words: ["./src/tavolune/shaders/tav-fractals.keys:9: the time of key 2 of \"juliaXunit\" " +
         "(2000) is not after the key before it (2500)"],
+    },
+    {
+      // A number too large for a double once stopped the page's script with a bare number.
+      name: "keys-too-large",
+      changes: {
+        "tav-fractals.keys": keys.replace('{"time": 6000, "value": -2.0, "curve": "ease"}',
+          '{"time": 6000, "value": -1e400, "curve": "ease"}'),
+      },
+      words: ["./src/tavolune/shaders/tav-fractals.keys:11: the value of key 4 of \"juliaXunit\" " +
+        "(-1e400) is not a finite number below 1e38"],
     },
   ];
   for (const failure of cases) {
