@@ -277,6 +277,13 @@ test("each failure is said in the page", { timeout: 180000 }, async () => {
       words: ["?at= wants a time from 0 to 3600000 ms (an hour), not \"soon\""],
     },
     {
+      // A NUL once cut the refusal short and left its quote open: it is quoted as the demo quotes.
+      name: "address-nul",
+      changes: {},
+      query: "?at=5%00",
+      words: ["?at= wants a time from 0 to 3600000 ms (an hour), not \"5\\0\""],
+    },
+    {
       // What the page truly cannot carry is named with its line.
       name: "structure",
       changes: {
