@@ -177,9 +177,14 @@ void main() {
         surface = mix(surface, reflected, 0.04 + 0.40 * fresnel);
         surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
 
-        // Coverage from the field's own screen-space rate of change: no shimmer at the edges.
+        // Coverage from the field's own screen-space rate of change: no shimmer at the edges. Near
+        // a centre the field climbs as 1 / d^2 and its rate across a pixel dwarfs its distance
+        // from the threshold, which read as a pixel half outside: a dark ring where a small drawing
+        // has a pixel or two on the centre. There the field itself bounds the rate, so a pixel
+        // above twice the threshold is inside, and the edges, where the rate is far below the
+        // value, keep their coverage.
         float edge = value - threshold;
-        float coverage = clamp(0.5 + edge / field_width, 0.0, 1.0);
+        float coverage = clamp(0.5 + edge / min(field_width, value), 0.0, 1.0);
         result = mix(result, surface, coverage);
     }
 
