@@ -59,8 +59,15 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     const vec2 ball_step = vec2(-0.66627602, 0.74570521);  // 2.3 radians
     vec2 up_rise = turn(ball_step, turn(m_step2, m_step));
     vec2 up_fall = turn(ball_step, vec2(m_step4.x, -m_step4.y));
+    // Where the angle steps by the same amount for every ball, only the sines are needed and
+    // sin(a + (k + 1) b) = 2 cos(b) sin(a + k b) - sin(a + (k - 1) b) takes a multiply and a
+    // subtraction a ball, for the turn's four multiplies and two additions.
     vec2 swell = phasor(s * 0.9);
     const vec2 swell_step = vec2(0.26749883, 0.96355819);  // 1.3 radians
+    float swell_sine = swell.y;
+    float swell_before = swell.y * swell_step.x - swell.x * swell_step.y;
+    float across_sine = across.y;
+    float across_before = across.y * across_step.x - across.x * across_step.y;
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
     float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
     float spread = mix(0.35, 1.0, gather);
@@ -69,11 +76,15 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         float k = float(i);
-        vec2 centre = vec2(aspect * 0.66 * across.y, 0.62 * up.y) * spread;
-        float radius = (0.17 + 0.05 * swell.y) * (0.85 + 0.05 * k) * grow;
-        across = turn(across, across_step);
+        vec2 centre = vec2(aspect * 0.66 * across_sine, 0.62 * up.y) * spread;
+        float radius = (0.17 + 0.05 * swell_sine) * (0.85 + 0.05 * k) * grow;
+        float across_next = 2.0 * across_step.x * across_sine - across_before;
+        across_before = across_sine;
+        across_sine = across_next;
         up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
-        swell = turn(swell, swell_step);
+        float swell_next = 2.0 * swell_step.x * swell_sine - swell_before;
+        swell_before = swell_sine;
+        swell_sine = swell_next;
 
         vec2 d = p - centre;
         float distance2 = max(dot(d, d), 1e-5);
