@@ -121,6 +121,22 @@ vec3 backdrop(vec2 p, vec2 uv) {
     return base * mix(0.55, 1.0, vignette);
 }
 
+// x^(1 / 2.2) from the float's bits: its exponent and a cubic in its mantissa for the logarithm,
+// a cubic for the power of two of the fraction, each exact at the ends of its interval (so that
+// the curve is continuous across powers of two); within 4e-4 of the exact power, a tenth of an
+// 8-bit step, for a logarithm and an exponential of the driver's own accuracy in each channel.
+vec3 display_gamma(vec3 x) {
+    ivec3 bits = floatBitsToInt(max(x, 1e-10));
+    vec3 exponent = vec3((bits >> 23) - 127);
+    vec3 m = intBitsToFloat((bits & 0x007fffff) | 0x3f800000) - 1.0;
+    vec3 log2x = exponent + m * (1.4208645 + m * (-0.5772507 + m * 0.1563861));
+    vec3 l = log2x * (1.0 / 2.2);
+    vec3 whole = floor(l);
+    vec3 f = l - whole;
+    vec3 power = 1.0 + f * (0.6959285 + f * (0.2249463 + f * 0.0791252));
+    return power * intBitsToFloat((ivec3(whole) + 127) << 23);
+}
+
 float hash(vec2 p) {
     return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
 }
@@ -202,7 +218,7 @@ void main() {
     result *= fade;
     // Filmic shoulder, then display gamma.
     result = result / (1.0 + 0.35 * result);
-    result = pow(max(result, 0.0), vec3(1.0 / 2.2));
+    result = display_gamma(result);
     // Dither below one step of 8 bits so that the gradients do not band.
     result += (hash(gl_FragCoord.xy + fract(s)) - 0.5) / 255.0;
     colour = vec4(result, 1.0);
