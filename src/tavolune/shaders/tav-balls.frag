@@ -137,10 +137,6 @@ vec3 display_gamma(vec3 x) {
     return power * intBitsToFloat((ivec3(whole) + 127) << 23);
 }
 
-float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
-}
-
 void main() {
     float s = ms / 1000.0;
     // Fade in from black at the start, and dim towards the cut to the fractals, which rise from
@@ -219,7 +215,10 @@ void main() {
     // Filmic shoulder, then display gamma.
     result = result / (1.0 + 0.35 * result);
     result = display_gamma(result);
-    // Dither below one step of 8 bits so that the gradients do not band.
-    result += (hash(gl_FragCoord.xy + fract(s)) - 0.5) / 255.0;
+    // Dither below one step of 8 bits so that the gradients do not band: an interleaved gradient
+    // noise, two fractions and no sine, shifted from frame to frame.
+    vec2 dither_at = gl_FragCoord.xy + 5.588238 * fract(s);
+    float dither = fract(52.9829189 * fract(dot(dither_at, vec2(0.06711056, 0.00583715))));
+    result += (dither - 0.5) / 255.0;
     colour = vec4(result, 1.0);
 }
