@@ -41,7 +41,7 @@ need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
 	release release-check release-check-tools release-check-test release-root test-release test-release-run \
 	test test-build test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
-	fuzz fuzz-build bench golden clean
+	fuzz fuzz-build bench bench-plots golden clean
 
 all: build
 
@@ -217,6 +217,12 @@ bench: build web-build web-test-deps
 	bash bench/capture_bench.sh $(BUILD_DIR)
 	node bench/page_bench.mjs $(BUILD_DIR) $(WEB_DIR)
 	node bench/page_first_frame.mjs $(WEB_DIR)
+
+# The benchmarks' figures as pictures in bench/plots/, each from a run of its own made here, with
+# gnuplot; BENCH_PLOTS_OPTIONS=--draw-only draws them again from the last runs' output.
+bench-plots: build web-build web-test-deps
+	@bash scripts/install-deps.sh bench
+	bash bench/plots.sh $(BUILD_DIR) $(WEB_DIR) $(BENCH_PLOTS_OPTIONS)
 
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build

@@ -7,7 +7,10 @@
 // the size held longest in the scene's last 5 s, the sizes chosen over time, when the last change
 // came after the scene's start and how many changes there were. With notimer the page is not
 // offered EXT_disjoint_timer_query_webgl2 (WebGL's getExtension gives null for it and the list of
-// extensions leaves it out), so it sizes by the animation frames' pace.
+// extensions leaves it out), so it sizes by the animation frames' pace. With BRELVIK_PLOT_DATA=PREFIX
+// set, each frame drawn is written to PREFIX-frames.tsv (seconds from the first frame, scene,
+// milliseconds since the frame before, width, height) for bench/plots.sh.
+import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launch } from "../tests/web/browser.mjs";
@@ -71,6 +74,15 @@ await browser.close();
 server.close();
 
 const start = frames[0].at;
+const plotPrefix = process.env.BRELVIK_PLOT_DATA;
+if (plotPrefix) {
+  const rows = frames.slice(1).map((f, k) => {
+    const at = (f.at - start) / 1000;
+    return `${at.toFixed(3)}\t${at < 12 ? "balls" : "fractals"}\t${(f.at - frames[k].at).toFixed(3)}\t` +
+      `${f.width}\t${f.height}`;
+  });
+  writeFileSync(`${plotPrefix}-frames.tsv`, `# page_s\tscene\tframe_ms\twidth\theight\n${rows.join("\n")}\n`);
+}
 console.log(`the page in headless chromium (SwiftShader)${full ? ", ?full" : ""}: ${frames.length} frames; ` +
   `timer extension ${timerOffered ? "offered" : "not offered"}`);
 for (const [scene, from, to] of [["balls", 0, 12], ["fractals", 12, 30]]) {

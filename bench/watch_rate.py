@@ -9,7 +9,10 @@ swap, by libbrelvik_vblank_pacing.so loaded as SDL's GL library (from the build'
 the file BRELVIK_VBLANK_LIBRARY names), each sample's rate being the swaps of the second before
 it; the same library times the real swap, Xvfb's copy of the window. Per scene: the median rate, the sizes chosen over time, when the last change came after the
 scene's start, how many changes there were, and the size held longest in the scene's last 5 s.
-`--full-size` among the options gives the rate without the controller. Xvfb presents without
+`--full-size` among the options gives the rate without the controller. With BRELVIK_PLOT_DATA=PREFIX
+set, each frame's interval (PREFIX-frames.tsv: demo seconds, scene, milliseconds since the frame
+before) and each title sample's drawing size (PREFIX-sizes.tsv: demo seconds, scene, width,
+height) are written for bench/plots.sh. Xvfb presents without
 waiting: `--vblank HZ` makes each swap return at the next vertical blank of a display of that
 rate, as a swap with vsync does. `--cpus LIST` runs the preview on those processors only
 (taskset -c LIST). `--screen WxH` gives Xvfb a screen of another size (the window, the scaled
@@ -115,6 +118,28 @@ for scene, start, end in (("balls", 0.0, 12.0), ("fractals", 12.0, 30.0)):
           "after the start; %d changes" % (scene, statistics.median(rates), min(rates), max(rates),
                                            settled_text, sizes, changes[-1][0] - start,
                                            len(changes) - 1))
+plot_prefix = os.environ.get("BRELVIK_PLOT_DATA")
+if plot_prefix and samples:
+    clock = [row[0] for row in samples]
+
+    def demo_row(at):
+        """The title sample nearest before a moment, or the first."""
+        return samples[max(bisect.bisect_right(clock, at) - 1, 0)]
+
+    def demo_time(at):
+        # The title gives the demo's time to a tenth: the clock since that sample adds the rest.
+        row = demo_row(at)
+        return row[1] + max(at - row[0], 0.0)
+
+    with open(plot_prefix + "-frames.tsv", "w") as out:
+        out.write("# demo_s\tscene\tframe_ms\n")
+        for before, at in zip(swaps, swaps[1:]):
+            if samples[0][0] <= at <= samples[-1][0]:
+                out.write("%.3f\t%s\t%.3f\n" % (demo_time(at), demo_row(at)[2], (at - before) * 1e3))
+    with open(plot_prefix + "-sizes.tsv", "w") as out:
+        out.write("# demo_s\tscene\twidth\theight\n")
+        for row in samples:
+            out.write("%.1f\t%s\t%d\t%d\n" % (row[1], row[2], row[3][0], row[3][1]))
 everything = [rate(s[0]) for s in samples if s[1] >= 1.0]
 if everything:
     print("whole run: median %d fps" % statistics.median(everything))

@@ -8,6 +8,7 @@
 #   install-deps.sh windows   cross-building the Windows edition with mingw-w64, and Wine to run it
 #   install-deps.sh release   all the editions, the package's tools, and what checks the files
 #   install-deps.sh test      all of the above, and everything the tests run, a browser among it
+#   install-deps.sh bench     the above, and gnuplot, which draws the benchmarks' figures
 #   install-deps.sh npm       npm, where Node.js came without it
 #   install-deps.sh --list SET...      prints the packages of the sets, one per line, installs nothing
 #   install-deps.sh --missing SET...   prints those of them that are not installed, installs nothing
@@ -37,11 +38,13 @@ test_packages=(
 # browsers (Firefox draws WebGL 2 only with a display, hence Xvfb).
 release_packages=(dpkg-dev lintian debootstrap unzip xvfb openbox wmctrl x11-utils x11-apps chromium firefox-esr
   nodejs)
+# The benchmarks run what the tests run; make bench-plots draws their figures with gnuplot.
+bench_packages=(gnuplot-nox)
 # For a Node.js that came without npm (Debian's own), which the browser tests' driver comes through.
 npm_packages=(npm)
-set_names=(run capture video web windows release test npm)
+set_names=(run capture video web windows release test bench npm)
 declare -A builds_on=([run]="" [capture]="run" [video]="capture" [web]="run" [windows]=""
-  [release]="video web windows" [test]="release" [npm]="")
+  [release]="video web windows" [test]="release" [bench]="test" [npm]="")
 
 packages_of_set() {
   local wanted="$1" base

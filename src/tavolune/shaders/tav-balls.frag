@@ -59,8 +59,15 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     const vec2 ball_step = vec2(-0.66627602, 0.74570521);  // 2.3 radians
     vec2 up_rise = turn(ball_step, turn(m_step2, m_step));
     vec2 up_fall = turn(ball_step, vec2(m_step4.x, -m_step4.y));
+    // Where the angle steps by the same amount for every ball, only the sines are needed and
+    // sin(a + (k + 1) b) = 2 cos(b) sin(a + k b) - sin(a + (k - 1) b) takes a multiply and a
+    // subtraction a ball, for the turn's four multiplies and two additions.
     vec2 swell = phasor(s * 0.9);
     const vec2 swell_step = vec2(0.26749883, 0.96355819);  // 1.3 radians
+    float swell_sine = swell.y;
+    float swell_before = swell.y * swell_step.x - swell.x * swell_step.y;
+    float across_sine = across.y;
+    float across_before = across.y * across_step.x - across.x * across_step.y;
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
     float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
     float spread = mix(0.35, 1.0, gather);
@@ -69,11 +76,15 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         float k = float(i);
-        vec2 centre = vec2(aspect * 0.66 * across.y, 0.62 * up.y) * spread;
-        float radius = (0.17 + 0.05 * swell.y) * (0.85 + 0.05 * k) * grow;
-        across = turn(across, across_step);
+        vec2 centre = vec2(aspect * 0.66 * across_sine, 0.62 * up.y) * spread;
+        float radius = (0.17 + 0.05 * swell_sine) * (0.85 + 0.05 * k) * grow;
+        float across_next = 2.0 * across_step.x * across_sine - across_before;
+        across_before = across_sine;
+        across_sine = across_next;
         up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
-        swell = turn(swell, swell_step);
+        float swell_next = 2.0 * swell_step.x * swell_sine - swell_before;
+        swell_before = swell_sine;
+        swell_sine = swell_next;
 
         vec2 d = p - centre;
         float distance2 = max(dot(d, d), 1e-5);
@@ -110,8 +121,20 @@ vec3 backdrop(vec2 p, vec2 uv) {
     return base * mix(0.55, 1.0, vignette);
 }
 
-float hash(vec2 p) {
-    return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453);
+// x^(1 / 2.2) from the float's bits: its exponent and a cubic in its mantissa for the logarithm,
+// a cubic for the power of two of the fraction, each exact at the ends of its interval (so that
+// the curve is continuous across powers of two); within 4e-4 of the exact power, a tenth of an
+// 8-bit step, for a logarithm and an exponential of the driver's own accuracy in each channel.
+vec3 display_gamma(vec3 x) {
+    ivec3 bits = floatBitsToInt(max(x, 1e-10));
+    vec3 exponent = vec3((bits >> 23) - 127);
+    vec3 m = intBitsToFloat((bits & 0x007fffff) | 0x3f800000) - 1.0;
+    vec3 log2x = exponent + m * (1.4208645 + m * (-0.5772507 + m * 0.1563861));
+    vec3 l = log2x * (1.0 / 2.2);
+    vec3 whole = floor(l);
+    vec3 f = l - whole;
+    vec3 power = 1.0 + f * (0.6959285 + f * (0.2249463 + f * 0.0791252));
+    return power * intBitsToFloat((ivec3(whole) + 127) << 23);
 }
 
 void main() {
@@ -177,17 +200,25 @@ void main() {
         surface = mix(surface, reflected, 0.04 + 0.40 * fresnel);
         surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
 
-        // Coverage from the field's own screen-space rate of change: no shimmer at the edges.
+        // Coverage from the field's own screen-space rate of change: no shimmer at the edges. Near
+        // a centre the field climbs as 1 / d^2 and its rate across a pixel dwarfs its distance
+        // from the threshold, which read as a pixel half outside: a dark ring where a small drawing
+        // has a pixel or two on the centre. There the field itself bounds the rate, so a pixel
+        // above twice the threshold is inside, and the edges, where the rate is far below the
+        // value, keep their coverage.
         float edge = value - threshold;
-        float coverage = clamp(0.5 + edge / field_width, 0.0, 1.0);
+        float coverage = clamp(0.5 + edge / min(field_width, value), 0.0, 1.0);
         result = mix(result, surface, coverage);
     }
 
     result *= fade;
     // Filmic shoulder, then display gamma.
     result = result / (1.0 + 0.35 * result);
-    result = pow(max(result, 0.0), vec3(1.0 / 2.2));
-    // Dither below one step of 8 bits so that the gradients do not band.
-    result += (hash(gl_FragCoord.xy + fract(s)) - 0.5) / 255.0;
+    result = display_gamma(result);
+    // Dither below one step of 8 bits so that the gradients do not band: an interleaved gradient
+    // noise, two fractions and no sine, shifted from frame to frame.
+    vec2 dither_at = gl_FragCoord.xy + 5.588238 * fract(s);
+    float dither = fract(52.9829189 * fract(dot(dither_at, vec2(0.06711056, 0.00583715))));
+    result += (dither - 0.5) / 255.0;
     colour = vec4(result, 1.0);
 }
