@@ -1,4 +1,5 @@
-# make run: install what watching needs, build the demo, play it. make test: everything, then every test.
+# make run: install what watching needs, build the demo and its watch mode, play it.
+# make test: everything, then every test.
 # Each build folder's configuration is a preset of CMakePresets.json, named where it is used; the
 # folders below are the presets' own.
 BUILD_DIR := build
@@ -63,13 +64,16 @@ test-build: deps
 	$(call configure,tests)
 	$(call build,tests)
 
-# The demo alone, with only what watching it needs.
+# The demo, and the watch mode that plays in its place where the display cannot give it 16 samples
+# (most displays): brelvik-preview, built beside it with only what the two need. RUN_OPTIONS passes
+# the launcher's options on, for instance RUN_OPTIONS=--demo-only.
 run:
 	$(call need_display,the demo)
-	@bash scripts/install-deps.sh run
-	$(call configure,demo)
+	@bash scripts/install-deps.sh capture
+	$(call configure,tools)
 	$(call build,demo)
-	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik
+	$(call build,preview)
+	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik $(RUN_OPTIONS)
 
 # The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture

@@ -61,7 +61,7 @@ else
 fi
 cp "$build/windows/brelvik-${version}-windows-x86_64.zip" "$dist/brelvik-${version}-windows-x86_64.zip"
 
-# At the zip's top, brelvik.html (the page in one file, for a double-click) and the licence; beside
+# At the zip's top, a README, brelvik.html (the page in one file, for a double-click) and the licence; beside
 # them the page's static folder, in a folder of its own name, for any web server.
 web_zip="$build/web-zip"
 mkdir -p "$web_zip"
@@ -76,7 +76,8 @@ else
   mv "$build/web" "$web_zip/brelvik-${version}-web"
 fi
 cp "$web_zip/brelvik-${version}-web/brelvik.html" LICENSE "$web_zip/"
-(cd "$web_zip" && zip -q -X -r "../../$dist/brelvik-${version}-web.zip" brelvik.html LICENSE "brelvik-${version}-web")
+sed "s/@BRELVIK_VERSION@/${version}/g" packaging/web/README.txt >"$web_zip/README.txt"
+(cd "$web_zip" && zip -q -X -r "../../$dist/brelvik-${version}-web.zip" README.txt brelvik.html LICENSE "brelvik-${version}-web")
 
 # The whole demo at 1080p60, as make video makes it; run where the shaders are.
 span=()

@@ -12,8 +12,13 @@ constexpr std::size_t longest_report = 3000;
 
 }  // namespace
 
+bool plays_the_watch_instead(const FailureFacts& facts) {
+    return facts.status != 0 && facts.fewer_samples && !facts.demo_only;
+}
+
 std::optional<FailureDialog> failure_dialog(const FailureFacts& facts) {
-    if (!facts.from_menu || facts.status == 0) return std::nullopt;
+    if (!facts.from_menu || facts.status == 0 || plays_the_watch_instead(facts))
+        return std::nullopt;
     FailureDialog dialog;
     dialog.message = facts.report;
     if (dialog.message.size() > longest_report) {

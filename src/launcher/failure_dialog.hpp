@@ -15,7 +15,12 @@ struct FailureFacts {
     std::string report;          // what the demo wrote to standard error
     bool fewer_samples = false;  // the display offers fewer samples than the demo's format needs
     Origin origin = Origin::checkout;
+    bool demo_only = false;
 };
+
+// Where the display lacks the samples, the watch mode plays in the demo's place, from a terminal
+// and from the menu alike, unless the demo alone was asked for.
+bool plays_the_watch_instead(const FailureFacts& facts);
 
 struct FailureDialog {
     std::string message;
@@ -24,8 +29,9 @@ struct FailureDialog {
     bool operator==(const FailureDialog&) const = default;
 };
 
-// Nothing after a run that ended well, or where a terminal shows the report; otherwise the report,
-// cut short where it is long, and on fewer samples the package's watch mode to start instead.
+// Nothing after a run that ended well, where a terminal shows the report, or where the watch mode
+// plays instead; otherwise the report, cut short where it is long, and on fewer samples (with
+// --demo-only) the package's watch mode to start instead.
 std::optional<FailureDialog> failure_dialog(const FailureFacts& facts);
 
 // Shows the dialog, titled "Brelvik", and waits for it; whether the viewer chose the watch mode.

@@ -24,4 +24,15 @@ std::string fewer_samples_advice(Origin origin) {
            "with any player (needs ffmpeg)\n";
 }
 
+const std::string watch_instead_line =
+    "This display can't show the demo at full quality (it offers fewer than 16 samples per "
+    "pixel), so brelvik-preview --watch plays it instead.\n";
+
+std::string watch_program(Origin origin, const std::string& demo) {
+    if (origin == Origin::package) return "brelvik-preview";
+    const std::size_t slash = demo.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : demo.substr(0, slash)) +
+           "/brelvik-preview";
+}
+
 }  // namespace brelvik::launcher

@@ -13,6 +13,7 @@ struct LaunchOptions {
     Origin origin = Origin::checkout;
     std::string demo;        // the demo's program
     bool from_menu = false;  // no terminal shows standard error: a failure is also a dialog
+    bool demo_only = false;  // a display without the samples is a failure, not the watch mode
 };
 struct LaunchHelpRequested {};
 struct LaunchVersionRequested {};
@@ -27,8 +28,8 @@ struct LaunchMisuse {
 using ParsedLaunch = std::variant<LaunchOptions, LaunchHelpRequested, LaunchVersionRequested,
                                   LaunchOptionsError, LaunchMisuse>;
 
-// brelvik-launch checkout|package DEMO [--from-menu | --help | --version]: the last ones are what
-// the viewer gave the brelvik command.
+// brelvik-launch checkout|package DEMO [--from-menu | --demo-only | --help | --version]: the last
+// ones are what the viewer gave the brelvik command.
 ParsedLaunch parse_launch(const std::vector<std::string>& arguments);
 
 // What brelvik --help prints.

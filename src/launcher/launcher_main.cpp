@@ -1,6 +1,6 @@
 // brelvik-launch: starts the demo for the brelvik command and make run, passes its words on as they
-// are, and tells the viewer what to do when it cannot start: after its diagnostic where the display
-// lacks the samples, and in a dialog where no terminal shows them.
+// are, plays the watch mode in its place where the display lacks the samples, and tells the viewer
+// of any other failure in a dialog where no terminal shows the demo's words.
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,14 +35,17 @@ bool display_lacks_the_samples() {
     }
 }
 
-int start_watch_mode(int demo_status) {
-    char* const arguments[] = {const_cast<char*>("brelvik-preview"), const_cast<char*>("--watch"),
+// Replaces the launcher; where it cannot, says why (in a box too from the menu) and ends with the
+// demo's status.
+int start_watch_mode(const std::string& program, bool from_menu, int demo_status) {
+    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--watch"),
                                nullptr};
     ::execvp(arguments[0], arguments);
     const std::string failure =
-        std::string("brelvik: cannot start brelvik-preview --watch: ") + std::strerror(errno);
+        "brelvik: cannot start " + program + " --watch: " + std::strerror(errno);
     std::cerr << failure << std::endl;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brelvik", failure.c_str(), nullptr);
+    if (from_menu)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brelvik", failure.c_str(), nullptr);
     return demo_status;
 }
 
@@ -75,11 +78,17 @@ int main(int argc, char** argv) {
     facts.status = end.status;
     facts.report = end.report;
     facts.origin = options.origin;
+    facts.demo_only = options.demo_only;
     // A demo ended by a signal was asked to end; one that could not be started said why.
     facts.fewer_samples = end.status < 128 && end.status != 127 && display_lacks_the_samples();
+    const std::string watch = watch_program(options.origin, options.demo);
+    if (plays_the_watch_instead(facts)) {
+        std::cerr << watch_instead_line << std::flush;
+        return start_watch_mode(watch, options.from_menu, end.status);
+    }
     if (facts.fewer_samples) std::cerr << fewer_samples_advice(options.origin) << std::flush;
     if (const auto dialog = failure_dialog(facts)) {
-        if (ask_in_dialog(*dialog)) return start_watch_mode(end.status);
+        if (ask_in_dialog(*dialog)) return start_watch_mode(watch, options.from_menu, end.status);
     }
     return end.status;
 }

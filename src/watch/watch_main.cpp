@@ -8,6 +8,7 @@
 #include "gl/player_functions.hpp"
 #include "timeline.hpp"
 #include "watch/watch_player.hpp"
+#include "win32/parent_console.hpp"
 #include "win32/platform.hpp"
 
 namespace {
@@ -47,6 +48,7 @@ void run_watch() {
 }  // namespace
 
 int main() {
+    brelvik::win32::take_parent_console();
     brelvik::install_fatal_terminate_handler();
     try {
         run_watch();

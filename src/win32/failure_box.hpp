@@ -1,4 +1,4 @@
-// The fatal report in a message box, for a program started where no one reads its console.
+// The fatal report in a dialog, for a program started where no one reads its console.
 #pragma once
 
 #include <exception>
@@ -6,9 +6,11 @@
 
 namespace brelvik::win32 {
 
-// Called by main after the report is written and everything is released: where the console was
-// made for this program alone, shows the report in a box titled "Brelvik", waits for it, and on Yes
-// starts brelvik-watch.exe from the program's folder. From a prompt it does nothing.
+// Called by main after the report is written and everything is released: where nobody reads the
+// standard error (a console made for this program alone, or none at all), shows what went wrong in
+// a task dialog titled "Brelvik" (a plain box with the same words where there is none), waits for
+// it, and on its command button starts brelvik-watch.exe from the program's folder. From a prompt
+// it does nothing.
 void show_failure_box(const std::exception& error, const std::string& report);
 
 }  // namespace brelvik::win32

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/failure_dialog.hpp"
+#include "launcher/launch_advice.hpp"
 #include "launcher/launch_options.hpp"
 
 namespace brelvik::launcher {
@@ -15,7 +16,11 @@ TEST(LaunchOptions, TheViewersOptionsAfterTheLaunchersOwn) {
     EXPECT_EQ(plain.origin, Origin::package);
     EXPECT_EQ(plain.demo, "/usr/lib/brelvik/brelvik");
     EXPECT_FALSE(plain.from_menu);
+    EXPECT_FALSE(plain.demo_only);
     EXPECT_TRUE(options({"checkout", "./build/brelvik", "--from-menu"}).from_menu);
+    const LaunchOptions both = options({"package", "d", "--demo-only", "--from-menu"});
+    EXPECT_TRUE(both.demo_only);
+    EXPECT_TRUE(both.from_menu);
     EXPECT_EQ(options({"checkout", "./build/brelvik"}).origin, Origin::checkout);
 
     for (const auto& asked : {std::vector<std::string>{"package", "d", "--version"},
@@ -46,13 +51,60 @@ TEST(FailureDialog, OnlyForAFailureThatNoTerminalShows) {
     facts.report = samples_report;
     facts.fewer_samples = true;
     facts.origin = Origin::package;
+    facts.demo_only = true;
     EXPECT_EQ(failure_dialog(facts), std::nullopt) << "from a terminal";
     facts.from_menu = true;
     facts.status = 0;
     EXPECT_EQ(failure_dialog(facts), std::nullopt) << "a run that ended well";
 }
 
-TEST(FailureDialog, SaysWhatTheDemoSaidAndOffersThePackagesWatchModeOnFewerSamples) {
+TEST(FailureDialog, TheWatchModePlaysInsteadWhereTheDisplayLacksTheSamplesUnlessTheDemoAlone) {
+    struct Case {
+        const char* name;
+        int status;
+        bool fewer_samples;
+        bool demo_only;
+        bool from_menu;
+        bool watch;
+    };
+    const Case cases[] = {
+        {"fewer samples, from a terminal", 1, true, false, false, true},
+        {"fewer samples, from the menu", 1, true, false, true, true},
+        {"fewer samples, the demo alone", 1, true, true, false, false},
+        {"fewer samples, the demo alone from the menu", 1, true, true, true, false},
+        {"another failure", 1, false, false, true, false},
+        {"a run that ended well", 0, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        FailureFacts facts;
+        facts.status = c.status;
+        facts.report = samples_report;
+        facts.fewer_samples = c.fewer_samples;
+        facts.demo_only = c.demo_only;
+        facts.from_menu = c.from_menu;
+        for (const Origin origin : {Origin::package, Origin::checkout}) {
+            facts.origin = origin;
+            EXPECT_EQ(plays_the_watch_instead(facts), c.watch) << c.name;
+            // The menu's dialog never stands in the way of the watch mode.
+            if (c.watch) {
+                EXPECT_EQ(failure_dialog(facts), std::nullopt) << c.name;
+            } else if (c.from_menu && c.status != 0) {
+                EXPECT_NE(failure_dialog(facts), std::nullopt) << c.name << ": every other failure";
+            }
+        }
+    }
+}
+
+TEST(LaunchAdvice, TheWatchModeIsThePackagesOnThePathOrTheCheckoutsBesideItsDemo) {
+    EXPECT_EQ(watch_program(Origin::package, "/usr/lib/brelvik/brelvik"), "brelvik-preview");
+    EXPECT_EQ(watch_program(Origin::checkout, "./build/brelvik"), "./build/brelvik-preview");
+    EXPECT_EQ(watch_program(Origin::checkout, "/src/brelvik/build/brelvik"),
+              "/src/brelvik/build/brelvik-preview");
+    EXPECT_EQ(watch_program(Origin::checkout, "brelvik"), "./brelvik-preview");
+    EXPECT_EQ(watch_instead_line.find('\n'), watch_instead_line.size() - 1) << "one line";
+}
+
+TEST(FailureDialog, WithTheDemoAloneSaysWhatTheDemoSaidAndOffersThePackagesWatchMode) {
     const std::string watch =
         "\n\nThis display offers fewer than 16 samples per pixel. brelvik-preview --watch shows "
         "the "
@@ -98,6 +150,7 @@ TEST(FailureDialog, SaysWhatTheDemoSaidAndOffersThePackagesWatchModeOnFewerSampl
         facts.report = c.report;
         facts.fewer_samples = c.fewer_samples;
         facts.origin = c.origin;
+        facts.demo_only = true;
         EXPECT_EQ(failure_dialog(facts), std::optional<FailureDialog>(c.dialog)) << c.name;
     }
 }

@@ -104,37 +104,6 @@ TEST_F(DemoProgramTest, WithoutASixteenSampleFormatItFailsAtOnceWithAClearDiagno
     EXPECT_FALSE(window_shown());
 }
 
-TEST_F(DemoProgramTest, MakeRunSaysHowToWatchWhereTheDisplayCannotShowTheDemo) {
-    testing::ChildProcess run(
-        {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", BRELVIK_BINARY},
-        {{"DISPLAY", session_->display()}, {"SDL_VIDEODRIVER", "x11"}}, scratch_.path().string());
-    const auto status = run.wait_for_exit(60s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 1) << "the demo's own status";
-    const std::string output = run.output();
-    const auto fatal = output.find("brelvik: fatal error: cannot create the window");
-    const auto hint = output.find("make watch");
-    const auto web = output.find("make web");
-    const auto video = output.find("make video");
-    ASSERT_NE(fatal, std::string::npos) << output;
-    ASSERT_NE(hint, std::string::npos) << output;
-    ASSERT_NE(web, std::string::npos) << output;
-    ASSERT_NE(video, std::string::npos) << output;
-    EXPECT_LT(fatal, hint) << "the hint comes after the demo's own line";
-    EXPECT_LT(hint, video) << "watching live comes first";
-    EXPECT_LT(web, video) << "the browser, beside the video";
-    EXPECT_NE(output.find("brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4"),
-              std::string::npos)
-        << output;
-
-    // Where the demo runs, the script adds nothing and passes the status on.
-    testing::ChildProcess ended(
-        {"bash", std::string(BRELVIK_SOURCE_DIR) + "/scripts/run-demo.sh", "false"}, {},
-        scratch_.path().string());
-    EXPECT_EQ(ended.wait_for_exit(testing::ending_bound), 1);
-    EXPECT_EQ(ended.output(), "");
-}
-
 TEST(DemoMonitorLayouts, TheFullscreenWindowCoversThePrimaryMonitorExactly) {
     struct Layout {
         const char* name;

@@ -1,5 +1,6 @@
-// Prints what a message box titled "Brelvik" says, as Windows's own window calls read it: its
-// text, then each button's, one per line, in UTF-8. Status 1 when no such box is shown.
+// Prints what a box titled "Brelvik" (a message box or a task dialog) says, as Windows's own window
+// calls read it: its texts, then each button's, one per line, in UTF-8. Status 1 when no such box
+// is shown. With --details it first presses the task dialog's Details, which shows the report.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -45,13 +46,24 @@ BOOL CALLBACK take_control(HWND control, LPARAM parameter) {
     return TRUE;
 }
 
+BOOL CALLBACK press_details(HWND control, LPARAM) {
+    wchar_t text[32] = {};
+    GetWindowTextW(control, text, 32);
+    if (std::wstring(text) != L"Details") return TRUE;
+    SendMessageW(control, BM_CLICK, 0, 0);
+    return FALSE;
+}
+
 }  // namespace
 
-int main() {
-    // The class of dialog boxes, message boxes among them.
+int main(int argc, char** argv) {
+    // The class of dialog boxes, message boxes and task dialogs among them.
     HWND box = FindWindowW(L"#32770", L"Brelvik");
     // Shown only when set up: before that its template's buttons are all still there.
     if (box == nullptr || !IsWindowVisible(box)) return 1;
+    if (argc > 1 && std::string(argv[1]) == "--details") {
+        EnumChildWindows(box, &press_details, 0);
+    }
     Controls controls;
     EnumChildWindows(box, &take_control, reinterpret_cast<LPARAM>(&controls));
     for (const std::string& text : controls.texts) std::printf("text: %s\n", text.c_str());

@@ -87,33 +87,52 @@ const std::string samples_report =
     "samples per pixel (at most 4) (wglChoosePixelFormatARB found none)\n"
     "This display cannot show the demo live ...\n";
 
-TEST(FailureNotice, FromAPromptOrWithoutAWindowsConsoleNothingIsShown) {
-    for (const unsigned long processes : {0ul, 2ul, 3ul}) {
+TEST(FailureNotice, WhereSomeoneReadsTheStandardErrorNothingIsShown) {
+    struct Case {
+        const char* name;
+        unsigned long processes;
+        bool has_standard_error;
+    };
+    const Case cases[] = {
+        {"a prompt's console", 2, true},
+        {"a prompt's console, shared with more", 3, true},
+        {"no Windows console, a file or a pipe", 0, true},
+    };
+    for (const Case& c : cases) {
         FailureFacts facts;
-        facts.console_processes = processes;
+        facts.console_processes = c.processes;
+        facts.has_standard_error = c.has_standard_error;
         facts.report = samples_report;
         facts.missing_sample_format = true;
         facts.watch_program_beside = true;
-        EXPECT_EQ(failure_notice(facts), std::nullopt) << processes << " processes";
+        EXPECT_EQ(failure_notice(facts), std::nullopt) << c.name;
         facts.shaders_beside_program = false;
-        EXPECT_EQ(failure_notice(facts), std::nullopt) << processes << " processes";
+        EXPECT_EQ(failure_notice(facts), std::nullopt) << c.name;
     }
 }
 
-TEST(FailureNotice, InAConsoleOfItsOwnTheReportIsShownWithWhatToDo) {
-    const std::string unpack =
-        "\n\nThe folder src\\tavolune\\shaders is not beside this program. Unpack the whole zip "
-        "into a folder first, then start the program from that folder.";
-    const std::string watch =
-        "\n\nThis display offers fewer than 16 samples per pixel. Start brelvik-watch.exe instead? "
-        "It shows the same picture live at the samples the display offers.";
+TEST(FailureNotice, WhereNobodyReadsItThePlainWordsLeadAndTheReportIsTheDetails) {
     const std::string trimmed = samples_report.substr(0, samples_report.size() - 1);
     const std::string shader_report =
         "brelvik: fatal error: Error loading file: ./src/tavolune/shaders/tav-fractals.frag\n"
         "Error: No such file or directory (os error 2)\n";
     const std::string shader_trimmed = shader_report.substr(0, shader_report.size() - 1);
+    const std::string unpack =
+        "The program was started without the folder src\\tavolune\\shaders beside it, as happens "
+        "when it is opened from inside the zip. Unpack the whole zip into a folder, then start the "
+        "program from that folder.";
+    const std::string driver = "This graphics driver can't show the demo at full quality";
+    const std::string watch =
+        "It offers fewer than the 16 samples per pixel that brelvik.exe draws with. "
+        "brelvik-watch.exe, beside it, plays the same demo at the samples it offers.";
+    const std::string no_watch =
+        "It offers fewer than the 16 samples per pixel that brelvik.exe draws with. The zip's "
+        "brelvik-watch.exe, the browser edition or the release's video show the same demo on this "
+        "machine.";
     struct Case {
         const char* name;
+        unsigned long processes;
+        bool has_standard_error;
         std::string report;
         bool missing_sample_format;
         bool shaders_beside;
@@ -122,45 +141,75 @@ TEST(FailureNotice, InAConsoleOfItsOwnTheReportIsShownWithWhatToDo) {
     };
     const Case cases[] = {
         {"16 samples missing, the watch program beside",
+         1,
+         true,
          samples_report,
          true,
          true,
          true,
-         {trimmed + watch, true}},
+         {driver, watch, trimmed, true}},
         {"16 samples missing, no watch program to start",
+         1,
+         true,
          samples_report,
          true,
          true,
          false,
-         {trimmed, false}},
+         {driver, no_watch, trimmed, false}},
         {"started from inside the zip: unpack first, whatever failed",
+         1,
+         true,
          samples_report,
          true,
          false,
          true,
-         {trimmed + unpack, false}},
+         {"Unpack the whole zip first", unpack, trimmed, false}},
         {"the shaders missing beside the program",
+         1,
+         true,
          shader_report,
          false,
          false,
          false,
-         {shader_trimmed + unpack, false}},
+         {"Unpack the whole zip first", unpack, shader_trimmed, false}},
         {"a failure of its own, the folder whole",
+         1,
+         true,
          shader_report,
          false,
          true,
          true,
-         {shader_trimmed, false}},
+         {"The demo stopped with an error", "The details say what went wrong.", shader_trimmed,
+          false}},
+        {"a GUI program started from Explorer: no console and no standard error",
+         0,
+         false,
+         samples_report,
+         true,
+         true,
+         true,
+         {driver, watch, trimmed, true}},
     };
     for (const Case& c : cases) {
         FailureFacts facts;
-        facts.console_processes = 1;
+        facts.console_processes = c.processes;
+        facts.has_standard_error = c.has_standard_error;
         facts.report = c.report;
         facts.missing_sample_format = c.missing_sample_format;
         facts.shaders_beside_program = c.shaders_beside;
         facts.watch_program_beside = c.watch_beside;
         EXPECT_EQ(failure_notice(facts), std::optional<FailureNotice>(c.notice)) << c.name;
     }
+}
+
+TEST(FailureNotice, ThePlainBoxSaysTheSameWordsInTheSameOrder) {
+    const FailureNotice asking{"Instruction", "Content.", "brelvik: fatal error: x", true};
+    EXPECT_EQ(asking.plain_text(),
+              "Instruction\n\nContent.\n\nWatch it with brelvik-watch.exe now? The same 30 "
+              "seconds, live and fullscreen, drawn at the samples this driver offers.\n\n"
+              "Details:\nbrelvik: fatal error: x");
+    const FailureNotice telling{"Unpack the whole zip first", "Content.", "", false};
+    EXPECT_EQ(telling.plain_text(), "Unpack the whole zip first\n\nContent.");
 }
 
 }  // namespace

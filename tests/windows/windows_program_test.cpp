@@ -445,11 +445,17 @@ protected:
     // program is titled with the program's path.
     bool box_shown() const { return session_->run("wmctrl -l | grep -q ' Brelvik$'").status == 0; }
     // The box's text and buttons, as a Windows program reads them; empty while none is shown.
-    std::string box_text() const {
+    // With the details, the task dialog's Details is pressed first.
+    std::string box_text(bool with_details = false) const {
         const testing::CommandResult read =
             session_->run(std::string("'") + BRELVIK_WINE_RUN + "' '" + BRELVIK_WINE_PREFIX +
-                          "' '" + BRELVIK_BOX_TEXT + "'");
+                          "' '" + BRELVIK_BOX_TEXT + "'" + (with_details ? " --details" : ""));
         return read.status == 0 ? unix_lines(read.output) : "";
+    }
+    // Wine makes a console for a program of the console subsystem started on its own, a window
+    // named by the program's path.
+    bool console_shown(const std::filesystem::path& program) const {
+        return session_->run("wmctrl -l | grep -qiF '" + windows_path(program) + "'").status == 0;
     }
     std::string shown_box_text() const {
         std::string text;
@@ -463,24 +469,43 @@ protected:
     testing::TemporaryDirectory bare_{"unpacked-without-shaders"};
 };
 
-// The report of a failure, as standard error has it, shown in the box: the report, then what the
-// box adds, then its buttons.
-std::string box_of(const std::string& report, const std::string& added,
-                   const std::vector<std::string>& buttons) {
-    std::string text = "text: " + report.substr(0, report.size() - 1) + added + "\n";
+// A task dialog as the window calls read it: its main instruction and its words, then its buttons.
+std::string dialog_of(const std::string& instruction, const std::string& content,
+                      const std::vector<std::string>& buttons) {
+    std::string text = "text: " + instruction + "\ntext: " + content + "\n";
     for (const std::string& button : buttons) text += "button: " + button + "\n";
     return text;
 }
 
-TEST_F(FailureBoxTest, InAConsoleOfItsOwnTheReportIsShownInABoxThatWaitsToBeClosed) {
+const std::string driver_instruction = "This graphics driver can't show the demo at full quality";
+const std::string watch_command =
+    "Watch it with brelvik-watch.exe\n"
+    "The same 30 seconds, live and fullscreen, drawn at the samples this driver offers";
+const std::string shaders_report =
+    "brelvik: fatal error: Error loading file: ./src/tavolune/shaders/tav-fractals.frag\n"
+    "Error: No such file or directory (os error 2)\n";
+
+TEST_F(FailureBoxTest, InAConsoleOfItsOwnATaskDialogSaysItInPlainWordsWithTheReportAsDetails) {
     const std::filesystem::path folder = unpack(true);
     auto demo = start_in(folder, Console::its_own, false);
-    EXPECT_EQ(shown_box_text(), box_of(samples_report, "", {"OK"})) << demo->output();
+    EXPECT_EQ(shown_box_text(),
+              dialog_of(driver_instruction,
+                        "It offers fewer than the 16 samples per pixel that brelvik.exe draws "
+                        "with. The zip's brelvik-watch.exe, the browser edition or the release's "
+                        "video show the same demo on this machine.",
+                        {"Details", "&Close"}))
+        << demo->output();
+    // The console that Wine made for it holds the same report: the dialog stands alone.
+    EXPECT_FALSE(console_shown(folder / "brelvik.exe")) << session_->run("wmctrl -l").output;
+    const std::string detailed = box_text(true);
+    EXPECT_NE(detailed.find("text: " + samples_report.substr(0, samples_report.size() - 1) + "\n"),
+              std::string::npos)
+        << detailed;
     std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(demo->running()) << "the box waits for the viewer";
+    EXPECT_TRUE(demo->running()) << "the dialog waits for the viewer";
     ASSERT_EQ(session_->run("wmctrl -F -c Brelvik").status, 0);
     const auto status = demo->wait_for_exit(testing::ending_bound);
-    ASSERT_TRUE(status.has_value()) << "still running after its box was closed";
+    ASSERT_TRUE(status.has_value()) << "still running after its dialog was closed";
     EXPECT_EQ(*status, 1);
     EXPECT_TRUE(eventually([&] { return !box_shown(); }, 10s));
 }
@@ -505,30 +530,32 @@ TEST_F(FailureBoxTest, FromAPromptTheSameFailureShowsNoBox) {
     EXPECT_FALSE(std::filesystem::exists(folder / "watch-started.txt"));
 }
 
-TEST_F(FailureBoxTest, OnFewerSamplesYesStartsTheWatchProgramBesideItAndNoEndsWithout) {
+TEST_F(FailureBoxTest, OnFewerSamplesTheCommandStartsTheWatchProgramBesideItAndCloseEndsWithout) {
     const std::filesystem::path folder = unpack(true);
     put_watch_standin(folder);
-    const std::string question =
-        "\n\nThis display offers fewer than 16 samples per pixel. Start brelvik-watch.exe "
-        "instead? It shows the same picture live at the samples the display offers.";
     const std::filesystem::path marker = folder / "watch-started.txt";
     {
         auto demo = start_in(folder, Console::its_own, false);
-        EXPECT_EQ(shown_box_text(), box_of(samples_report, question, {"&Yes", "&No"}));
-        press_in_box("n");
+        EXPECT_EQ(shown_box_text(),
+                  dialog_of(driver_instruction,
+                            "It offers fewer than the 16 samples per pixel that brelvik.exe draws "
+                            "with. brelvik-watch.exe, beside it, plays the same demo at the "
+                            "samples it offers.",
+                            {watch_command, "Details", "&Close"}));
+        press_in_box("alt+c");  // Close, by its mnemonic
         const auto status = demo->wait_for_exit(testing::ending_bound);
-        ASSERT_TRUE(status.has_value()) << "still running after No";
+        ASSERT_TRUE(status.has_value()) << "still running after Close";
         EXPECT_EQ(*status, 1);
         std::this_thread::sleep_for(2s);
-        EXPECT_FALSE(std::filesystem::exists(marker)) << "No started the watch program";
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "Close started the watch program";
     }
     ASSERT_TRUE(eventually([&] { return !box_shown(); }, 20s));
     {
         auto demo = start_in(folder, Console::its_own, false);
         EXPECT_FALSE(shown_box_text().empty());
-        press_in_box("Return");  // Yes is the box's first button
+        press_in_box("Return");  // the command button is the dialog's default
         const auto status = demo->wait_for_exit(testing::ending_bound);
-        ASSERT_TRUE(status.has_value()) << "still running after Yes";
+        ASSERT_TRUE(status.has_value()) << "still running after the command button";
         EXPECT_EQ(*status, 1);
         EXPECT_TRUE(eventually([&] { return std::filesystem::exists(marker); }, 20s));
         EXPECT_EQ(testing::read_file(marker), "started in " + windows_path(folder) + "\n")
@@ -536,24 +563,105 @@ TEST_F(FailureBoxTest, OnFewerSamplesYesStartsTheWatchProgramBesideItAndNoEndsWi
     }
 }
 
-TEST_F(FailureBoxTest, StartedWithoutItsShaderFolderTheBoxSaysToUnpackTheWholeZipFirst) {
+// brelvik.exe started by its full path from another folder, as a shortcut may: the watch program
+// that its dialog starts plays from brelvik.exe's folder, where its shaders are.
+TEST_F(FailureBoxTest, StartedFromAnotherFolderTheCommandPlaysTheRealWatchProgramWithItsShaders) {
+    const std::filesystem::path folder = unpack(true);
+    std::filesystem::copy_file(BRELVIK_WINDOWS_WATCH, folder / "brelvik-watch.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    DemoLaunch launch;
+    launch.with_standin = false;
+    // start sets the program's working directory to its own folder, unless told another.
+    launch.prefix = {
+        BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX, "start", "/wait", "/d", windows_path(bare_.path()),
+        "/unix"};
+    launch.binary = (folder / "brelvik.exe").string();
+    // Only watching: the demo's 16 samples are refused on the driver's 4; the watch's frames are
+    // noted.
+    launch.environment = {{"LD_LIBRARY_PATH", BRELVIK_WINE_GL_FOLDER},
+                          {"BRELVIK_GL_STANDIN_WATCH_ONLY", "1"},
+                          {"BRELVIK_GL_STANDIN_LOG", standin_log_.string()},
+                          {"BRELVIK_GL_STANDIN_FRAMES", frames_log_.string()}};
+    auto demo = DemoSession(*session_).start(scratch_, launch, bare_.path());
+    EXPECT_NE(shown_box_text().find(watch_command), std::string::npos) << demo->output();
+    press_in_box("Return");
+    const auto status = demo->wait_for_exit(testing::ending_bound);
+    ASSERT_TRUE(status.has_value()) << "still running after the command button";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(
+        eventually([&] { return presented_frames(frames_log_).size() >= 10; }, window_bound))
+        << "the watch program drew nothing: " << session_->run("wmctrl -l").output;
+    EXPECT_FALSE(box_shown() && !box_text().empty())
+        << "the watch program failed: " << box_text(true);
+    ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+    EXPECT_TRUE(eventually([&] { return !this->demo().window_shown(); }, 20s));
+}
+
+TEST_F(FailureBoxTest, StartedWithoutItsShaderFolderTheDialogLeadsWithUnpackTheWholeZipFirst) {
     const std::filesystem::path folder = unpack(false);
     // With 16 samples served, the window is made and released before the shaders are missed.
     auto demo = start_in(folder, Console::its_own, true);
     EXPECT_EQ(shown_box_text(),
-              box_of("brelvik: fatal error: Error loading file: "
-                     "./src/tavolune/shaders/tav-fractals.frag\n"
-                     "Error: No such file or directory (os error 2)\n",
-                     "\n\nThe folder src\\tavolune\\shaders is not beside this program. Unpack "
-                     "the whole zip into a folder first, then start the program from that folder.",
-                     {"OK"}))
+              dialog_of("Unpack the whole zip first",
+                        "The program was started without the folder src\\tavolune\\shaders beside "
+                        "it, as happens when it is opened from inside the zip. Unpack the whole "
+                        "zip into a folder, then start the program from that folder.",
+                        {"Details", "&Close"}))
         << demo->output();
+    const std::string detailed = box_text(true);
+    EXPECT_NE(detailed.find("text: " + shaders_report.substr(0, shaders_report.size() - 1) + "\n"),
+              std::string::npos)
+        << detailed;
     EXPECT_EQ(session_->run("wmctrl -l | grep -c ' Brelvik$'").output, "1\n")
-        << "the box alone: the demo's window is gone before it shows";
+        << "the dialog alone: the demo's window is gone before it shows";
     ASSERT_EQ(session_->run("wmctrl -F -c Brelvik").status, 0);
     const auto status = demo->wait_for_exit(testing::ending_bound);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
+}
+
+// brelvik-watch.exe is a program of the Windows subsystem: started on its own it has no console;
+// started from a prompt, its words reach the prompt.
+TEST_F(FailureBoxTest, TheWatchProgramOpensNoConsoleAndWritesToAPromptsConsole) {
+    const std::filesystem::path folder = unpack(true);
+    const std::filesystem::path watch = folder / "brelvik-watch.exe";
+    std::filesystem::copy_file(BRELVIK_WINDOWS_WATCH, watch,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        DemoLaunch launch;
+        launch.with_standin = false;
+        launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX, "start", "/wait", "/unix"};
+        launch.binary = watch.string();
+        launch.environment = {{"LD_LIBRARY_PATH", ""}};
+        auto started = DemoSession(*session_).start(scratch_, launch, folder);
+        ASSERT_TRUE(eventually([&] { return this->demo().window_shown(); }, window_bound))
+            << started->output();
+        EXPECT_FALSE(console_shown(watch)) << session_->run("wmctrl -l").output;
+        ASSERT_EQ(session_->run("wmctrl -c Brelvik").status, 0);
+        EXPECT_EQ(started->wait_for_exit(testing::ending_bound), std::optional<int>(0));
+    }
+    testing::write_file(scratch_.shader("tav-balls.frag"),
+                        "#version 330\nout vec4 c;\nvoid main() { c = ; }\n");
+    DemoLaunch launch;
+    launch.with_standin = false;
+    // A prompt on the Unix side's console: what it says there reaches the test (Wine passes on
+    // nothing of a console window that it made for a prompt).
+    launch.prefix = {BRELVIK_WINE_RUN, BRELVIK_WINE_PREFIX, "cmd", "/c"};
+    launch.binary = windows_path(watch);
+    launch.environment = {{"LD_LIBRARY_PATH", ""}};
+    auto prompt = DemoSession(*session_).start(scratch_, launch, folder);
+    bool box_seen = false;
+    eventually(
+        [&] {
+            box_seen = box_seen || !box_text().empty();
+            return !prompt->running();
+        },
+        window_bound);
+    ASSERT_FALSE(prompt->running()) << "a box or something else waits: " << prompt->output();
+    EXPECT_FALSE(box_seen);
+    const std::string said = unix_lines(prompt->output());
+    EXPECT_NE(said.find("brelvik: fatal error: "), std::string::npos) << said;
+    EXPECT_NE(said.find("tav-balls.frag"), std::string::npos) << said;
 }
 
 // The watch program's one whole run: its window, both scenes as the capture draws them, its own
