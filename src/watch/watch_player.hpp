@@ -8,7 +8,7 @@
 
 #include "demo_scenes.hpp"
 #include "drawing_size.hpp"
-#include "gl_toolkit/framebuffer.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -41,8 +41,8 @@ public:
         float elapsed = elapsed_ms(platform.now() - start);
         while (elapsed < demo_end_ms) {
             const DrawingSize size = drawing_size();
-            samples_.bind(size.width, size.height);
-            Shell<Platform> shell{platform, *this, size, costs ? &*costs : nullptr};
+            target_.bind_for_drawing(size);
+            Shell<Platform> shell{platform, *this, costs ? &*costs : nullptr};
             const auto begun = platform.now();
             if (costs) costs->drawing_begun(begun);
             elapsed = timeline_step(shell, start, scenes_.balls, scenes_.fractals, size);
@@ -52,7 +52,7 @@ public:
 
     // The size the next frame is drawn at.
     DrawingSize drawing_size() const { return sizes_ ? sizes_->size() : full_drawing_size; }
-    int samples() const { return samples_.samples(); }
+    int samples() const { return target_.samples(); }
 
 private:
     // What the timeline step needs, over the platform: its events as the timeline's, and the
@@ -61,7 +61,6 @@ private:
     struct Shell {
         Platform& platform;
         const WatchPlayer& player;
-        DrawingSize drawn;
         FrameCostSource* costs;
 
         auto now() const { return platform.now(); }
@@ -73,7 +72,7 @@ private:
         // for the vertical blank would make every frame last an interval.
         void present() {
             const auto window = platform.drawable_size();
-            player.show(drawn, window.width, window.height);
+            player.target_.present_letterboxed({window, player.window_has_one_sample_});
             if (costs != nullptr) costs->drawing_issued();
             const auto drawn_at = platform.now();
             platform.swap();
@@ -82,15 +81,8 @@ private:
         }
     };
 
-    // The drawn area, averaged to one sample, scaled into the window's default framebuffer with
-    // its shape kept, black bars beside it.
-    void show(DrawingSize drawn, int window_width, int window_height) const;
     DemoScenes scenes_;
-    gl_toolkit::Framebuffer samples_;
-    // Only for a multisampled framebuffer: a multisampled source can only be blitted at its own
-    // size, so its samples are averaged into this one first, which is then scaled.
-    std::optional<gl_toolkit::Framebuffer> picture_;
-    // The window's own framebuffer has one sample per pixel.
+    gl_toolkit::RenderTarget target_;
     bool window_has_one_sample_ = false;
     std::optional<DrawingSizeController> sizes_;
     FrameCostSource::Means means_;

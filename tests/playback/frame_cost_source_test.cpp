@@ -12,7 +12,7 @@
 
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "support/gl_context.hpp"
 #include "timeline.hpp"
 
@@ -46,8 +46,8 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     const DemoScenes scenes =
         build_demo_scenes(tavolune::ShaderFolder(std::filesystem::path(BRELVIK_SOURCE_DIR) /
                                                  "src/tavolune/shaders"));
-    offscreen::RenderTarget small(64, 36, 0);
-    offscreen::RenderTarget whole(frame_width, frame_height, offscreen::largest_sample_count());
+    gl_toolkit::RenderTarget small(64, 36, 0);
+    gl_toolkit::RenderTarget whole(frame_width, frame_height, gl_toolkit::largest_sample_count());
     struct Case {
         const char* what;
         double interval_ms;  // the display's

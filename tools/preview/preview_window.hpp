@@ -10,7 +10,7 @@
 
 #include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "preview/change_waker.hpp"
 #include "preview/input_translator.hpp"
 #include "preview/keys_overlay.hpp"
@@ -47,7 +47,7 @@ public:
             if (keys_shown_ && overlay_->wants_frame()) handler(PreviewCommand::repaint);
         }
         SDL_Event event;
-        const PixelRectangle picture = picture_in_window();
+        const gl_toolkit::PixelRectangle picture = picture_in_window();
         while (SDL_PollEvent(&event)) {
             if (keys_shown_ && overlay_->take(event)) {
                 handler(PreviewCommand::repaint);
@@ -73,16 +73,17 @@ public:
     // The picture (the area last drawn) scaled into the window with its shape kept, the keys
     // overlay over it while shown, then shown. The overlay is never in the picture itself, from
     // which the stills are taken.
-    void present(const offscreen::RenderTarget& picture, const KeysView& keys);
+    void present(const gl_toolkit::RenderTarget& picture, const KeysView& keys);
 
 private:
     // Where the picture lies, in the coordinates of the pointer's events.
-    PixelRectangle picture_in_window() const;
+    gl_toolkit::PixelRectangle picture_in_window() const;
 
     sdl::WindowContext surface_;
     std::string title_;
     int picture_width_ = 0;
     int picture_height_ = 0;
+    std::optional<bool> window_has_one_sample_;
     InputTranslator translator_;
     std::unique_ptr<ChangeWaker> waker_;
     // Released before the window's context, which it draws with.
