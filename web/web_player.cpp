@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "gl/gl_functions.hpp"
@@ -14,13 +15,16 @@ namespace brelvik::web {
 
 namespace {
 
-// What the page's drawing needs of the platform: the clock only. It has no close request (a viewer
-// closes the tab), and the browser presents the canvas when the animation frame returns.
+// The page as the players' platform: it has no close request (a viewer closes the tab), the
+// browser presents the canvas when the animation frame returns, and the page's title stays.
 struct PagePlatform {
+    DrawingSize canvas;
     PageClock::time_point now() const { return PageClock::now(); }
     template <typename Handler>
     void pump(Handler&&) {}
+    DrawingSize drawable_size() const { return canvas; }
     void present() {}
+    void set_title(const std::string&) {}
 };
 
 }  // namespace
@@ -135,7 +139,7 @@ bool WebPlayer::step(double frame_time_ms) {
         measure(frame_time_ms);
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         resize(size);
-        PagePlatform platform;
+        PagePlatform platform{size};
         const DemoScenes& drawn = *scenes_;
         if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);

@@ -12,6 +12,7 @@
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "tavolune/shader_folder.hpp"
+#include "platform/frame_platform.hpp"
 #include "timeline.hpp"
 #include "watch/watch_event.hpp"
 #include "watch/watch_title.hpp"
@@ -30,10 +31,7 @@ public:
 
     // Plays the demo's timeline once, from now, by its own step: its clock, its close rule (a
     // close request, Escape or Q) and its end after the first presented frame at 30 s or later.
-    // Platform gives now() (a steady clock), pump(handler of WindowEvent) that never waits,
-    // drawable_size() with width and height, swap(), and set_title(text), which a platform may
-    // ignore.
-    template <typename Platform>
+    template <FramePlatform Platform>
     void play(Platform& platform) {
         std::optional<FrameCostSource> costs;
         if (sizes_) costs.emplace(*sizes_, means_);
@@ -42,10 +40,18 @@ public:
         while (elapsed < demo_end_ms) {
             const DrawingSize size = drawing_size();
             target_.bind_for_drawing(size);
-            Shell<Platform> shell{platform, *this, costs ? &*costs : nullptr};
             const auto begun = platform.now();
             if (costs) costs->drawing_begun(begun);
-            elapsed = timeline_step(shell, start, scenes_.balls, scenes_.fractals, size);
+            elapsed = frame_elapsed_ms(platform, start, ends_watch);
+            draw_timeline_frame(elapsed, scenes_.balls, scenes_.fractals, size);
+            // The frame's cost is the drawing's and the scaling's, up to the swap: a swap that
+            // waits for the vertical blank would make every frame last an interval.
+            target_.present_letterboxed({platform.drawable_size(), window_has_one_sample_});
+            if (costs) costs->drawing_issued();
+            const auto drawn_at = platform.now();
+            platform.present();
+            const auto presented_at = platform.now();
+            if (costs) costs->frame_presented(drawn_at, presented_at);
             platform.set_title(watch_title(elapsed, size));
         }
     }
@@ -55,32 +61,6 @@ public:
     int samples() const { return target_.samples(); }
 
 private:
-    // What the timeline step needs, over the platform: its events as the timeline's, and the
-    // picture shown in the window.
-    template <typename Platform>
-    struct Shell {
-        Platform& platform;
-        const WatchPlayer& player;
-        FrameCostSource* costs;
-
-        auto now() const { return platform.now(); }
-        template <typename Handler>
-        void pump(Handler&& handler) {
-            platform.pump([&handler](WindowEvent event) { handler(timeline_event(event)); });
-        }
-        // The frame's cost is the drawing's and the scaling's, up to the swap: a swap that waits
-        // for the vertical blank would make every frame last an interval.
-        void present() {
-            const auto window = platform.drawable_size();
-            player.target_.present_letterboxed({window, player.window_has_one_sample_});
-            if (costs != nullptr) costs->drawing_issued();
-            const auto drawn_at = platform.now();
-            platform.swap();
-            const auto presented_at = platform.now();
-            if (costs != nullptr) costs->frame_presented(drawn_at, presented_at);
-        }
-    };
-
     DemoScenes scenes_;
     gl_toolkit::RenderTarget target_;
     bool window_has_one_sample_ = false;

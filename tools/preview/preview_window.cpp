@@ -9,13 +9,12 @@
 
 namespace brelvik::preview {
 
-PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen, bool watch)
+PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen)
     : surface_("Brelvik preview", width, height, sdl::shown_window_flags, sdl::plain_pixel_format),
-      translator_(watch) {
+      translator_() {
     surface_.make_current();
     surface_.pace_by_display();
-    if (fullscreen || watch) toggle_fullscreen();
-    if (watch) SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreen) toggle_fullscreen();
 }
 
 DrawingSize PreviewWindow::drawable_size() const {

@@ -24,11 +24,8 @@ namespace brelvik::preview {
 class PreviewWindow {
 public:
     // A client area of width by height, on the loop's display; fullscreen from the start when
-    // asked. The watch mode's window is fullscreen without the pointer, and only quitting acts in
-    // it.
-    // Throws a FatalError with SDL's reason on failure, leaving nothing behind.
-    PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false,
-                  bool watch = false);
+    // asked. Throws a FatalError with SDL's reason on failure, leaving nothing behind.
+    PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false);
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
@@ -67,9 +64,8 @@ public:
     void toggle_keys();
     bool keys_shown() const { return keys_shown_; }
     void set_title(const std::string& title);
-    // The size of the window's default framebuffer, and its presentation, for the watch mode.
+    // The size of the window's default framebuffer.
     DrawingSize drawable_size() const;
-    void swap() { surface_.present(); }
     // The picture (the area last drawn) scaled into the window with its shape kept, the keys
     // overlay over it while shown, then shown. The overlay is never in the picture itself, from
     // which the stills are taken.
