@@ -6,7 +6,7 @@
 
 #include "preview/input_translator.hpp"
 #include "gl_toolkit/letterbox.hpp"
-#include "preview/preview_keys.hpp"
+#include "preview/keyboard_map.hpp"
 #include "preview/preview_options.hpp"
 #include "support/sdl_events.hpp"
 
@@ -105,7 +105,7 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
         {SDLK_3, KMOD_NONE, std::nullopt},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(command_for_key(row.key, row.modifiers), row.command) << SDL_GetKeyName(row.key);
+        EXPECT_EQ(keyboard_command(row.key, row.modifiers), row.command) << SDL_GetKeyName(row.key);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "preview/preview_keys.hpp"
+#include "preview/keyboard_map.hpp"
 
 namespace brelvik::preview {
 
@@ -67,7 +67,7 @@ std::optional<PreviewInput> InputTranslator::translate_any(const SDL_Event& even
         case SDL_QUIT:
             return PreviewCommand::quit;
         case SDL_KEYDOWN:
-            if (auto command = command_for_key(event.key.keysym.sym, event.key.keysym.mod))
+            if (auto command = keyboard_command(event.key.keysym.sym, event.key.keysym.mod))
                 return *command;
             return std::nullopt;
         case SDL_WINDOWEVENT:
