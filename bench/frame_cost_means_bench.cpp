@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
     gl_toolkit::Framebuffer window(frame_width, frame_height, 0);
     const gl_toolkit::WindowFramebuffer shown{{frame_width, frame_height}, true, window.name()};
     std::printf("\nThe watch's frame apart from the scene (fence ms, medians of %d)\n", frames);
-    std::printf("| size | average of %d samples | shown in 1920 × 1080: average and scaling | "
-                "balls, %d samples | balls, 1 sample |\n|---|---|---|---|---|\n", samples, samples);
+    std::printf(
+        "| size | average of %d samples | shown in 1920 × 1080: average and scaling | "
+        "balls, %d samples | balls, 1 sample |\n|---|---|---|---|---|\n",
+        samples, samples);
     for (const DrawingSize size : {DrawingSize{1920, 1080}, DrawingSize{960, 540},
                                    DrawingSize{640, 360}, DrawingSize{480, 270}}) {
         const double resolve = fenced_ms([&](int) {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         surface.make_current();
         gl::load_player_tables(sdl::gl_resolver());
         gl_toolkit::RenderTarget picture(frame_width, frame_height,
-                                        gl_toolkit::largest_sample_count());
+                                         gl_toolkit::largest_sample_count());
         gl::api.glClear(GL_COLOR_BUFFER_BIT);
         preview::KeysOverlay overlay(surface.window());
         tavolune::FractalsKeys keys = tavolune::FractalsKeys::built_in();

@@ -19,8 +19,8 @@
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
-#include "offscreen/offscreen_context.hpp"
 #include "gl_toolkit/render_target.hpp"
+#include "offscreen/offscreen_context.hpp"
 #include "preview/preview_loop.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -120,7 +120,7 @@ fs::path enter_scratch_copy() {
 void measure_alone(const Case& test, const fs::path& path, const std::string& text,
                    Figures& figures) {
     const brelvik::gl_toolkit::RenderTarget target(brelvik::frame_width, brelvik::frame_height,
-                                                  brelvik::gl_toolkit::largest_sample_count());
+                                                   brelvik::gl_toolkit::largest_sample_count());
     write_whole(path, text);
     const auto started = Clock::now();
     auto built = brelvik::tavolune::try_build_scene_program(test.fragment_path);

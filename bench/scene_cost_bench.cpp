@@ -8,9 +8,9 @@
 
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "gl_toolkit/render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/scene_frame.hpp"

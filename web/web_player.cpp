@@ -47,13 +47,13 @@ void WebPlayer::start(DemoScenes scenes) {
     scenes_.emplace(std::move(scenes));
     // The GPU's own time where the browser offers timer queries.
     if (sizes_) {
-        const bool timer = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                                             "EXT_disjoint_timer_query_webgl2") ==
-                           EM_TRUE;
-        costs_.emplace(*sizes_,
-                       timer ? FrameCostSource::Means::gpu_timer
-                             : FrameCostSource::Means::animation_frames,
-                       true);
+        const bool timer =
+            emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                              "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
+        costs_.emplace(
+            *sizes_,
+            timer ? FrameCostSource::Means::gpu_timer : FrameCostSource::Means::animation_frames,
+            true);
     }
     if (request_.kind == PageRequest::Kind::play) {
         // Each program's code is made before the clock starts, not on the first frame of its

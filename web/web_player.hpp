@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "demo_scenes.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "playback/page_request.hpp"
-#include "demo_scenes.hpp"
 #include "web/page_clock.hpp"
 
 namespace brelvik::web {

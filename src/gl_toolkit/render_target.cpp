@@ -9,7 +9,6 @@
 
 namespace brelvik::gl_toolkit {
 
-
 RenderTarget::RenderTarget(int width, int height, int samples)
     : width_(width),
       height_(height),

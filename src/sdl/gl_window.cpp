@@ -4,8 +4,8 @@
 #include <string>
 
 #include "frame_size.hpp"
-#include "timeline.hpp"
 #include "sdl/sample_probe.hpp"
+#include "timeline.hpp"
 
 namespace brelvik::sdl {
 

@@ -57,9 +57,9 @@ Pixels flipped(const Pixels& top_first, DrawingSize size) {
     const std::size_t row = static_cast<std::size_t>(size.width) * 3;
     Pixels bottom_first(top_first.size());
     for (int y = 0; y < size.height; ++y) {
-        std::copy_n(top_first.begin() + static_cast<std::ptrdiff_t>(row * y), row,
-                    bottom_first.begin() +
-                        static_cast<std::ptrdiff_t>(row * (size.height - 1 - y)));
+        std::copy_n(
+            top_first.begin() + static_cast<std::ptrdiff_t>(row * y), row,
+            bottom_first.begin() + static_cast<std::ptrdiff_t>(row * (size.height - 1 - y)));
     }
     return bottom_first;
 }
@@ -103,25 +103,26 @@ int wrong_pixels(const Row& row, const Pixels& still, const Pixels& window) {
         for (int x = 0; x < row.window.width; ++x) {
             for (int channel = 0; channel < 3; ++channel) {
                 switch (row.shown) {
-                case Shown::still:
-                    check(x, y, channel, at(still, row.drawn.width, x, y, channel), 0);
-                    break;
-                case Shown::block_means: {
-                    int sum = 0;
-                    for (int dy = 0; dy < 2; ++dy) {
-                        for (int dx = 0; dx < 2; ++dx)
-                            sum += at(still, row.drawn.width, 2 * x + dx, 2 * y + dy, channel);
+                    case Shown::still:
+                        check(x, y, channel, at(still, row.drawn.width, x, y, channel), 0);
+                        break;
+                    case Shown::block_means: {
+                        int sum = 0;
+                        for (int dy = 0; dy < 2; ++dy) {
+                            for (int dx = 0; dx < 2; ++dx)
+                                sum += at(still, row.drawn.width, 2 * x + dx, 2 * y + dy, channel);
+                        }
+                        check(x, y, channel, (sum + 2) / 4, 1);
+                        break;
                     }
-                    check(x, y, channel, (sum + 2) / 4, 1);
-                    break;
-                }
-                case Shown::still_between_bars:
-                    if (y < bar || y >= bar + row.drawn.height) {
-                        check(x, y, channel, 0, 0);
-                    } else {
-                        check(x, y, channel, at(still, row.drawn.width, x, y - bar, channel), 0);
-                    }
-                    break;
+                    case Shown::still_between_bars:
+                        if (y < bar || y >= bar + row.drawn.height) {
+                            check(x, y, channel, 0, 0);
+                        } else {
+                            check(x, y, channel, at(still, row.drawn.width, x, y - bar, channel),
+                                  0);
+                        }
+                        break;
                 }
             }
         }
@@ -144,20 +145,28 @@ TEST_F(PresentLetterboxedTest, EachWindowShowsTheCapturesStillAsItsKindAndSizeSa
         // The shortcut straight from the target's samples is only for a window of one sample.
         {"the full size in a multisampled window of that size", full_drawing_size,
          full_drawing_size, 4, Shown::still},
-        {"the full size in a window of half its size", full_drawing_size, {960, 540}, 0,
+        {"the full size in a window of half its size",
+         full_drawing_size,
+         {960, 540},
+         0,
          Shown::block_means},
-        {"a frame drawn at half the size in a window of that size", {960, 540}, {960, 540}, 0,
+        {"a frame drawn at half the size in a window of that size",
+         {960, 540},
+         {960, 540},
+         0,
          Shown::still},
-        {"the full size in a taller window", full_drawing_size, {1920, 1200}, 0,
+        {"the full size in a taller window",
+         full_drawing_size,
+         {1920, 1200},
+         0,
          Shown::still_between_bars},
     };
     for (const Row& row : rows) {
         // A window of the row's own, hidden, with its context: its default framebuffer is the
         // row's.
         const sdl::PixelFormat format{.samples = row.window_samples};
-        const sdl::WindowContext window("brelvik-present-test", row.window.width,
-                                        row.window.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN,
-                                        format);
+        const sdl::WindowContext window("brelvik-present-test", row.window.width, row.window.height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, format);
         window.make_current();
         gl::load_player_tables(sdl::gl_resolver());
         const bool one_sample = default_framebuffer_has_one_sample();

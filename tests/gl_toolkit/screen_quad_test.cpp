@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gl/player_functions.hpp"
-#include "gl_toolkit/shader_program.hpp"
 #include "gl_toolkit/render_target.hpp"
+#include "gl_toolkit/shader_program.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/input_translator.hpp"
 #include "gl_toolkit/letterbox.hpp"
+#include "preview/input_translator.hpp"
 #include "preview/keyboard_map.hpp"
 #include "preview/preview_options.hpp"
 #include "support/sdl_events.hpp"

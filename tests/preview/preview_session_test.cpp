@@ -59,7 +59,7 @@ protected:
         float at_ms,
         const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in()) const {
         gl_toolkit::RenderTarget target(frame_width, frame_height,
-                                       gl_toolkit::largest_sample_count());
+                                        gl_toolkit::largest_sample_count());
         DemoScenes scenes = build_demo_scenes(folder_);
         scenes.fractals.set_keys(keys);
         // Drawn here as the frame one refresh earlier and then the still, apart from draw_still.
@@ -782,7 +782,7 @@ TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
     };
     const DemoScenes scenes = build_demo_scenes(folder_);
     const gl_toolkit::RenderTarget target(frame_width, frame_height,
-                                         gl_toolkit::largest_sample_count());
+                                          gl_toolkit::largest_sample_count());
     std::map<float, std::vector<std::uint8_t>> drawn;
     for (const float at : {5000.0f, 20000.0f}) {
         target.bind_for_drawing(half);

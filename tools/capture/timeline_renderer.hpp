@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
-#include "offscreen/offscreen_context.hpp"
 #include "gl_toolkit/render_target.hpp"
+#include "offscreen/offscreen_context.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 

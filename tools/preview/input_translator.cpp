@@ -61,8 +61,8 @@ std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
     }
 }
 
-std::optional<PreviewInput> InputTranslator::translate_any(const SDL_Event& event,
-                                                           const gl_toolkit::PixelRectangle& picture) {
+std::optional<PreviewInput> InputTranslator::translate_any(
+    const SDL_Event& event, const gl_toolkit::PixelRectangle& picture) {
     switch (event.type) {
         case SDL_QUIT:
             return PreviewCommand::quit;

@@ -19,7 +19,8 @@ public:
     // The input an event makes, with the picture's rectangle in the same coordinates as the
     // pointer's; nothing for an event that means nothing here. A press of the left button starts
     // nothing by itself: only moving with it held scrubs, so a click does nothing.
-    std::optional<PreviewInput> translate(const SDL_Event& event, const gl_toolkit::PixelRectangle& picture);
+    std::optional<PreviewInput> translate(const SDL_Event& event,
+                                          const gl_toolkit::PixelRectangle& picture);
     // Delete, undo and redo act on the keys overlay's edits, and only while it is shown.
     void set_keys_shown(bool shown) { keys_shown_ = shown; }
 

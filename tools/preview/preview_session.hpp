@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "keys_file/keys_editor.hpp"
 #include "gl_toolkit/render_target.hpp"
+#include "keys_file/keys_editor.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "preview/frame_meter.hpp"

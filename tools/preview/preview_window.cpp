@@ -54,7 +54,8 @@ gl_toolkit::PixelRectangle PreviewWindow::picture_in_window() const {
     int height = 0;
     SDL_GetWindowSize(surface_.window(), &width, &height);
     return gl_toolkit::fit_keeping_aspect(picture_width_ > 0 ? picture_width_ : frame_width,
-                              picture_height_ > 0 ? picture_height_ : frame_height, width, height);
+                                          picture_height_ > 0 ? picture_height_ : frame_height,
+                                          width, height);
 }
 
 gl::Resolver PreviewWindow::resolver() const { return sdl::gl_resolver(); }
