@@ -1,5 +1,6 @@
 # make run: install what watching needs, build the demo and its watch mode, play it.
 # make test: everything, then every test.
+# make check: the unit, GL and preview test programs of the built tests' tree, in under two minutes.
 # Each build folder's configuration is a preset of CMakePresets.json, named where it is used; the
 # folders below are the presets' own.
 BUILD_DIR := build
@@ -23,14 +24,6 @@ RELEASE_REUSE ?= 0
 WINDOWS_DIR := build-windows
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 300
-# LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so while one of
-# the driver's threads is alive or ending: with LP_NUM_THREADS=0 the software rasteriser draws on
-# the calling thread (the same pictures, bit for bit), and without its shader cache Mesa starts no
-# thread to write it.
-SANITIZER_ENVIRONMENT := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/leaks.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 # $(call configure,PRESET) configures the preset's folder, $(call build,PRESET) builds it. The demo,
 # the tools and the tests share build/: each preset states all of its options, so the folder holds
 # what the last command asked for, whatever was there before.
@@ -41,7 +34,7 @@ need_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error no display to show $(1
 
 .PHONY: all deps deps-capture deps-video build capture preview watch video web web-build web-test-deps run windows \
 	release release-check release-check-tools release-check-test release-root test-release test-release-run \
-	test test-build test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build \
+	test test-build test-plain test-checked test-fuzz test-plain-run test-checked-run test-fuzz-run checked-build check \
 	fuzz fuzz-build bench bench-plots golden clean
 
 all: build
@@ -170,13 +163,6 @@ test: deps
 	$(MAKE) --no-print-directory test-checked-run
 	$(MAKE) --no-print-directory test-fuzz-run
 
-# What the sanitized pass leaves out, by the tests' labels (tests/CMakeLists.txt): the two runs that
-# play the whole 30 seconds in real time (real_time), whose code is run under the sanitizers by the
-# shorter whole-program tests, and twice they would take a third of the sanitized run; the page in
-# the browser (browser) and the Windows edition under Wine (wine), where the sanitizers have nothing
-# to look at.
-UNSANITIZED_LABELS := ^(real_time|browser|wine)$$
-
 # Each pass alone, built first.
 test-plain: test-build web-build windows web-test-deps
 	$(MAKE) --no-print-directory test-plain-run
@@ -192,7 +178,14 @@ test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run
 
 test-plain-run:
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
+	ctest --preset tests -j $(TEST_JOBS)
+
+# The developer's fast loop: the unit, GL and preview test programs (CMakePresets.json's check),
+# after building what changed in the tests' tree.
+check:
+	@test -f $(BUILD_DIR)/CMakeCache.txt || $(call configure,tests)
+	$(call build,tests)
+	ctest --preset check -j $(TEST_JOBS)
 
 # A unity build: one source per target builds in little more than half the time, and the first
 # pass's build, file by file, already shows that every file compiles on its own.
@@ -200,9 +193,16 @@ checked-build: deps
 	$(call configure,sanitized)
 	$(call build,sanitized)
 
+# The sanitized pass leaves out, by the tests' labels (tests/CMakeLists.txt), the two runs that play
+# the whole 30 seconds in real time (real_time), whose code is run under the sanitizers by the
+# shorter whole-program tests, and twice they would take a third of the sanitized run; the page in
+# the browser (browser) and the Windows edition under Wine (wine), where the sanitizers have nothing
+# to look at. LeakSanitizer stops every thread to scan at exit, and now and then crashes doing so
+# while one of the driver's threads is alive or ending: with LP_NUM_THREADS=0 the software
+# rasteriser draws on the calling thread (the same pictures, bit for bit), and without its shader
+# cache Mesa starts no thread to write it. Both are CMakePresets.json's sanitized test preset.
 test-checked-run:
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(CHECKED_DIR) --output-on-failure -j $(TEST_JOBS) \
-		-LE '$(UNSANITIZED_LABELS)'
+	ctest --preset sanitized -j $(TEST_JOBS)
 
 # Benchmarks, never part of `make test`: this machine is shared and its timings are noisy.
 bench: build web-build web-test-deps

@@ -167,6 +167,8 @@ struct IdlePlatform {
     template <typename Handler>
     void pump(Handler&&) {}
     void present() {}
+    DrawingSize drawable_size() const { return full_drawing_size; }
+    void set_title(const std::string&) {}
 };
 
 void timeline_step(benchmark::State& state) {

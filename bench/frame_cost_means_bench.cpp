@@ -1,7 +1,8 @@
 // Whether the GPU's timer queries tell a frame's drawing cost: each frame of each scene at three
 // rungs, timed by a GL_TIME_ELAPSED query and by the clock up to a fence's signal, in one run; and
 // by the fence, the parts of a watch-mode frame that do not shrink with the drawing: the average
-// of the samples, the scaled blit to 1920 x 1080, and a small rung drawn with and without samples.
+// of the samples, its showing in a 1920 x 1080 window, and a small rung drawn with and without
+// samples.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,8 +12,8 @@
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
 #include "gl_toolkit/framebuffer.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/render_target.hpp"
 #include "timeline.hpp"
 
 // Run from the repository root: the scenes read their shader files there.
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     using namespace brelvik;
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     offscreen::CurrentOffscreenContext context;
-    offscreen::RenderTarget target(frame_width, frame_height, offscreen::largest_sample_count());
+    gl_toolkit::RenderTarget target(frame_width, frame_height, gl_toolkit::largest_sample_count());
     prepare_drawing(frame_width, frame_height);
     const DemoScenes scenes = build_demo_scenes(tavolune::ShaderFolder::of_demo());
     std::printf("%s, %d samples; medians of %d frames\n",
@@ -80,38 +81,37 @@ int main(int argc, char** argv) {
         return median(times);
     };
     const int samples = gl_toolkit::largest_sample_count();
-    gl_toolkit::Framebuffer drawn(frame_width, frame_height, samples);
-    gl_toolkit::Framebuffer picture(frame_width, frame_height, 0);
+    gl_toolkit::Framebuffer one_sample(frame_width, frame_height, 0);
     gl_toolkit::Framebuffer window(frame_width, frame_height, 0);
+    const gl_toolkit::WindowFramebuffer shown{{frame_width, frame_height}, true, window.name()};
     std::printf("\nThe watch's frame apart from the scene (fence ms, medians of %d)\n", frames);
-    std::printf("| size | average of %d samples | scaled blit to 1920 × 1080 | balls, %d samples | "
-                "balls, 1 sample |\n|---|---|---|---|---|\n", samples, samples);
+    std::printf(
+        "| size | average of %d samples | shown in 1920 × 1080: average and scaling | "
+        "balls, %d samples | balls, 1 sample |\n|---|---|---|---|---|\n",
+        samples, samples);
     for (const DrawingSize size : {DrawingSize{1920, 1080}, DrawingSize{960, 540},
                                    DrawingSize{640, 360}, DrawingSize{480, 270}}) {
         const double resolve = fenced_ms([&](int) {
-            gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.name());
-            gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.name());
-            gl::player_api.glBlitFramebuffer(0, 0, size.width, size.height, 0, 0, size.width,
-                                             size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            target.bind_for_drawing(size);
+            target.bind_picture_for_reading();
         });
-        const double scale = fenced_ms([&](int) {
-            gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.name());
-            gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window.name());
-            gl::player_api.glBlitFramebuffer(0, 0, size.width, size.height, 0, 0, frame_width,
-                                             frame_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // At the full size the watch's shortcut, straight from the samples into the window.
+        const double present = fenced_ms([&](int) {
+            target.bind_for_drawing(size);
+            target.present_letterboxed(shown);
         });
         const double with_samples = fenced_ms([&](int frame) {
-            drawn.bind(size.width, size.height);
+            target.bind_for_drawing(size);
             scenes.balls.draw(6000.0f + 16.0f * static_cast<float>(frame),
                               static_cast<float>(size.width), static_cast<float>(size.height));
         });
-        const double one_sample = fenced_ms([&](int frame) {
-            picture.bind(size.width, size.height);
+        const double without = fenced_ms([&](int frame) {
+            one_sample.bind(size.width, size.height);
             scenes.balls.draw(6000.0f + 16.0f * static_cast<float>(frame),
                               static_cast<float>(size.width), static_cast<float>(size.height));
         });
         std::printf("| %d × %d | %.2f | %.2f | %.2f | %.2f |\n", size.width, size.height, resolve,
-                    scale, with_samples, one_sample);
+                    present, with_samples, without);
     }
     return 0;
 }

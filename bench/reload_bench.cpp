@@ -19,8 +19,8 @@
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/render_target.hpp"
 #include "preview/preview_loop.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -73,7 +73,7 @@ struct MeasuringPlatform {
     void set_title(const std::string&) {}
     void toggle_fullscreen() {}
     void toggle_keys() {}
-    void present(const brelvik::offscreen::RenderTarget&, const brelvik::preview::KeysView&) {
+    void present(const brelvik::gl_toolkit::RenderTarget&, const brelvik::preview::KeysView&) {
         brelvik::gl::player_api.glFinish();
         const auto reloads = keys ? session.reloads().keys_count() : session.reloads().count();
         if (reloads > reloads_before) {
@@ -119,8 +119,8 @@ fs::path enter_scratch_copy() {
 // starts: its file built alone, then its first frame.
 void measure_alone(const Case& test, const fs::path& path, const std::string& text,
                    Figures& figures) {
-    const brelvik::offscreen::RenderTarget target(brelvik::frame_width, brelvik::frame_height,
-                                                  brelvik::offscreen::largest_sample_count());
+    const brelvik::gl_toolkit::RenderTarget target(brelvik::frame_width, brelvik::frame_height,
+                                                   brelvik::gl_toolkit::largest_sample_count());
     write_whole(path, text);
     const auto started = Clock::now();
     auto built = brelvik::tavolune::try_build_scene_program(test.fragment_path);
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%d rounds per file, medians in ms, %dx%d with %d samples\n", rounds,
                 brelvik::frame_width, brelvik::frame_height,
-                brelvik::offscreen::largest_sample_count());
+                brelvik::gl_toolkit::largest_sample_count());
     std::printf("%-18s %10s %10s %10s %12s %10s %8s\n", "file", "to start", "reload", "build",
                 "first draw", "added", "ratio");
     int counter = 0;

@@ -8,9 +8,9 @@
 
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "gl_toolkit/shader_program.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/render_target.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "tavolune/scene_frame.hpp"
@@ -24,7 +24,7 @@ using namespace brelvik;
 
 struct Stage {
     offscreen::CurrentOffscreenContext context;
-    offscreen::RenderTarget target{frame_width, frame_height, offscreen::largest_sample_count()};
+    gl_toolkit::RenderTarget target{frame_width, frame_height, gl_toolkit::largest_sample_count()};
     // The context has resolved every table already: only the drawing is prepared here.
     DemoScenes scenes = (prepare_drawing(frame_width, frame_height),
                          build_demo_scenes(tavolune::ShaderFolder::of_demo()));

@@ -1,8 +1,6 @@
 // The demo's entry point: start-up, the 30-second timeline and teardown, in a fixed order.
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "demo_scenes.hpp"
 #include "diagnostics/fatal_error.hpp"
@@ -17,27 +15,13 @@
 
 namespace {
 
-// What the timeline needs of the platform: a steady clock, the event pump and presentation.
-struct DemoPlatform {
-    brelvik::platform::EventLoop& loop;
-    brelvik::platform::GlWindow& window;
-
-    std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
-    template <typename Handler>
-    void pump(Handler&& handler) {
-        loop.pump(handler);
-    }
-    void present() { window.present(); }
-};
-
 void run_demo() {
     using namespace brelvik;
     // Declared in the order of creation, so leaving this scope (at the end or by a fatal error)
     // releases the balls scene, the fractals scene, the context and window, then the event loop.
     platform::DemoDisplay display;
     const DemoScenes scenes = start_drawing(display.window().resolver(), frame_width, frame_height);
-    DemoPlatform shell{display.loop(), display.window()};
-    play_timeline(shell, scenes.balls, scenes.fractals);
+    play_timeline(display, scenes.balls, scenes.fractals);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ struct QuietPlatform {
         handler(WindowEvent::other);
     }
     void present() {}
+    DrawingSize drawable_size() const { return full_drawing_size; }
+    void set_title(const std::string&) {}
 };
 
 TEST_F(AllocationsTest, TheTimelineStepAllocatesNothing) {

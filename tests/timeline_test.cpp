@@ -80,6 +80,8 @@ struct FakePlatform {
         ++pumps;
     }
     void present() { log.push_back("present"); }
+    DrawingSize drawable_size() const { return full_drawing_size; }
+    void set_title(const std::string&) {}
 };
 
 struct FakeScene {

@@ -115,13 +115,13 @@ EMSCRIPTEN_KEEPALIVE void brelvik_play_again(void* receiver) {
 int main() {
     using namespace brelvik;
     try {
-        auto request = web::read_page_request(web::page::query());
-        if (auto* error = std::get_if<web::PageRequestError>(&request)) {
+        auto request = read_page_request(web::page::query());
+        if (auto* error = std::get_if<PageRequestError>(&request)) {
             web::page::show_failure(error->description);
             return 1;
         }
         auto* demo = new WebDemo{web::WebContext("#brelvik", frame_width, frame_height),
-                                 web::WebPlayer(std::get<web::PageRequest>(request), "#brelvik")};
+                                 web::WebPlayer(std::get<PageRequest>(request), "#brelvik")};
         gl::load_player_tables(web::WebContext::resolver());
         prepare_drawing(frame_width, frame_height);
         emscripten_set_webglcontextlost_callback("#brelvik", demo, EM_FALSE, &on_context_lost);

@@ -1,8 +1,10 @@
 // Playing and showing the demo in the page.
 #include "web/web_player.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "gl/gl_functions.hpp"
@@ -14,13 +16,16 @@ namespace brelvik::web {
 
 namespace {
 
-// What the page's drawing needs of the platform: the clock only. It has no close request (a viewer
-// closes the tab), and the browser presents the canvas when the animation frame returns.
+// The page as the players' platform: it has no close request (a viewer closes the tab), the
+// browser presents the canvas when the animation frame returns, and the page's title stays.
 struct PagePlatform {
+    DrawingSize canvas;
     PageClock::time_point now() const { return PageClock::now(); }
     template <typename Handler>
     void pump(Handler&&) {}
+    DrawingSize drawable_size() const { return canvas; }
     void present() {}
+    void set_title(const std::string&) {}
 };
 
 }  // namespace
@@ -41,9 +46,14 @@ void WebPlayer::resize(DrawingSize size) {
 void WebPlayer::start(DemoScenes scenes) {
     scenes_.emplace(std::move(scenes));
     // The GPU's own time where the browser offers timer queries.
-    if (sizes_ && emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                                    "EXT_disjoint_timer_query_webgl2") == EM_TRUE) {
-        timer_.emplace(true);
+    if (sizes_) {
+        const bool timer =
+            emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                              "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
+        costs_.emplace(
+            *sizes_,
+            timer ? FrameCostSource::Means::gpu_timer : FrameCostSource::Means::animation_frames,
+            true);
     }
     if (request_.kind == PageRequest::Kind::play) {
         // Each program's code is made before the clock starts, not on the first frame of its
@@ -89,26 +99,10 @@ void WebPlayer::play_again() {
 
 void WebPlayer::play_from(float ms) {
     start_ = PageClock::now() - std::chrono::milliseconds(static_cast<long long>(ms));
-    last_frame_time_ms_.reset();
+    if (costs_) costs_->pacing_restarted();
     playing_ = true;
     page::show_state("playing");
     emscripten_request_animation_frame_loop(&WebPlayer::on_animation_frame, this);
-}
-
-void WebPlayer::measure(double frame_time_ms) {
-    if (!sizes_) return;
-    if (timer_) {
-        // The results come a few frames late: one of a frame drawn at another size is not this
-        // size's cost.
-        for (const auto& timed : timer_->finished()) {
-            if (timed.tag == sizes_->size().pixels()) sizes_->frame_drawn(timed.ms);
-        }
-        return;
-    }
-    // The time from one animation frame to the next is paced by the display and rounded by the
-    // browser: it says only whether frames were missed.
-    if (last_frame_time_ms_) sizes_->frame_presented(frame_time_ms - *last_frame_time_ms_);
-    last_frame_time_ms_ = frame_time_ms;
 }
 
 EM_BOOL WebPlayer::on_animation_frame(double time, void* player) {
@@ -132,14 +126,18 @@ bool WebPlayer::step(double frame_time_ms) {
             in_flight_.pop_front();
         }
         if (in_flight_.size() >= 2) return true;
-        measure(frame_time_ms);
+        // The animation frame's time, on the clock that the cost source reads.
+        if (costs_) {
+            costs_->drawing_begun(FrameCostSource::Clock::time_point(
+                std::chrono::duration_cast<FrameCostSource::Clock::duration>(
+                    std::chrono::duration<double, std::milli>(frame_time_ms))));
+        }
         const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
         resize(size);
-        PagePlatform platform;
+        PagePlatform platform{size};
         const DemoScenes& drawn = *scenes_;
-        if (timer_) timer_->begin(size.pixels());
         const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
-        if (timer_) timer_->end();
+        if (costs_) costs_->drawing_issued();
         in_flight_.push_back(gl::player_api.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
         page::frame_shown(size);
         if (elapsed < demo_end_ms) return true;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "playback/drawing_size_controller.hpp"
-#include "playback/gpu_frame_timer.hpp"
-#include "playback/page_request.hpp"
 #include "demo_scenes.hpp"
+#include "playback/drawing_size_controller.hpp"
+#include "playback/frame_cost_source.hpp"
+#include "playback/page_request.hpp"
 #include "web/page_clock.hpp"
 
 namespace brelvik::web {
@@ -34,8 +34,6 @@ public:
 private:
     static EM_BOOL on_animation_frame(double time, void* player);
     bool step(double frame_time_ms);
-    // Hands the controller the frames' times that have come.
-    void measure(double frame_time_ms);
     void play_from(float ms);
     // The canvas's drawing buffer and the viewport at the size.
     void resize(DrawingSize size);
@@ -46,9 +44,8 @@ private:
     std::optional<DrawingSizeController> sizes_;
     DrawingSize canvas_size_ = full_drawing_size;
     // The GPU's time for each frame where the browser offers timer queries; else the time from one
-    // animation frame to the next, the frame before's kept here.
-    std::optional<gl_toolkit::GpuFrameTimer> timer_;
-    std::optional<double> last_frame_time_ms_;
+    // animation frame to the next. None with ?full.
+    std::optional<FrameCostSource> costs_;
     // One fence per frame that the GPU may not have drawn yet, oldest first: at most two.
     std::deque<GLsync> in_flight_;
     std::optional<DemoScenes> scenes_;

@@ -39,14 +39,19 @@ FrameCostSource::Means FrameCostSource::best_means() {
     return Means::display_paced;
 }
 
-FrameCostSource::FrameCostSource(DrawingSizeController& sizes, Means means)
+FrameCostSource::FrameCostSource(DrawingSizeController& sizes, Means means,
+                                 bool timer_can_be_disjoint)
     : sizes_(sizes), means_(means) {
     // Desktop GL has no disjoint flag to read.
-    if (means_ == Means::gpu_timer) timer_.emplace(false);
+    if (means_ == Means::gpu_timer) timer_.emplace(timer_can_be_disjoint);
 }
 
 void FrameCostSource::drawing_begun(Clock::time_point now) {
     begun_ = now;
+    if (means_ == Means::animation_frames) {
+        if (last_begun_) sizes_.frame_presented(ms_between(*last_begun_, now));
+        last_begun_ = now;
+    }
     if (!timer_) return;
     // The results come a frame or two late: one of a frame drawn at another size is not this
     // size's cost.

@@ -3,7 +3,7 @@
 
 #include "gl/player_functions.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::vector<GpuFrameTimer::Timed> GpuFrameTimer::finished() {
     return times;
 }
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik

@@ -7,7 +7,7 @@
 
 #include "gl/gl_functions.hpp"
 
-namespace brelvik::gl_toolkit {
+namespace brelvik {
 
 class GpuFrameTimer {
 public:
@@ -45,4 +45,4 @@ private:
     bool check_disjoint_;
 };
 
-}  // namespace brelvik::gl_toolkit
+}  // namespace brelvik

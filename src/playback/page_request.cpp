@@ -5,7 +5,7 @@
 
 #include "playback/request_time.hpp"
 
-namespace brelvik::web {
+namespace brelvik {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::variant<PageRequest, PageRequestError> read_page_request(std::string_view q
     return request;
 }
 
-}  // namespace brelvik::web
+}  // namespace brelvik

@@ -7,7 +7,7 @@
 
 #include "timeline.hpp"
 
-namespace brelvik::web {
+namespace brelvik {
 
 struct PageRequest {
     enum class Kind { play, still };
@@ -32,4 +32,4 @@ struct PageRequestError {
 // from=, or for one twice, is an error.
 std::variant<PageRequest, PageRequestError> read_page_request(std::string_view query);
 
-}  // namespace brelvik::web
+}  // namespace brelvik

@@ -73,6 +73,10 @@ WindowEvent EventLoop::classify(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         return WindowEvent::close_request;
     }
+    if (event.type == SDL_KEYDOWN &&
+        (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_q)) {
+        return WindowEvent::end_key;
+    }
     return WindowEvent::other;
 }
 

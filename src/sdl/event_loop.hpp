@@ -29,7 +29,7 @@ public:
     }
 
     // The window's close request and the quit that SDL makes of SIGINT and SIGTERM both end the
-    // demo the same way; everything else is ignored.
+    // demo the same way; Escape and Q are the watch mode's end keys; everything else is other.
     static WindowEvent classify(const SDL_Event& event);
 };
 

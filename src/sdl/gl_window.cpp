@@ -5,6 +5,7 @@
 
 #include "frame_size.hpp"
 #include "sdl/sample_probe.hpp"
+#include "timeline.hpp"
 
 namespace brelvik::sdl {
 
@@ -27,7 +28,11 @@ std::string describe_window_failure(const std::string& cause) {
     return message + " (" + cause + ")";
 }
 
-WindowContext create_window_context() {
+WindowContext create_window_context(WindowUse use) {
+    // The watch's window takes what the display offers: its failure needs no words of ours.
+    if (use == WindowUse::watch)
+        return WindowContext(window_title, frame_width, frame_height, shown_window_flags,
+                             plain_pixel_format);
     try {
         return WindowContext(window_title, frame_width, frame_height, shown_window_flags,
                              demo_pixel_format);
@@ -40,9 +45,30 @@ WindowContext create_window_context() {
 
 }  // namespace
 
-GlWindow::GlWindow(EventLoop&) : surface_(create_window_context()) {
+GlWindow::GlWindow(EventLoop&, WindowUse use) : surface_(create_window_context(use)) {
     // Thrown from the body, so the holder releases the context, then the window.
     surface_.pace_by_display();
+    if (use == WindowUse::watch) SDL_ShowCursor(SDL_DISABLE);
+}
+
+DrawingSize GlWindow::drawable_size() const {
+    DrawingSize size{0, 0};
+    SDL_GL_GetDrawableSize(surface_.window(), &size.width, &size.height);
+    return size;
+}
+
+void GlWindow::set_title(const std::string& title) {
+    // The title changes once a frame at most, and rarely: the window system is told only then.
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(surface_.window(), title_.c_str());
+}
+
+double GlWindow::display_interval_ms() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(surface_.window(), &mode) != 0 || mode.refresh_rate <= 0)
+        return assumed_display_interval_ms;
+    return 1000.0 / mode.refresh_rate;
 }
 
 void GlWindow::request_borderless_fullscreen(const MonitorRect& monitor) {

@@ -20,11 +20,11 @@ FractalsScene::FractalsScene() : FractalsScene(build_scene_program(fractals_shad
 
 FractalsScene::FractalsScene(gl_toolkit::ShaderProgram shader)
     : shader_(std::move(shader)),
-      julia_x_location_(location_of(shader_, "juliaXunit")),
-      julia_y_location_(location_of(shader_, "juliaYunit")),
-      phoenix_x_location_(location_of(shader_, "phoenixXunit")),
-      phoenix_y_location_(location_of(shader_, "phoenixYunit")),
-      mix_location_(location_of(shader_, "mixunit")) {}
+      julia_x_location_(location_of(shader_, fractals_track_names[0])),
+      julia_y_location_(location_of(shader_, fractals_track_names[1])),
+      phoenix_x_location_(location_of(shader_, fractals_track_names[2])),
+      phoenix_y_location_(location_of(shader_, fractals_track_names[3])),
+      mix_location_(location_of(shader_, fractals_track_names[4])) {}
 
 void FractalsScene::draw(float ms, float width, float height) const {
     draw_scene_frame(shader_, ms, width, height);

@@ -9,5 +9,8 @@ namespace brelvik::watch {
 // anything. An end is the demo's close request: the frame in progress is drawn at the
 // close-request time and shown.
 WindowEvent timeline_event(WindowEvent event);
+inline bool ends_watch(WindowEvent event) {
+    return timeline_event(event) == WindowEvent::close_request;
+}
 
 }  // namespace brelvik::watch

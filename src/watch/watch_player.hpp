@@ -8,7 +8,8 @@
 
 #include "demo_scenes.hpp"
 #include "drawing_size.hpp"
-#include "gl_toolkit/framebuffer.hpp"
+#include "gl_toolkit/render_target.hpp"
+#include "platform/frame_platform.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -30,10 +31,7 @@ public:
 
     // Plays the demo's timeline once, from now, by its own step: its clock, its close rule (a
     // close request, Escape or Q) and its end after the first presented frame at 30 s or later.
-    // Platform gives now() (a steady clock), pump(handler of WindowEvent) that never waits,
-    // drawable_size() with width and height, swap(), and set_title(text), which a platform may
-    // ignore.
-    template <typename Platform>
+    template <FramePlatform Platform>
     void play(Platform& platform) {
         std::optional<FrameCostSource> costs;
         if (sizes_) costs.emplace(*sizes_, means_);
@@ -41,56 +39,30 @@ public:
         float elapsed = elapsed_ms(platform.now() - start);
         while (elapsed < demo_end_ms) {
             const DrawingSize size = drawing_size();
-            samples_.bind(size.width, size.height);
-            Shell<Platform> shell{platform, *this, size, costs ? &*costs : nullptr};
+            target_.bind_for_drawing(size);
             const auto begun = platform.now();
             if (costs) costs->drawing_begun(begun);
-            elapsed = timeline_step(shell, start, scenes_.balls, scenes_.fractals, size);
+            elapsed = frame_elapsed_ms(platform, start, ends_watch);
+            draw_timeline_frame(elapsed, scenes_.balls, scenes_.fractals, size);
+            // The frame's cost is the drawing's and the scaling's, up to the swap: a swap that
+            // waits for the vertical blank would make every frame last an interval.
+            target_.present_letterboxed({platform.drawable_size(), window_has_one_sample_});
+            if (costs) costs->drawing_issued();
+            const auto drawn_at = platform.now();
+            platform.present();
+            const auto presented_at = platform.now();
+            if (costs) costs->frame_presented(drawn_at, presented_at);
             platform.set_title(watch_title(elapsed, size));
         }
     }
 
     // The size the next frame is drawn at.
     DrawingSize drawing_size() const { return sizes_ ? sizes_->size() : full_drawing_size; }
-    int samples() const { return samples_.samples(); }
+    int samples() const { return target_.samples(); }
 
 private:
-    // What the timeline step needs, over the platform: its events as the timeline's, and the
-    // picture shown in the window.
-    template <typename Platform>
-    struct Shell {
-        Platform& platform;
-        const WatchPlayer& player;
-        DrawingSize drawn;
-        FrameCostSource* costs;
-
-        auto now() const { return platform.now(); }
-        template <typename Handler>
-        void pump(Handler&& handler) {
-            platform.pump([&handler](WindowEvent event) { handler(timeline_event(event)); });
-        }
-        // The frame's cost is the drawing's and the scaling's, up to the swap: a swap that waits
-        // for the vertical blank would make every frame last an interval.
-        void present() {
-            const auto window = platform.drawable_size();
-            player.show(drawn, window.width, window.height);
-            if (costs != nullptr) costs->drawing_issued();
-            const auto drawn_at = platform.now();
-            platform.swap();
-            const auto presented_at = platform.now();
-            if (costs != nullptr) costs->frame_presented(drawn_at, presented_at);
-        }
-    };
-
-    // The drawn area, averaged to one sample, scaled into the window's default framebuffer with
-    // its shape kept, black bars beside it.
-    void show(DrawingSize drawn, int window_width, int window_height) const;
     DemoScenes scenes_;
-    gl_toolkit::Framebuffer samples_;
-    // Only for a multisampled framebuffer: a multisampled source can only be blitted at its own
-    // size, so its samples are averaged into this one first, which is then scaled.
-    std::optional<gl_toolkit::Framebuffer> picture_;
-    // The window's own framebuffer has one sample per pixel.
+    gl_toolkit::RenderTarget target_;
     bool window_has_one_sample_ = false;
     std::optional<DrawingSizeController> sizes_;
     FrameCostSource::Means means_;

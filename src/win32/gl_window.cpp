@@ -131,9 +131,10 @@ unsigned display_dpi() {
 
 }  // namespace
 
-GlWindow::GlWindow(EventLoop& loop) : GlWindow(loop, Samples::demo) {}
-
-GlWindow::GlWindow(EventLoop& loop, Samples samples) {
+GlWindow::GlWindow(EventLoop& loop, WindowUse use) {
+    const bool demo = use == WindowUse::demo;
+    // Before the window exists: its first messages already ask for the pointer.
+    if (!demo) loop.hide_pointer();
     const WglOffer offer = learn_wgl_offer();
     const ClientArea client = client_area_at_dpi(display_dpi());
     RECT frame{0, 0, client.width, client.height};
@@ -153,7 +154,7 @@ GlWindow::GlWindow(EventLoop& loop, Samples samples) {
                 "cannot create the window: the display offers no multisampled pixel format "
                 "(WGL_ARB_pixel_format is missing)");
         }
-        const std::vector<int> wanted = pixel_format_requirements(samples == Samples::demo);
+        const std::vector<int> wanted = pixel_format_requirements(demo);
         int format = 0;
         UINT count = 0;
         if (!offer.choose_pixel_format(device_, wanted.data(), nullptr, 1, &format, &count) ||
@@ -162,7 +163,7 @@ GlWindow::GlWindow(EventLoop& loop, Samples samples) {
                                      describe_missing_format(device_, offer) +
                                      " (wglChoosePixelFormatARB found none)";
             // Only the demo asks for 16 samples: the advice to watch it otherwise is the demo's.
-            if (samples == Samples::demo) throw MissingSampleFormat(text);
+            if (demo) throw MissingSampleFormat(text);
             throw FatalError(text);
         }
         PIXELFORMATDESCRIPTOR description{};

@@ -1,7 +1,11 @@
 // The demo's one window together with its GL context, over Win32 and WGL.
 #pragma once
 
+#include <string>
+
+#include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
+#include "platform/window_use.hpp"
 #include "win32/event_loop.hpp"
 
 namespace brelvik::win32 {
@@ -12,11 +16,9 @@ public:
     // units, and its context on a pixel format that meets every requirement, paced by the display
     // where WGL offers swap control. Throws a FatalError that says which requirement the display
     // could not meet; nothing is left behind on failure.
-    explicit GlWindow(EventLoop& loop);
-    // The pixel formats a window may take: the demo's, with its 16 samples, or any double-buffered
-    // one, for the watch mode, which draws its samples offscreen.
-    enum class Samples { demo, any };
-    GlWindow(EventLoop& loop, Samples samples);
+    // The watch mode's window takes any double-buffered pixel format, and hides the pointer over
+    // its client area.
+    explicit GlWindow(EventLoop& loop, WindowUse use = WindowUse::demo);
     // The context first, then the window.
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
@@ -32,6 +34,10 @@ public:
     // WGL's lookup first, then opengl32.dll's exports, where the functions of GL 1.1 live.
     gl::Resolver resolver() const;
     void present();
+    // The client area, which is the default framebuffer.
+    DrawingSize drawable_size() const { return {client_width(), client_height()}; }
+    // The window keeps the demo's title, by which the taskbar and the tests find it.
+    void set_title(const std::string&) {}
 
 private:
     void release();

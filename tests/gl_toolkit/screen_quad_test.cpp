@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gl/player_functions.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "gl_toolkit/shader_program.hpp"
-#include "offscreen/render_target.hpp"
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
@@ -81,7 +81,7 @@ TEST_F(ScreenQuadTest, LeavesItsVertexArrayBoundWithAttributeZeroDescribed) {
 TEST_F(ScreenQuadTest, CoversEveryPixelOfTheViewportAndNothingOutsideIt) {
     const ShaderProgram green = testing::build_program(
         "#version 330\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n");
-    const offscreen::RenderTarget target(64, 48, 0);
+    const gl_toolkit::RenderTarget target(64, 48, 0);
     target.bind_for_drawing();
     gl::player_api.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     gl::api.glClear(GL_COLOR_BUFFER_BIT);

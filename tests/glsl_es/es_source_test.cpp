@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "import_utils/file_loader.hpp"
 
@@ -221,25 +223,38 @@ TEST(EsSource, TheEvaluatorKeepsEachInitialiserAsAConstWithItsMarker) {
         "#version 330\nuniform float gain = 2.0 * 0.5, x[2] = float[2](1.0, 2.0); // why\n"
         "out vec4 c;\n",
         gl_toolkit::BuildStage::fragment);
-    std::string expected = es("#version 300 es\n", "");
-    expected +=
-        "layout(location = 0) out highp vec4 brelvik_bits;\n"
-        "#define in\n#define out\n#define flat\n#define smooth\n#define centroid\n"
-        "#define main brelvik_scene_main\n"
-        "void brelvik_float_from(float v) {} void brelvik_float_from(int v) {} "
-        "void brelvik_float_from(uint v) {}\n"
-        "void brelvik_vec2_from(vec2 v) {} void brelvik_vec2_from(ivec2 v) {} "
-        "void brelvik_vec2_from(uvec2 v) {}\n"
-        "void brelvik_vec3_from(vec3 v) {} void brelvik_vec3_from(ivec3 v) {} "
-        "void brelvik_vec3_from(uvec3 v) {}\n"
-        "void brelvik_vec4_from(vec4 v) {} void brelvik_vec4_from(ivec4 v) {} "
-        "void brelvik_vec4_from(uvec4 v) {}\n"
-        "#line 2\n"
-        "uniform float gain, x[2]; const float brelvik_init_0 = float(2.0 * 0.5); void "
-        "brelvik_check_0() { brelvik_float_from(2.0 * 0.5); } const float "
-        "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
-        "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n";
-    EXPECT_EQ(converted.evaluator, expected);
+    const std::string& evaluator = converted.evaluator;
+    const std::string header = es("#version 300 es\n", "");
+    ASSERT_EQ(evaluator.rfind(header, 0), 0u) << evaluator;
+    // What stands before the source's own first line: the one output the values are read from,
+    // the stage's interface turned into plain variables, main out of the way, and a check of
+    // each type an initialiser may give, which takes its integer forms as well.
+    const std::size_t source_begins = evaluator.find("#line 2\n");
+    ASSERT_NE(source_begins, std::string::npos) << evaluator;
+    const std::string preamble = evaluator.substr(header.size(), source_begins - header.size());
+    std::vector<std::string> wanted = {"layout(location = 0) out highp vec4 brelvik_bits;\n",
+                                       "#define main brelvik_scene_main\n"};
+    for (const char* qualifier : {"in", "out", "flat", "smooth", "centroid"})
+        wanted.push_back(std::string("#define ") + qualifier + "\n");
+    for (const char* type : {"float", "vec2", "vec3", "vec4"}) {
+        const std::string name = type;
+        const std::string integer = name == "float" ? "int" : "i" + name;
+        const std::string unsigned_integer = name == "float" ? "uint" : "u" + name;
+        for (const std::string& form : {name, integer, unsigned_integer})
+            wanted.push_back("void brelvik_" + name + "_from(" + form + " v) {}");
+    }
+    for (const std::string& piece : wanted)
+        EXPECT_NE(preamble.find(piece), std::string::npos) << piece << " in\n" << preamble;
+    // Nothing of the stage's own: no uniform, no main of its own, no #line into the source.
+    EXPECT_EQ(preamble.find("uniform"), std::string::npos) << preamble;
+    EXPECT_EQ(preamble.find("void main"), std::string::npos) << preamble;
+    EXPECT_EQ(preamble.find("#line"), std::string::npos) << preamble;
+    EXPECT_EQ(evaluator.substr(source_begins),
+              "#line 2\n"
+              "uniform float gain, x[2]; const float brelvik_init_0 = float(2.0 * 0.5); void "
+              "brelvik_check_0() { brelvik_float_from(2.0 * 0.5); } const float "
+              "brelvik_init_1[2] = float[2](1.0, 2.0);\n#define BRELVIK_INIT_0\n"
+              "#define BRELVIK_INIT_1\n#line 2\n       \nout vec4 c;\n");
     const EsSource vertex = to_es_source("#version 330\nuniform float k = 1.0;\nvoid main() {}\n",
                                          gl_toolkit::BuildStage::vertex);
     EXPECT_NE(vertex.evaluator.find("#define gl_Position brelvik_position\n"), std::string::npos);

@@ -12,7 +12,7 @@
 
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "support/gl_context.hpp"
 #include "timeline.hpp"
 
@@ -46,8 +46,8 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     const DemoScenes scenes =
         build_demo_scenes(tavolune::ShaderFolder(std::filesystem::path(BRELVIK_SOURCE_DIR) /
                                                  "src/tavolune/shaders"));
-    offscreen::RenderTarget small(64, 36, 0);
-    offscreen::RenderTarget whole(frame_width, frame_height, offscreen::largest_sample_count());
+    gl_toolkit::RenderTarget small(64, 36, 0);
+    gl_toolkit::RenderTarget whole(frame_width, frame_height, gl_toolkit::largest_sample_count());
     struct Case {
         const char* what;
         double interval_ms;  // the display's
@@ -94,8 +94,9 @@ TEST_F(FrameCostSourceTest, TheDrawingsCostSetsTheSizeNotAWaitAfterIt) {
     }
 }
 
-// Without a timer or a fence, the time between presentations, paced by the display and read from
-// a clock of 1 ms: one interval or a rounding of it is a frame in time, two are a missed blank.
+// Without a timer or a fence, the time between presentations (or, in the page, between animation
+// frames), paced by the display and read from a clock of 1 ms: one interval or a rounding of it is
+// a frame in time, two are a missed blank.
 TEST_F(FrameCostSourceTest, WithNeitherItJudgesByTheDisplaysPace) {
     struct Case {
         const char* what;
@@ -110,18 +111,42 @@ TEST_F(FrameCostSourceTest, WithNeitherItJudgesByTheDisplaysPace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        {
+            DrawingSizeController sizes(sixty_hz);
+            FrameCostSource costs(sizes, Means::display_paced);
+            auto now = Clock::time_point(10s);
+            for (const int ms : c.presents_ms) {
+                costs.drawing_begun(now);
+                costs.drawing_issued();
+                // The drawing's own time, were it counted, would be the whole interval.
+                now += std::chrono::milliseconds(ms);
+                costs.frame_presented(now, now);
+            }
+            EXPECT_EQ(sizes.size() == full_drawing_size, c.full_size)
+                << sizes.size().width << " x " << sizes.size().height;
+        }
+        // The page's: the same times between its animation frames, told as each frame begins. Its
+        // presents, were they counted, would say every frame was in time.
         DrawingSizeController sizes(sixty_hz);
-        FrameCostSource costs(sizes, Means::display_paced);
-        auto now = Clock::time_point(10s);
+        FrameCostSource costs(sizes, Means::animation_frames);
+        auto frame = Clock::time_point(10s);
+        auto present = frame;
         for (const int ms : c.presents_ms) {
-            costs.drawing_begun(now);
+            frame += std::chrono::milliseconds(ms);
+            present += 17ms;
+            costs.drawing_begun(frame);
             costs.drawing_issued();
-            // The drawing's own time, were it counted, would be the whole interval.
-            now += std::chrono::milliseconds(ms);
-            costs.frame_presented(now, now);
+            costs.frame_presented(present, present);
         }
         EXPECT_EQ(sizes.size() == full_drawing_size, c.full_size)
-            << sizes.size().width << " x " << sizes.size().height;
+            << "by animation frames: " << sizes.size().width << " x " << sizes.size().height;
+        // A run started again: the time since the last frame of the one before is no frame's, so
+        // one missed blank after it is one alone.
+        if (!c.full_size) continue;
+        costs.pacing_restarted();
+        costs.drawing_begun(frame + 10s);
+        costs.drawing_begun(frame + 10s + 34ms);
+        EXPECT_EQ(sizes.size(), full_drawing_size) << "after a new start";
     }
 }
 

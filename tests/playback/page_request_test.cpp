@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace brelvik::web {
+namespace brelvik {
 namespace {
 
 using Kind = PageRequest::Kind;
@@ -79,4 +79,4 @@ TEST(PageRequest, RefusesWhatIsNotOneTime) {
 }
 
 }  // namespace
-}  // namespace brelvik::web
+}  // namespace brelvik

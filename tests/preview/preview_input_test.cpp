@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "gl_toolkit/letterbox.hpp"
 #include "preview/input_translator.hpp"
-#include "playback/letterbox.hpp"
-#include "preview/preview_keys.hpp"
+#include "preview/keyboard_map.hpp"
 #include "preview/preview_options.hpp"
 #include "support/sdl_events.hpp"
 
@@ -105,7 +105,7 @@ TEST(PreviewKeys, MapEachKeyToItsCommand) {
         {SDLK_3, KMOD_NONE, std::nullopt},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(command_for_key(row.key, row.modifiers), row.command) << SDL_GetKeyName(row.key);
+        EXPECT_EQ(keyboard_command(row.key, row.modifiers), row.command) << SDL_GetKeyName(row.key);
     }
 }
 
@@ -114,7 +114,7 @@ using testing::window_event;
 // A 1280 x 720 picture between bars in a 2000-pixel-wide window: the picture's own columns give
 // the time, not the window's.
 TEST(InputTranslator, ADragAcrossALetterboxedPictureSpansTheTimelineOnThePicture) {
-    const PixelRectangle picture{360, 0, 1280, 720};
+    const gl_toolkit::PixelRectangle picture{360, 0, 1280, 720};
     const std::pair<int, double> rows[] = {
         {360, 0.0},          {1639, 1.0}, {1000, 640.0 / 1279.0},
         {361, 1.0 / 1279.0}, {100, 0.0},  {1900, 1.0},
@@ -133,7 +133,7 @@ TEST(InputTranslator, ADragAcrossALetterboxedPictureSpansTheTimelineOnThePicture
 }
 
 TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
-    const PixelRectangle picture{0, 0, 1280, 720};
+    const gl_toolkit::PixelRectangle picture{0, 0, 1280, 720};
     struct Row {
         SDL_Event event;
         std::optional<PreviewCommand> command;
@@ -167,7 +167,7 @@ TEST(InputTranslator, WindowEventsBecomeTheWindowsCommands) {
 }
 
 TEST(InputTranslator, DeleteUndoAndRedoActOnlyWhileTheKeysAreShown) {
-    const PixelRectangle picture{0, 0, 1280, 720};
+    const gl_toolkit::PixelRectangle picture{0, 0, 1280, 720};
     const std::pair<SDL_Event, PreviewCommand> rows[] = {
         {testing::key_press(SDLK_DELETE), PreviewCommand::delete_key},
         {testing::key_press(SDLK_z, KMOD_LCTRL), PreviewCommand::undo},
@@ -195,7 +195,7 @@ TEST(InputTranslator, DeleteUndoAndRedoActOnlyWhileTheKeysAreShown) {
 
 TEST(InputTranslator, AViewerCanOnlyQuit) {
     InputTranslator viewer(true);
-    const PixelRectangle picture{0, 0, 1280, 720};
+    const gl_toolkit::PixelRectangle picture{0, 0, 1280, 720};
     for (const SDL_Keycode key :
          {SDLK_SPACE, SDLK_RIGHT, SDLK_s, SDLK_f, SDLK_LEFTBRACKET, SDLK_k}) {
         EXPECT_FALSE(viewer.translate(testing::key_press(key), picture)) << SDL_GetKeyName(key);
@@ -217,7 +217,7 @@ TEST(Letterbox, KeepsThePictureShapeWithBarsWhereTheWindowDiffers) {
     struct Row {
         int window_width;
         int window_height;
-        PixelRectangle expected;
+        gl_toolkit::PixelRectangle expected;
     };
     const std::vector<Row> rows = {
         {1280, 720, {0, 0, 1280, 720}},     // the same shape: no bar
@@ -231,8 +231,8 @@ TEST(Letterbox, KeepsThePictureShapeWithBarsWhereTheWindowDiffers) {
         {0, 720, {0, 0, 0, 0}},
     };
     for (const Row& row : rows) {
-        const PixelRectangle got =
-            fit_keeping_aspect(1920, 1080, row.window_width, row.window_height);
+        const gl_toolkit::PixelRectangle got =
+            gl_toolkit::fit_keeping_aspect(1920, 1080, row.window_width, row.window_height);
         EXPECT_EQ(std::tie(got.x, got.y, got.width, got.height),
                   std::tie(row.expected.x, row.expected.y, row.expected.width, row.expected.height))
             << row.window_width << "x" << row.window_height;

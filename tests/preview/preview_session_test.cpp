@@ -37,7 +37,7 @@ out vec4 colour;
 void main() { colour = vec4(1.0, 0.5, 0.0, 1.0); }
 )";
 
-std::vector<std::uint8_t> read_picture(const offscreen::RenderTarget& target) {
+std::vector<std::uint8_t> read_picture(const gl_toolkit::RenderTarget& target) {
     std::vector<std::uint8_t> rgb;
     target.read_rgb(rgb);
     return rgb;
@@ -59,8 +59,8 @@ protected:
     std::vector<std::uint8_t> capture_still(
         float at_ms,
         const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in()) const {
-        offscreen::RenderTarget target(frame_width, frame_height,
-                                       offscreen::largest_sample_count());
+        gl_toolkit::RenderTarget target(frame_width, frame_height,
+                                        gl_toolkit::largest_sample_count());
         DemoScenes scenes = build_demo_scenes(folder_);
         scenes.fractals.set_keys(keys);
         // Drawn here as the frame one refresh earlier and then the still, apart from draw_still.
@@ -408,7 +408,7 @@ TEST_F(PreviewSessionTest, EachKeyAndGestureDoesWhatItSays) {
     using testing::pointer_motion;
     using testing::wheel_turn;
     // A picture of 1001 columns from x = 0, so a pointer at x lies x / 1000 of the way across.
-    const PixelRectangle picture{0, 0, 1001, 563};
+    const gl_toolkit::PixelRectangle picture{0, 0, 1001, 563};
     struct Row {
         const char* name;
         std::vector<SDL_Event> events;
@@ -789,8 +789,8 @@ TEST_F(PreviewSessionTest, EachSceneDrawnAtHalfTheSizeIsTheStillScaledDown) {
         return small;
     };
     const DemoScenes scenes = build_demo_scenes(folder_);
-    const offscreen::RenderTarget target(frame_width, frame_height,
-                                         offscreen::largest_sample_count());
+    const gl_toolkit::RenderTarget target(frame_width, frame_height,
+                                          gl_toolkit::largest_sample_count());
     std::map<float, std::vector<std::uint8_t>> drawn;
     for (const float at : {5000.0f, 20000.0f}) {
         target.bind_for_drawing(half);

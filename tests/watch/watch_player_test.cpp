@@ -27,10 +27,10 @@ struct ScriptedPlatform {
     std::vector<std::vector<WindowEvent>> events_per_frame = {};
     std::size_t next_reading = 0;
     std::size_t pumps = 0;
-    int swaps = 0;
+    int presents = 0;
     std::vector<std::string> titles = {};
     DrawingSize window = {64, 36};
-    // With read_corners, the window's bottom-left 16 x 16 pixels at each swap.
+    // With read_corners, the window's bottom-left 16 x 16 pixels at each present.
     bool read_corners = false;
     std::vector<std::vector<std::uint8_t>> corners = {};
 
@@ -47,8 +47,8 @@ struct ScriptedPlatform {
         ++pumps;
     }
     DrawingSize drawable_size() const { return window; }
-    void swap() {
-        ++swaps;
+    void present() {
+        ++presents;
         if (!read_corners) return;
         std::vector<std::uint8_t> pixels(16 * 16 * 4);
         gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -78,7 +78,7 @@ TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySec
     EXPECT_EQ(player.samples(), gl_toolkit::largest_sample_count());
     ScriptedPlatform platform{frames_at({1000, 11999, 12000, 29999, 30000, 31000})};
     player.play(platform);
-    EXPECT_EQ(platform.swaps, 5);
+    EXPECT_EQ(platform.presents, 5);
     ASSERT_EQ(platform.titles.size(), 5u);
     EXPECT_EQ(platform.titles[0].rfind("Brelvik — 1.000 s — balls — playing", 0), 0u)
         << platform.titles[0];
@@ -94,7 +94,7 @@ TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySec
 TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
     struct Case {
         WindowEvent event;
-        int swaps;
+        int presents;
     };
     const Case cases[] = {
         {WindowEvent::end_key, 2},
@@ -105,7 +105,7 @@ TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
     for (const Case& c : cases) {
         ScriptedPlatform platform{frames_at({1000, 2000, 3000, 30000}), {{}, {c.event}}};
         player.play(platform);
-        EXPECT_EQ(platform.swaps, c.swaps) << static_cast<int>(c.event);
+        EXPECT_EQ(platform.presents, c.presents) << static_cast<int>(c.event);
     }
     EXPECT_EQ(timeline_event(WindowEvent::end_key), WindowEvent::close_request);
     EXPECT_EQ(timeline_event(WindowEvent::close_request), WindowEvent::close_request);
@@ -140,7 +140,7 @@ TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) 
     readings.insert(readings.end(), 4, 30000);
     ScriptedPlatform platform{readings};
     player.play(platform);
-    EXPECT_EQ(platform.swaps, 7);
+    EXPECT_EQ(platform.presents, 7);
     EXPECT_EQ(player.drawing_size(), full_drawing_size);
 }
 

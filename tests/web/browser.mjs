@@ -21,3 +21,18 @@ function executable() {
 export function launch(extraFlags = []) {
   return chromium.launch({ executablePath: executable(), args: [...flags, ...extraFlags] });
 }
+
+// Opens the page in a new tab of the browser or context at 1920 x 1080 and waits until it shows
+// one of the states; what its console said is kept.
+export async function openPage(context, url, states, within = 60000) {
+  const page = await context.newPage({ viewport: { width: 1920, height: 1080 } });
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
+    { timeout: within });
+  return { page, errors };
+}

@@ -91,3 +91,19 @@ export async function launchFirefox(prefs = {}) {
     throw error;
   }
 }
+
+// Opens the page in a new tab at 1920 x 1080 and waits until it shows one of the states; what its
+// console said is kept. Puppeteer's, as browser.mjs's openPage is Playwright's.
+export async function openFirefoxPage(browser, url, states, within = 60000) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1920, height: 1080 });
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
+    { timeout: within }, states);
+  return { page, errors };
+}

@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { PNG } from "pngjs";
-import { launchFirefox } from "./firefox.mjs";
+import { launchFirefox, openFirefoxPage } from "./firefox.mjs";
 import { captureStill, differingPixels, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
 
@@ -38,19 +38,7 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-async function open(url, states, browser = firefox.browser) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1920, height: 1080 });
-  const errors = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-    { timeout: 60000 }, states);
-  return { page, errors };
-}
+const open = (url, states, browser = firefox.browser) => openFirefoxPage(browser, url, states);
 
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 const visible = (page, id) => page.evaluate((wanted) => {

@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { PNG } from "pngjs";
-import { launch } from "./browser.mjs";
+import { launch, openPage } from "./browser.mjs";
 import { captureStill, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
 
@@ -29,18 +29,7 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-async function open(url, states, within = 60000) {
-  const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
-  const errors = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
-    { timeout: within });
-  return { page, errors };
-}
+const open = (url, states, within = 60000) => openPage(browser, url, states, within);
 
 // brelvik.html in a folder of its own: nothing beside it to read, as after a download.
 function alone() {

@@ -1,12 +1,12 @@
 // The browser edition in a real browser: Debian's chromium, headless, on its software WebGL 2.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { PNG } from "pngjs";
-import { launch } from "./browser.mjs";
+import { launch, openPage } from "./browser.mjs";
+import { captureStill as still, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
@@ -42,46 +42,15 @@ function changedFolder(name, changes) {
   return root;
 }
 
-// Opens the page and waits until it shows one of the states; what its console said is kept.
-async function open(url, states, within = 60000, context = browser) {
-  const page = await context.newPage({ viewport: { width: 1920, height: 1080 } });
-  const errors = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
-    { timeout: within });
-  return { page, errors };
-}
+const open = (url, states, within = 60000, context = browser) =>
+  openPage(context, url, states, within);
 
 async function pixels(page) {
   return PNG.sync.read(await page.screenshot());
 }
 
-// Over the red, green and blue of every pixel.
-function psnr(a, b) {
-  assert.equal(a.width, b.width);
-  assert.equal(a.height, b.height);
-  let sum = 0;
-  for (let i = 0; i < a.data.length; i += 4) {
-    for (let c = 0; c < 3; ++c) sum += (a.data[i + c] - b.data[i + c]) ** 2;
-  }
-  const mean = sum / (a.width * a.height * 3);
-  return mean === 0 ? Infinity : 10 * Math.log10((255 * 255) / mean);
-}
-
-// The capture's still, of the shaders below the folder given (the source tree's by default); each
-// one once, as the tests ask for the same ones again.
-function captureStill(ms, folder = sourceFolder) {
-  const file = path.join(scratch, `capture-${ms}-${path.basename(folder)}.png`);
-  if (!fs.existsSync(file)) {
-    execFileSync(capture, ["--at", String(ms), "--size", "1920x1080", "--out", file],
-      { cwd: folder, stdio: ["ignore", "ignore", "inherit"] });
-  }
-  return PNG.sync.read(fs.readFileSync(file));
-}
+// The capture's still, of the shaders below the folder given (the source tree's by default).
+const captureStill = (ms, folder = sourceFolder) => still(capture, scratch, ms, folder);
 
 test("a still is the capture's picture of the same moment, and no other", { timeout: 180000 },
   async () => {

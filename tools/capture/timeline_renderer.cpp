@@ -9,7 +9,7 @@ namespace brelvik::capture {
 
 TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::ShaderFolder& folder,
                                    const tavolune::FractalsKeys& keys)
-    : target_(width, height, offscreen::largest_sample_count()),
+    : target_(width, height, gl_toolkit::largest_sample_count()),
       folder_(folder),
       keys_(keys),
       scenes_((prepare_drawing(width, height), build_demo_scenes(folder))) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "demo_scenes.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "offscreen/offscreen_context.hpp"
-#include "offscreen/render_target.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
@@ -32,7 +32,7 @@ private:
     offscreen::CurrentOffscreenContext context_;
     // Binding it for each frame sets the viewport to the picture size, so another size scales the
     // picture, never crops it.
-    offscreen::RenderTarget target_;
+    gl_toolkit::RenderTarget target_;
     tavolune::ShaderFolder folder_;
     tavolune::FractalsKeys keys_;
     DemoScenes scenes_;

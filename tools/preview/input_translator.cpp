@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <utility>
 
-#include "preview/preview_keys.hpp"
+#include "preview/keyboard_map.hpp"
 
 namespace brelvik::preview {
 
 namespace {
 
-double fraction_across(int x, const PixelRectangle& picture) {
+double fraction_across(int x, const gl_toolkit::PixelRectangle& picture) {
     if (picture.width <= 1) return 0.0;
     return std::clamp(static_cast<double>(x - picture.x) / (picture.width - 1), 0.0, 1.0);
 }
@@ -39,7 +39,7 @@ std::optional<PreviewInput> window_input(const SDL_WindowEvent& event) {
 }  // namespace
 
 std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
-                                                       const PixelRectangle& picture) {
+                                                       const gl_toolkit::PixelRectangle& picture) {
     std::optional<PreviewInput> input = translate_any(event, picture);
     if (!input) return input;
     const auto* command = std::get_if<PreviewCommand>(&*input);
@@ -61,13 +61,13 @@ std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
     }
 }
 
-std::optional<PreviewInput> InputTranslator::translate_any(const SDL_Event& event,
-                                                           const PixelRectangle& picture) {
+std::optional<PreviewInput> InputTranslator::translate_any(
+    const SDL_Event& event, const gl_toolkit::PixelRectangle& picture) {
     switch (event.type) {
         case SDL_QUIT:
             return PreviewCommand::quit;
         case SDL_KEYDOWN:
-            if (auto command = command_for_key(event.key.keysym.sym, event.key.keysym.mod))
+            if (auto command = keyboard_command(event.key.keysym.sym, event.key.keysym.mod))
                 return *command;
             return std::nullopt;
         case SDL_WINDOWEVENT:

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "playback/letterbox.hpp"
+#include "gl_toolkit/letterbox.hpp"
 #include "preview/preview_command.hpp"
 
 namespace brelvik::preview {
@@ -19,13 +19,14 @@ public:
     // The input an event makes, with the picture's rectangle in the same coordinates as the
     // pointer's; nothing for an event that means nothing here. A press of the left button starts
     // nothing by itself: only moving with it held scrubs, so a click does nothing.
-    std::optional<PreviewInput> translate(const SDL_Event& event, const PixelRectangle& picture);
+    std::optional<PreviewInput> translate(const SDL_Event& event,
+                                          const gl_toolkit::PixelRectangle& picture);
     // Delete, undo and redo act on the keys overlay's edits, and only while it is shown.
     void set_keys_shown(bool shown) { keys_shown_ = shown; }
 
 private:
     std::optional<PreviewInput> translate_any(const SDL_Event& event,
-                                              const PixelRectangle& picture);
+                                              const gl_toolkit::PixelRectangle& picture);
 
     bool watch_;
     bool keys_shown_ = false;

@@ -15,30 +15,20 @@
 #include "preview/preview_options.hpp"
 #include "preview/preview_window.hpp"
 #include "sdl/event_loop.hpp"
+#include "sdl/platform.hpp"
 #include "watch/watch_player.hpp"
 
 namespace {
 
-// The preview's window as the watch mode's platform: it already reads only quitting (Escape, Q,
-// the close request) in the watch mode, which ends the watch.
-struct WatchWindow {
-    brelvik::preview::PreviewWindow& window;
-
-    auto now() const { return window.now(); }
-    template <typename Handler>
-    void pump(Handler&& handler) {
-        using brelvik::preview::PreviewCommand;
-        window.pump([&handler](const brelvik::preview::PreviewInput& input) {
-            const auto* command = std::get_if<PreviewCommand>(&input);
-            handler(command != nullptr && *command == PreviewCommand::quit
-                        ? brelvik::WindowEvent::close_request
-                        : brelvik::WindowEvent::other);
-        });
-    }
-    brelvik::DrawingSize drawable_size() const { return window.drawable_size(); }
-    void swap() { window.swap(); }
-    void set_title(const std::string& title) { window.set_title(title); }
-};
+// The watch mode on the demo's own display, with the watch's window: fullscreen on the primary
+// monitor, without the pointer; Escape, Q and the close request end it.
+void play_watch(const brelvik::preview::PreviewOptions& options) {
+    brelvik::sdl::DemoDisplay display(brelvik::WindowUse::watch);
+    brelvik::gl::load_player_tables(display.window().resolver());
+    brelvik::watch::WatchPlayer player(brelvik::command_line::tool_shader_folder(),
+                                       display.window().display_interval_ms(), options.full_size);
+    player.play(display);
+}
 
 }  // namespace
 
@@ -55,19 +45,15 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
+        if (options.watch) {
+            play_watch(options);
+            return EXIT_SUCCESS;
+        }
         // Without a display SDL would fall back to a driver with no screen and play there unseen.
         brelvik::sdl::EventLoop loop;
         // The window and its context outlive everything drawn with them.
-        PreviewWindow window(loop, options.width, options.height, options.fullscreen,
-                             options.watch);
+        PreviewWindow window(loop, options.width, options.height, options.fullscreen);
         brelvik::gl::load_player_tables(window.resolver());
-        if (options.watch) {
-            brelvik::watch::WatchPlayer player(brelvik::command_line::tool_shader_folder(),
-                                               window.display_interval_ms(), options.full_size);
-            WatchWindow shell{window};
-            player.play(shell);
-            return EXIT_SUCCESS;
-        }
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
         PreviewSession session(brelvik::command_line::tool_shader_folder(),
                                {.at_ms = options.at_ms,

@@ -30,7 +30,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
                                std::ostream& errors)
     : out_(out),
       errors_(errors),
-      target_(frame_width, frame_height, offscreen::largest_sample_count()),
+      target_(frame_width, frame_height, gl_toolkit::largest_sample_count()),
       reloads_(folder, out, errors),
       editor_(reloads_.keys_path(), reloads_.keys()),
       scenes_(std::move(folder), reloads_.texts()),

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "gl_toolkit/render_target.hpp"
 #include "keys_file/keys_editor.hpp"
-#include "offscreen/render_target.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
 #include "preview/frame_meter.hpp"
@@ -69,7 +69,7 @@ public:
     Clock::duration idle_wait(Clock::time_point now) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
     int change_descriptor() const { return reloads_.descriptor(); }
-    const offscreen::RenderTarget& picture() const { return target_; }
+    const gl_toolkit::RenderTarget& picture() const { return target_; }
     // The live reload's record: how many, whether one is under way, when the last began.
     const SceneReloads& reloads() const { return reloads_; }
 
@@ -82,7 +82,7 @@ private:
 
     std::ostream& out_;
     std::ostream& errors_;
-    offscreen::RenderTarget target_;
+    gl_toolkit::RenderTarget target_;
     // The folder is watched, and the texts taken in, before the scenes are built from them.
     SceneReloads reloads_;
     // Edits the file that the reloads watch, from the keys they read at start.

@@ -4,19 +4,17 @@
 #include <iostream>
 
 #include "frame_size.hpp"
-#include "gl/player_functions.hpp"
-#include "playback/letterbox.hpp"
+#include "gl_toolkit/letterbox.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
 
-PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen, bool watch)
+PreviewWindow::PreviewWindow(sdl::EventLoop&, int width, int height, bool fullscreen)
     : surface_("Brelvik preview", width, height, sdl::shown_window_flags, sdl::plain_pixel_format),
-      translator_(watch) {
+      translator_() {
     surface_.make_current();
     surface_.pace_by_display();
-    if (fullscreen || watch) toggle_fullscreen();
-    if (watch) SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreen) toggle_fullscreen();
 }
 
 DrawingSize PreviewWindow::drawable_size() const {
@@ -51,12 +49,13 @@ void PreviewWindow::toggle_keys() {
     translator_.set_keys_shown(true);
 }
 
-PixelRectangle PreviewWindow::picture_in_window() const {
+gl_toolkit::PixelRectangle PreviewWindow::picture_in_window() const {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(surface_.window(), &width, &height);
-    return fit_keeping_aspect(picture_width_ > 0 ? picture_width_ : frame_width,
-                              picture_height_ > 0 ? picture_height_ : frame_height, width, height);
+    return gl_toolkit::fit_keeping_aspect(picture_width_ > 0 ? picture_width_ : frame_width,
+                                          picture_height_ > 0 ? picture_height_ : frame_height,
+                                          width, height);
 }
 
 gl::Resolver PreviewWindow::resolver() const { return sdl::gl_resolver(); }
@@ -85,28 +84,16 @@ void PreviewWindow::set_title(const std::string& title) {
     SDL_SetWindowTitle(surface_.window(), title_.c_str());
 }
 
-void PreviewWindow::present(const offscreen::RenderTarget& picture, const KeysView& keys) {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(surface_.window(), &width, &height);
+void PreviewWindow::present(const gl_toolkit::RenderTarget& picture, const KeysView& keys) {
+    const DrawingSize window = drawable_size();
     picture_width_ = picture.width();
     picture_height_ = picture.height();
-    const PixelRectangle fitted =
-        fit_keeping_aspect(picture.width(), picture.height(), width, height);
-    picture.bind_picture_for_reading();
-    gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (fitted.x > 0 || fitted.y > 0 || fitted.width < width || fitted.height < height) {
-        gl::api.glClear(GL_COLOR_BUFFER_BIT);
-    }
-    // A multisampled source can only be blitted at its own size, hence the target's downsample
-    // first; the scaling itself filters.
-    // A frame drawn at a smaller size fills the same rectangle, scaled up with the same filter.
-    const DrawingSize drawn = picture.drawn();
-    gl::player_api.glBlitFramebuffer(0, 0, drawn.width, drawn.height, fitted.x, fitted.y,
-                                     fitted.x + fitted.width, fitted.y + fitted.height,
-                                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Asked at the first frame: the GL tables are loaded after the window is made.
+    if (!window_has_one_sample_)
+        window_has_one_sample_ = gl_toolkit::default_framebuffer_has_one_sample();
+    picture.present_letterboxed({window, *window_has_one_sample_});
     if (keys_shown_) overlay_->draw(keys);
-    picture.bind_for_drawing(drawn);
+    picture.bind_for_drawing(picture.drawn());
     surface_.present();
 }
 

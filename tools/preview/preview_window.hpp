@@ -10,7 +10,7 @@
 
 #include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "preview/change_waker.hpp"
 #include "preview/input_translator.hpp"
 #include "preview/keys_overlay.hpp"
@@ -24,11 +24,8 @@ namespace brelvik::preview {
 class PreviewWindow {
 public:
     // A client area of width by height, on the loop's display; fullscreen from the start when
-    // asked. The watch mode's window is fullscreen without the pointer, and only quitting acts in
-    // it.
-    // Throws a FatalError with SDL's reason on failure, leaving nothing behind.
-    PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false,
-                  bool watch = false);
+    // asked. Throws a FatalError with SDL's reason on failure, leaving nothing behind.
+    PreviewWindow(sdl::EventLoop& loop, int width, int height, bool fullscreen = false);
     PreviewWindow(const PreviewWindow&) = delete;
     PreviewWindow& operator=(const PreviewWindow&) = delete;
 
@@ -47,7 +44,7 @@ public:
             if (keys_shown_ && overlay_->wants_frame()) handler(PreviewCommand::repaint);
         }
         SDL_Event event;
-        const PixelRectangle picture = picture_in_window();
+        const gl_toolkit::PixelRectangle picture = picture_in_window();
         while (SDL_PollEvent(&event)) {
             if (keys_shown_ && overlay_->take(event)) {
                 handler(PreviewCommand::repaint);
@@ -67,22 +64,22 @@ public:
     void toggle_keys();
     bool keys_shown() const { return keys_shown_; }
     void set_title(const std::string& title);
-    // The size of the window's default framebuffer, and its presentation, for the watch mode.
+    // The size of the window's default framebuffer.
     DrawingSize drawable_size() const;
-    void swap() { surface_.present(); }
     // The picture (the area last drawn) scaled into the window with its shape kept, the keys
     // overlay over it while shown, then shown. The overlay is never in the picture itself, from
     // which the stills are taken.
-    void present(const offscreen::RenderTarget& picture, const KeysView& keys);
+    void present(const gl_toolkit::RenderTarget& picture, const KeysView& keys);
 
 private:
     // Where the picture lies, in the coordinates of the pointer's events.
-    PixelRectangle picture_in_window() const;
+    gl_toolkit::PixelRectangle picture_in_window() const;
 
     sdl::WindowContext surface_;
     std::string title_;
     int picture_width_ = 0;
     int picture_height_ = 0;
+    std::optional<bool> window_has_one_sample_;
     InputTranslator translator_;
     std::unique_ptr<ChangeWaker> waker_;
     // Released before the window's context, which it draws with.

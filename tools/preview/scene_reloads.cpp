@@ -117,7 +117,7 @@ void SceneReloads::report_overwritten_initialisers(const PreviewScenes& scenes) 
 }
 
 bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet shown,
-                          PreviewScenes& scenes, const offscreen::RenderTarget& target) {
+                          PreviewScenes& scenes, const gl_toolkit::RenderTarget& target) {
     bool redraw = false;
     // What a rebuild left for after the new picture: that picture has been drawn by now.
     if (pending_ && picture_drawn) {
@@ -153,7 +153,7 @@ bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet sh
 }
 
 bool SceneReloads::rebuild_part(SceneSet parts, bool on_screen, PreviewScenes& scenes,
-                                const offscreen::RenderTarget& target) {
+                                const gl_toolkit::RenderTarget& target) {
     PendingRebuild& rebuild = *pending_;
     const auto started = Clock::now();
     const SceneSet built = scenes.rebuild(parts, texts(), rebuild.file);

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "preview/preview_scenes.hpp"
 #include "preview/reload_planner.hpp"
 #include "preview/shader_folder_watcher.hpp"
@@ -51,7 +51,7 @@ public:
     // changed text rebuilt, the one shown now first. Whether a scene on screen has a new program,
     // so that the picture must be drawn again, as a still.
     bool update(Clock::time_point now, bool picture_drawn, tavolune::SceneSet shown,
-                PreviewScenes& scenes, const offscreen::RenderTarget& target);
+                PreviewScenes& scenes, const gl_toolkit::RenderTarget& target);
     // Whether the still about to be drawn shows a program never drawn before: its drawing is then
     // the rebuild's first frame, which the caller times and hands over. Asked once per still.
     bool take_first_frame();
@@ -69,10 +69,10 @@ public:
 
 private:
     void rebuild_after_change(const std::string& file_name, tavolune::SceneSet shown,
-                              PreviewScenes& scenes, const offscreen::RenderTarget& target);
+                              PreviewScenes& scenes, const gl_toolkit::RenderTarget& target);
     // Whether something was built.
     bool rebuild_part(tavolune::SceneSet scenes, bool on_screen, PreviewScenes& built_scenes,
-                      const offscreen::RenderTarget& target);
+                      const gl_toolkit::RenderTarget& target);
     void finish_rebuild();
     // Takes in a save of the keys file; whether the scene now has new keys.
     bool take_keys(PreviewScenes& scenes);

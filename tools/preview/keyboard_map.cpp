@@ -1,9 +1,9 @@
-// The key map of the preview.
-#include "preview/preview_keys.hpp"
+// The preview's keyboard map, key by key.
+#include "preview/keyboard_map.hpp"
 
 namespace brelvik::preview {
 
-std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers) {
+std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers) {
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
     const bool control = (modifiers & KMOD_CTRL) != 0;
     switch (key) {

@@ -1,9 +1,9 @@
 // The fitting of the picture into the window.
-#include "playback/letterbox.hpp"
+#include "gl_toolkit/letterbox.hpp"
 
 #include <cstdint>
 
-namespace brelvik {
+namespace brelvik::gl_toolkit {
 
 PixelRectangle fit_keeping_aspect(int picture_width, int picture_height, int window_width,
                                   int window_height) {
@@ -25,4 +25,4 @@ PixelRectangle fit_keeping_aspect(int picture_width, int picture_height, int win
     return {(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
-}  // namespace brelvik
+}  // namespace brelvik::gl_toolkit

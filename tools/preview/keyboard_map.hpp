@@ -1,4 +1,4 @@
-// The preview's keys.
+// The preview's keyboard map: which command each key on the keyboard gives.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,6 @@
 namespace brelvik::preview {
 
 // The command of a key pressed with these modifiers; nothing for a key without one.
-std::optional<PreviewCommand> command_for_key(SDL_Keycode key, Uint16 modifiers);
+std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers);
 
 }  // namespace brelvik::preview

@@ -1,5 +1,5 @@
 // The render target on a real context: the rows it reads back, and what a failed one leaves.
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "support/fixture_shaders.hpp"
 #include "support/gl_context.hpp"
 
-namespace brelvik::offscreen {
+namespace brelvik::gl_toolkit {
 namespace {
 
 // Each row of pixels its own grey: 40 for GL's bottom row, then 80, 120, ...
@@ -60,4 +60,4 @@ TEST_F(RenderTargetTest, ATargetTheDriverCannotMakeLeavesNoFramebufferBehind) {
 }
 
 }  // namespace
-}  // namespace brelvik::offscreen
+}  // namespace brelvik::gl_toolkit

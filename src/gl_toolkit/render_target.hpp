@@ -1,4 +1,4 @@
-// A multisampled framebuffer of the capture size, downsampled into a single-sampled one to be read.
+// A framebuffer drawn offscreen, multisampled or not, averaged to one sample to be read or shown.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 #include "drawing_size.hpp"
 #include "gl/gl_functions.hpp"
 #include "gl_toolkit/framebuffer.hpp"
+#include "gl_toolkit/window_framebuffer.hpp"
 
-namespace brelvik::offscreen {
+namespace brelvik::gl_toolkit {
 
 class RenderTarget {
 public:
@@ -28,6 +29,10 @@ public:
     // Downsamples and binds the single-sampled picture for reading (a blit elsewhere, say); the
     // target is bound for drawing again with bind_for_drawing.
     void bind_picture_for_reading() const;
+    // The drawn area scaled with the linear filter to fill the window's largest rectangle of the
+    // target's shape, centred, black bars beside it. The window is left bound for drawing; the
+    // target is bound for drawing again with bind_for_drawing.
+    void present_letterboxed(const WindowFramebuffer& window) const;
     int width() const { return width_; }
     // What the last bind_for_drawing drew into.
     DrawingSize drawn() const { return drawn_; }
@@ -42,12 +47,9 @@ private:
     int height_;
     int samples_;
     mutable DrawingSize drawn_;
-    gl_toolkit::Framebuffer draw_;
+    Framebuffer draw_;
     // Only for a multisampled target: the single-sampled picture its samples are averaged into.
-    std::optional<gl_toolkit::Framebuffer> picture_;
+    std::optional<Framebuffer> picture_;
 };
 
-// The largest sample count the driver offers, up to 16.
-int largest_sample_count();
-
-}  // namespace brelvik::offscreen
+}  // namespace brelvik::gl_toolkit

@@ -1,14 +1,13 @@
-// Framebuffer objects for offline rendering.
-#include "offscreen/render_target.hpp"
+// The frame drawn offscreen, read back or shown in a window.
+#include "gl_toolkit/render_target.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 #include "gl/player_functions.hpp"
+#include "gl_toolkit/letterbox.hpp"
 
-namespace brelvik::offscreen {
-
-int largest_sample_count() { return gl_toolkit::largest_sample_count(); }
+namespace brelvik::gl_toolkit {
 
 RenderTarget::RenderTarget(int width, int height, int samples)
     : width_(width),
@@ -62,4 +61,35 @@ void RenderTarget::read_rgb(std::vector<std::uint8_t>& pixels) const {
     bind_for_drawing(area);
 }
 
-}  // namespace brelvik::offscreen
+void RenderTarget::present_letterboxed(const WindowFramebuffer& window) const {
+    const int window_width = window.size.width;
+    const int window_height = window.size.height;
+    // A frame of the whole size in a window of that size needs no scaling: its samples are averaged
+    // straight into the window's pixels, the values that the picture would pass on unchanged, and a
+    // whole blit is saved. Only into a window of one sample per pixel, since a blit between two
+    // sample counts fails.
+    if (picture_ && window.one_sample && drawn_ == DrawingSize{width_, height_} &&
+        window.size == drawn_) {
+        gl::player_api.glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_.name());
+        gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window.name);
+        gl::player_api.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
+                                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    // A multisampled source can only be blitted at its own size, hence the downsample first; the
+    // scaling itself filters.
+    bind_picture_for_reading();
+    gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window.name);
+    const PixelRectangle fitted = fit_keeping_aspect(width_, height_, window_width, window_height);
+    if (fitted.x > 0 || fitted.y > 0 || fitted.width < window_width ||
+        fitted.height < window_height) {
+        gl::api.glViewport(0, 0, window_width, window_height);
+        gl::api.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A frame drawn at a smaller size fills the same rectangle, scaled up with the same filter.
+    gl::player_api.glBlitFramebuffer(0, 0, drawn_.width, drawn_.height, fitted.x, fitted.y,
+                                     fitted.x + fitted.width, fitted.y + fitted.height,
+                                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+}  // namespace brelvik::gl_toolkit

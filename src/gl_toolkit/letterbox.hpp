@@ -1,7 +1,7 @@
 // Where a picture goes in a window of another shape: as large as fits, centred, its aspect kept.
 #pragma once
 
-namespace brelvik {
+namespace brelvik::gl_toolkit {
 
 struct PixelRectangle {
     int x;
@@ -15,4 +15,4 @@ struct PixelRectangle {
 PixelRectangle fit_keeping_aspect(int picture_width, int picture_height, int window_width,
                                   int window_height);
 
-}  // namespace brelvik
+}  // namespace brelvik::gl_toolkit
