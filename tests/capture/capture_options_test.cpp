@@ -62,29 +62,38 @@ TEST(CaptureOptions, ReadsRangeRateAndSize) {
 }
 
 TEST(CaptureOptions, RefusesWhatMakesNoSense) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--at"},
-        {"--at", "soon"},
-        {"--at", "-5"},
-        {"--fps", "0"},
-        {"--fps", "nan"},
-        {"--size", "640"},
-        {"--size", "0x10"},
-        {"--size", "1.5x2"},
-        {"--from", "5", "--to", "1"},
-        {"--at", "5", "--sheet"},
-        {"--sheet", "--raw"},
-        {"--at", "5", "--raw"},
-        {"--out", ""},
-        {"--at", "1", "--from", "0"},
-        {"--at", "+5"},
-        {"--at", "0x10"},
-        {"--from", "0", "--to", "1000001", "--fps", "1000"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;  // a part of the one line that refuses them
     };
-    for (const auto& arguments : cases) {
-        EXPECT_TRUE(std::holds_alternative<OptionsError>(parse_capture_options(arguments)))
-            << testing::PrintToString(arguments);
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--at"}, "--at needs a value"},
+        {{"--at", "soon"}, "--at wants a time"},
+        {{"--at", "-5"}, "--at wants a time"},
+        {{"--fps", "0"}, "--fps wants a rate from 1 to 1000"},
+        {{"--fps", "nan"}, "--fps wants a number"},
+        {{"--size", "640"}, "WIDTHxHEIGHT in whole pixels"},
+        {{"--size", "0x10"}, "each side from 1 to 16384 pixels, not 0x10"},
+        {{"--size", "1.5x2"}, "WIDTHxHEIGHT in whole pixels"},
+        {{"--size", "16385x2"}, "each side from 1 to 16384 pixels, not 16385x2"},
+        {{"--from", "5", "--to", "1"}, "--from lies after --to"},
+        {{"--at", "5", "--sheet"}, "--at takes no"},
+        {{"--sheet", "--raw"}, "--sheet takes no"},
+        {{"--at", "5", "--raw"}, "raw frames are for ranges"},
+        {{"--out", ""}, "--out needs a path"},
+        {{"--at", "1", "--from", "0"}, "--at takes no"},
+        {{"--at", "+5"}, "--at wants a time"},
+        {{"--at", "0x10"}, "--at wants a time"},
+        {{"--from", "0", "--to", "1000001", "--fps", "1000"}, "at most 1000000"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions result = parse_capture_options(c.arguments);
+        const auto* error = std::get_if<OptionsError>(&result);
+        ASSERT_NE(error, nullptr) << testing::PrintToString(c.arguments);
+        EXPECT_NE(error->message.find(c.said), std::string::npos)
+            << testing::PrintToString(c.arguments) << ": " << error->message;
+        EXPECT_EQ(error->message.find('\n'), std::string::npos) << error->message;
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_capture_options({"--help"})));
 }
