@@ -86,6 +86,11 @@ TEST(CaptureOptions, RefusesWhatMakesNoSense) {
         {{"--at", "+5"}, "--at wants a time"},
         {{"--at", "0x10"}, "--at wants a time"},
         {{"--from", "0", "--to", "1000001", "--fps", "1000"}, "at most 1000000"},
+        {{"--at", "40000"},
+         "--at 40000 lies past the demo's end at 30000 ms; give --past-end for the black screen"},
+        {{"--at", "30000.4"}, "--at 30000.4 lies past the demo's end"},
+        {{"--from", "29000", "--to", "30017"}, "--to 30017 lies past"},
+        {{"--from", "31000", "--to", "32000"}, "--from 31000 lies past"},
     };
     for (const Case& c : cases) {
         const ParsedOptions result = parse_capture_options(c.arguments);
@@ -108,8 +113,15 @@ TEST(CaptureOptions, AcceptsTheEdgesOfItsBounds) {
         {{"--from", "500", "--to", "500"}, 500, 500, 60, 1920, 1080},
         {{"--size", "1x1"}, 0, 30000, 60, 1, 1},
         {{"--size", "16384x16384"}, 0, 30000, 60, 16384, 16384},
-        {{"--from", "0", "--to", "3600000", "--fps", "1"}, 0, 3600000, 1, 1920, 1080},
-        {{"--from", "0", "--to", "999999", "--fps", "1000"}, 0, 999999, 1000, 1920, 1080},
+        {{"--from", "0", "--to", "3600000", "--fps", "1", "--past-end"}, 0, 3600000, 1, 1920, 1080},
+        {{"--from", "0", "--to", "999999", "--fps", "1000", "--past-end"},
+         0,
+         999999,
+         1000,
+         1920,
+         1080},
+        {{"--at", "30000"}, 30000, 30000, 60, 1920, 1080},
+        {{"--at", "40000", "--past-end"}, 40000, 40000, 60, 1920, 1080},
         // The page's reading of a time.
         {{"--from", "1e3", "--to", "00020000"}, 1000, 20000, 60, 1920, 1080},
     };

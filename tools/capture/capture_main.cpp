@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "capture/frame_schedule.hpp"
 #include "capture/frame_sink.hpp"
 #include "capture/progress.hpp"
+#include "capture/run_summary.hpp"
 #include "capture/stop_request.hpp"
 #include "capture/timeline_renderer.hpp"
 #include "command_line/shader_location.hpp"
@@ -74,6 +76,11 @@ void capture_range(const CaptureOptions& options, const std::vector<ScheduledFra
         throw;
     }
     progress.finish();
+    const std::string where =
+        options.output == Output::raw_video ? "standard output" : options.out_path;
+    std::cerr << run_summary(where, static_cast<std::int64_t>(written_count), options.width,
+                             options.height, sink->bytes_written())
+              << '\n';
 }
 
 void capture_sheet(const CaptureOptions& options) {
@@ -84,7 +91,9 @@ void capture_sheet(const CaptureOptions& options) {
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
     const brelvik::tavolune::FractalsKeys keys = folder_keys();
-    writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
+    const std::string target =
+        writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
+    refuse_replacing(target, options.out_path, options.overwrite);
     TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
                               keys);
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
@@ -109,6 +118,10 @@ void capture_sheet(const CaptureOptions& options) {
     progress.finish();
     stop_if_requested();
     write_png(options.out_path, sheet_width, sheet_height, sheet);
+    std::error_code ignored;
+    std::cerr << run_summary(options.out_path, static_cast<std::int64_t>(times.size()), sheet_width,
+                             sheet_height, std::filesystem::file_size(target, ignored))
+              << '\n';
 }
 
 }  // namespace

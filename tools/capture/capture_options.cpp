@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "command_line/option_values.hpp"
 #include "playback/request_time.hpp"
@@ -15,6 +17,7 @@ namespace brelvik::capture {
 const std::string capture_usage =
     "usage: brelvik-capture [--at MS | --from MS --to MS | --sheet] [--fps F] [--size WxH]\n"
     "                       [--out PATH] [--raw] [--quality standard|high] [--threads N]\n"
+    "                       [--overwrite] [--past-end]\n"
     "Renders the demo's timeline offline, frame-exact, without a display.\n"
     "  --at MS        one still at MS milliseconds (a PNG file)\n"
     "  --from, --to   the range to capture, in milliseconds (default 0 to " +
@@ -34,6 +37,12 @@ const std::string capture_usage =
     "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n"
     "  --threads N    threads that encode a PNG sequence while the next frames render\n"
     "                 (default: one per processor)\n"
+    "  --overwrite    replace an existing .png or .mp4; without it one is refused before\n"
+    "                 anything renders (a folder's frames are never replaced)\n"
+    "  --past-end     allow times after the demo's end at " +
+    std::to_string(std::lround(demo_end_ms)) +
+    " ms, which show the black screen that\n"
+    "                 follows it; without it such a time is refused\n"
     "  --version      prints the version\n"
     "It reads the shaders below ./src/tavolune/shaders (where there are none, the installed "
     "ones).\n";
@@ -55,6 +64,13 @@ std::string extension_of(const std::string& path) {
 }
 
 std::string whole_text(double value) { return std::to_string(std::llround(value)); }
+
+// A time as it was given, without the rounding that would make 30000.4 read as the end itself.
+std::string time_text(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", ms);
+    return text;
+}
 
 // What the command line says, each value checked on its own; the output is chosen from it after.
 struct GivenOptions {
@@ -114,7 +130,8 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return HelpRequested{};
-        const bool is_flag = argument == "--sheet" || argument == "--raw";
+        const bool is_flag = argument == "--sheet" || argument == "--raw" ||
+                             argument == "--overwrite" || argument == "--past-end";
         const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
                                  argument == "--fps" || argument == "--size" ||
                                  argument == "--out" || argument == "--threads" ||
@@ -125,6 +142,10 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
         }
         if (argument == "--sheet") {
             given.sheet = true;
+        } else if (argument == "--overwrite") {
+            given.options.overwrite = true;
+        } else if (argument == "--past-end") {
+            given.options.past_end = true;
         } else if (argument == "--raw") {
             given.raw = true;
         } else if (i + 1 >= arguments.size()) {
@@ -151,6 +172,19 @@ std::optional<std::string> take_range(GivenOptions& given) {
     if (!given.at && !given.sheet && frames > most_frames) {
         return "that range is " + whole_text(frames) + " frames at " + whole_text(options.fps) +
                " fps; a capture takes at most " + whole_text(most_frames);
+    }
+    if (!options.past_end) {
+        // What follows the end is black: asked for by a slip far more often than on purpose.
+        const double end = static_cast<double>(demo_end_ms);
+        const std::pair<const char*, const std::optional<double>*> times[] = {
+            {"--at", &given.at}, {"--from", &given.from}, {"--to", &given.to}};
+        for (const auto& [option, time] : times) {
+            if (*time && **time > end) {
+                return std::string(option) + " " + time_text(**time) +
+                       " lies past the demo's end at " + whole_text(end) +
+                       " ms; give --past-end for the black screen after it";
+            }
+        }
     }
     return std::nullopt;
 }

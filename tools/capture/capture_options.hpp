@@ -28,8 +28,10 @@ struct CaptureOptions {
     VideoQuality quality = VideoQuality::standard;
     int width = 1920;
     int height = 1080;
-    int threads = 0;       // PNG encoder threads; 0 until parsed, then at least 1
-    std::string out_path;  // the folder, file or video; "-" for raw frames on standard output
+    int threads = 0;         // PNG encoder threads; 0 until parsed, then at least 1
+    std::string out_path;    // the folder, file or video; "-" for raw frames on standard output
+    bool overwrite = false;  // an existing .png or .mp4 is replaced
+    bool past_end = false;   // times after the demo's end are drawn, not refused
 };
 
 struct OptionsError {

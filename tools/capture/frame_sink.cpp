@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,10 @@ public:
     PngSequence(std::string folder, int width, int height, int threads)
         : folder_(std::move(folder)),
           writer_(
-              [width, height](const std::vector<std::uint8_t>& rgb) {
-                  return encode_png(width, height, rgb);
+              [this, width, height](const std::vector<std::uint8_t>& rgb) {
+                  std::vector<std::uint8_t> png = encode_png(width, height, rgb);
+                  bytes_ += png.size();
+                  return png;
               },
               static_cast<std::size_t>(threads), 2 * static_cast<std::size_t>(threads)) {
         // A link to a folder, or to where one is to be, stays a link: the frames go where it leads.
@@ -100,9 +103,12 @@ public:
     }
     void finish() override { writer_.finish(); }
     void abandon() override { writer_.abandon(); }
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     std::string folder_;
+    // Counted by the writer's threads, before the writer is made.
+    std::atomic<std::uintmax_t> bytes_{0};
     // Held until the writer has landed or dropped its last frame: declared before it, so
     // destroyed after it.
     std::optional<OutputLock> lock_;
@@ -112,15 +118,23 @@ private:
 // Kept until finish(), so that an interrupt after the frame leaves no file.
 class PngStill : public FrameSink {
 public:
-    PngStill(std::string path, int width, int height)
+    PngStill(std::string path, int width, int height, bool overwrite)
         : path_(std::move(path)), width_(width), height_(height) {
-        writable_file_target(path_, picture_files::capture_never_replaces);
+        target_ = writable_file_target(path_, picture_files::capture_never_replaces);
+        refuse_replacing(target_, path_, overwrite);
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override { rgb_ = std::move(rgb); }
-    void finish() override { write_png(path_, width_, height_, rgb_); }
+    void finish() override {
+        write_png(path_, width_, height_, rgb_);
+        std::error_code ignored;
+        bytes_ = std::filesystem::file_size(target_, ignored);
+    }
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     std::string path_;
+    std::string target_;
+    std::uintmax_t bytes_ = 0;
     int width_;
     int height_;
     std::vector<std::uint8_t> rgb_;
@@ -139,15 +153,28 @@ public:
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
         write_all(STDOUT_FILENO, rgb.data(), rgb.size(), "standard output");
+        bytes_ += rgb.size();
     }
+    std::uintmax_t bytes_written() const override { return bytes_; }
+
+private:
+    std::uintmax_t bytes_ = 0;
 };
 
 }  // namespace
 
+void refuse_replacing(const std::string& target, const std::string& named, bool overwrite) {
+    std::error_code error;
+    if (overwrite || !std::filesystem::exists(std::filesystem::symlink_status(target, error)))
+        return;
+    throw std::runtime_error(named + " exists; give --overwrite to replace it");
+}
+
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
     switch (options.output) {
         case Output::png_still:
-            return std::make_unique<PngStill>(options.out_path, options.width, options.height);
+            return std::make_unique<PngStill>(options.out_path, options.width, options.height,
+                                              options.overwrite);
         case Output::raw_video:
             return std::make_unique<RawFrames>();
         case Output::mp4_video:

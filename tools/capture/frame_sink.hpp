@@ -20,7 +20,13 @@ public:
     // Called instead of finish() when the capture is interrupted: what is complete stays, nothing
     // partial does.
     virtual void abandon() {}
+    // The size of what finish() left, in bytes.
+    virtual std::uintmax_t bytes_written() const = 0;
 };
+
+// A finished file at target is the maker's work: it is replaced only when asked, and the refusal
+// comes before anything renders. named is the name given, which the refusal names.
+void refuse_replacing(const std::string& target, const std::string& named, bool overwrite);
 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
 // video), so that a bad path fails at once. Throws std::runtime_error with one clear line. A

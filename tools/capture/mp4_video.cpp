@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -133,6 +134,7 @@ Mp4Video::Mp4Video(const CaptureOptions& options) : path_(options.out_path) {
     // Written beside where a link leads, so the rename keeps the link, and two links to one file
     // share one partial file and its lock.
     target_ = writable_file_target(path_, picture_files::capture_never_replaces);
+    refuse_replacing(target_, path_, options.overwrite);
     partial_ = target_ + ".partial.mp4";
     // Two captures to one name would share the partial file: the second is refused before it
     // touches it.
@@ -239,6 +241,8 @@ void Mp4Video::finish() {
     file_writing::rename_into_place(partial_, target_, path_,
                                     picture_files::capture_never_replaces);
     named_ = true;
+    std::error_code ignored;
+    bytes_ = std::filesystem::file_size(target_, ignored);
 }
 
 }  // namespace brelvik::capture

@@ -35,6 +35,7 @@ public:
     // The file takes its name only once ffmpeg has ended well and ffprobe finds every frame sent in
     // it: ffmpeg has been seen to exit 0 after failing to write the file's index on a full disk.
     void finish() override;
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     // Feeds the encoder on a thread of its own, so the next frame renders while ffmpeg takes this
@@ -53,6 +54,7 @@ private:
     std::string ffprobe_;
     std::unique_ptr<ChildProgram> encoder_;
     std::int64_t frames_sent_ = 0;
+    std::uintmax_t bytes_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;
