@@ -13,9 +13,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "capture/chunk_folder.hpp"
 #include "capture/mp4_video.hpp"
 #include "capture/ordered_writer.hpp"
 #include "capture/output_lock.hpp"
+#include "capture/video_segment.hpp"
 #include "file_writing/file_writing.hpp"
 #include "file_writing/output_refused.hpp"
 #include "picture_files/png_file.hpp"
@@ -64,7 +66,9 @@ void refuse_folder_of_another_capture(const std::filesystem::path& folder) {
 
 class PngSequence : public FrameSink {
 public:
-    PngSequence(std::string folder, int width, int height, int threads)
+    // A chunk's frames go into a folder that the other chunks of its capture share.
+    PngSequence(std::string folder, int width, int height, int threads,
+                const CaptureIdentity* identity, const std::optional<FrameSpan>& frames)
         : folder_(std::move(folder)),
           writer_(
               [this, width, height](const std::vector<std::uint8_t>& rgb) {
@@ -89,8 +93,12 @@ public:
         if (error)
             throw std::runtime_error("cannot create the folder " + folder_ + ": " +
                                      error.message());
-        lock_.emplace(OutputLock::of_folder(folder_));
-        refuse_folder_of_another_capture(folder_);
+        lock_.emplace(OutputLock::of_folder(folder_, identity != nullptr));
+        if (identity != nullptr && frames) {
+            chunk_.emplace(folder_, *identity, *frames);
+        } else {
+            refuse_folder_of_another_capture(folder_);
+        }
         if (const int failure = file_writing::folder_refuses_files(folder_)) {
             throw std::runtime_error("cannot write frames into " + folder_ + ": " +
                                      std::strerror(failure));
@@ -112,6 +120,7 @@ private:
     // Held until the writer has landed or dropped its last frame: declared before it, so
     // destroyed after it.
     std::optional<OutputLock> lock_;
+    std::optional<ChunkFolder> chunk_;
     OrderedWriter writer_;
 };
 
@@ -170,7 +179,8 @@ void refuse_replacing(const std::string& target, const std::string& named, bool 
     throw std::runtime_error(named + " exists; give --overwrite to replace it");
 }
 
-std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
+std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
+                                           const CaptureIdentity* identity) {
     switch (options.output) {
         case Output::png_still:
             return std::make_unique<PngStill>(options.out_path, options.width, options.height,
@@ -178,10 +188,13 @@ std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
         case Output::raw_video:
             return std::make_unique<RawFrames>();
         case Output::mp4_video:
-            return std::make_unique<Mp4Video>(options);
+            return std::make_unique<Mp4Video>(
+                options, identity != nullptr && options.frames
+                             ? VideoSegment::comment(*identity, *options.frames, options.chunk)
+                             : std::string());
         case Output::png_sequence:
             return std::make_unique<PngSequence>(options.out_path, options.width, options.height,
-                                                 options.threads);
+                                                 options.threads, identity, options.frames);
         case Output::contact_sheet:
             break;
     }

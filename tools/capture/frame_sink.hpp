@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
 
 namespace brelvik::capture {
@@ -31,6 +32,8 @@ void refuse_replacing(const std::string& target, const std::string& named, bool 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
 // video), so that a bad path fails at once. Throws std::runtime_error with one clear line. A
 // contact sheet has no sink: it is assembled from tiles and written whole by its own path.
-std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options);
+// For the frames of a chunk, identity is the capture's, which its folder or segment records.
+std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
+                                           const CaptureIdentity* identity = nullptr);
 
 }  // namespace brelvik::capture

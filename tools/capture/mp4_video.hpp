@@ -19,16 +19,22 @@
 
 namespace brelvik::capture {
 
-// ffmpeg's command line for frames of the options' size and rate into the file at path.
+// ffmpeg's command line for frames of the options' size and rate into the file at path, with the
+// comment in its metadata where there is one.
 std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
                                                  const CaptureOptions& options,
-                                                 const std::string& path);
+                                                 const std::string& path,
+                                                 const std::string& comment = {});
+
+// The full path of the program found on PATH; throws with one line naming the package when none.
+std::string required_program(const char* name);
 
 class Mp4Video : public FrameSink {
 public:
     // Throws std::runtime_error with one line when ffmpeg or ffprobe is missing or the file cannot
     // be written.
-    explicit Mp4Video(const CaptureOptions& options);
+    // A segment's comment says which capture's frames it holds.
+    Mp4Video(const CaptureOptions& options, const std::string& comment);
     ~Mp4Video() override;
 
     void write(std::int64_t index, std::vector<std::uint8_t> rgb) override;
