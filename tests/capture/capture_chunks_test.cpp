@@ -279,7 +279,8 @@ TEST_F(CaptureChunksTest, TheJoinMakesTheWholeVideoAndRefusesAMissingDoubledOrFo
     const fs::path aside = out_ / "aside";
     fs::create_directories(aside);
     fs::rename(out_ / "demo.chunk-2-of-4.mp4", aside / "demo.chunk-2-of-4.mp4");
-    refused("chunk " + (out_ / "demo.chunk-2-of-4.mp4").string() + " is missing");
+    refused("cannot join " + video + ": chunk 2 of 4 is missing (" +
+            (out_ / "demo.chunk-2-of-4.mp4").string() + ")");
     fs::rename(aside / "demo.chunk-2-of-4.mp4", out_ / "demo.chunk-2-of-4.mp4");
     // Doubled: frames 20-40 are in chunk 1 too.
     ASSERT_EQ(capture({"--frames", "20-40", "--from", "0", "--to", "1000", "--size", "160x90",

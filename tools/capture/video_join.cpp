@@ -89,17 +89,18 @@ std::string missing_text(const std::vector<VideoSegment>& segments, const FrameS
         const std::int64_t count = *counts.begin();
         std::set<std::int64_t> present;
         for (const VideoSegment& segment : segments) present.insert(segment.chunk->index);
-        std::vector<std::string> missing;
+        std::vector<std::int64_t> missing;
         for (std::int64_t index = 0; index < count; ++index)
-            if (!present.count(index))
-                missing.push_back(segment_path(video, Chunk{index, count}, {}));
+            if (!present.count(index)) missing.push_back(index);
         std::string text = missing.size() == 1 ? "chunk" : "chunks";
         for (std::size_t i = 0; i < missing.size(); ++i) {
             text += (i == 0 ? " " : i + 1 == missing.size() ? " and " : ", ");
-            text += missing[i];
+            text += std::to_string(missing[i]);
         }
-        return text + (missing.size() == 1 ? " is" : " are") + " missing (of " +
-               std::to_string(count) + ")";
+        // The first one's file by name, which says where the others were looked for.
+        return text + " of " + std::to_string(count) + (missing.size() == 1 ? " is" : " are") +
+               " missing (" + segment_path(video, Chunk{missing.front(), count}, {}) +
+               (missing.size() == 1 ? ")" : " and the others)");
     }
     std::string text;
     for (std::size_t i = 0; i < gaps.size(); ++i) text += (i == 0 ? "" : ", ") + span_text(gaps[i]);
