@@ -92,7 +92,7 @@ watch:
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
 video: deps-video capture
-	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --out brelvik.mp4
+	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --overwrite --out brelvik.mp4
 
 # The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host, and
 # brelvik.html in it, the page in one file that plays where it is opened.
@@ -231,7 +231,7 @@ bench-plots: build web-build web-test-deps
 # Re-renders the golden frames on purpose, after a change that is meant to change the pictures.
 golden: build
 	for t in $$(cat tests/golden/times.txt); do \
-		./$(BUILD_DIR)/brelvik-capture --at $$t --size 480x270 --out tests/golden/frame-$$t.png || exit 1; \
+		./$(BUILD_DIR)/brelvik-capture --at $$t --size 480x270 --overwrite --out tests/golden/frame-$$t.png || exit 1; \
 	done
 
 # The fuzzer over the loader, the NUL check and the quoting of error texts: `make fuzz` for a bounded

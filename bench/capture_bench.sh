@@ -11,7 +11,7 @@ threads_all="$(nproc)"
 rate() {
   local started ended
   started="$(date +%s.%N)"
-  "$capture" --from "$1" --to "$2" --fps 30 --size 1920x1080 "${@:3}" > /dev/null
+  "$capture" --from "$1" --to "$2" --fps 30 --size 1920x1080 "${@:3}" > /dev/null 2>&1
   ended="$(date +%s.%N)"
   awk -v s="$started" -v e="$ended" 'BEGIN { printf "%.1f", 61 / (e - s) }'
 }

@@ -33,6 +33,7 @@ test_packages=(
   xvfb openbox wmctrl xdotool x11-utils x11-apps glslang-tools strace valgrind
   clang libclang-rt-14-dev
   chromium firefox-esr nodejs
+  slurm-wlm munge parallel openssh-server openssh-client
 )
 # The package's tools and the release's checks: a clean Debian root, lintian, unpacking, the two
 # browsers (Firefox draws WebGL 2 only with a display, hence Xvfb).

@@ -83,7 +83,7 @@ sed "s/@BRELVIK_VERSION@/${version}/g" packaging/web/README.txt >"$web_zip/READM
 span=()
 [ "$video" = short ] && span=(--to 1000)
 "$capture" --fps 60 --size 1920x1080 "${span[@]}" \
-  --out "$dist/brelvik-${version}-1080p60.mp4" </dev/null
+  --overwrite --out "$dist/brelvik-${version}-1080p60.mp4" </dev/null
 
 (cd "$dist" && sha256sum -- *.deb *.zip *.mp4 >SHA256SUMS)
 echo "release $version in $dist/:"

@@ -62,29 +62,43 @@ TEST(CaptureOptions, ReadsRangeRateAndSize) {
 }
 
 TEST(CaptureOptions, RefusesWhatMakesNoSense) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"--at"},
-        {"--at", "soon"},
-        {"--at", "-5"},
-        {"--fps", "0"},
-        {"--fps", "nan"},
-        {"--size", "640"},
-        {"--size", "0x10"},
-        {"--size", "1.5x2"},
-        {"--from", "5", "--to", "1"},
-        {"--at", "5", "--sheet"},
-        {"--sheet", "--raw"},
-        {"--at", "5", "--raw"},
-        {"--out", ""},
-        {"--at", "1", "--from", "0"},
-        {"--at", "+5"},
-        {"--at", "0x10"},
-        {"--from", "0", "--to", "1000001", "--fps", "1000"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;  // a part of the one line that refuses them
     };
-    for (const auto& arguments : cases) {
-        EXPECT_TRUE(std::holds_alternative<OptionsError>(parse_capture_options(arguments)))
-            << testing::PrintToString(arguments);
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--at"}, "--at needs a value"},
+        {{"--at", "soon"}, "--at wants a time"},
+        {{"--at", "-5"}, "--at wants a time"},
+        {{"--fps", "0"}, "--fps wants a rate from 1 to 1000"},
+        {{"--fps", "nan"}, "--fps wants a number"},
+        {{"--size", "640"}, "WIDTHxHEIGHT in whole pixels"},
+        {{"--size", "0x10"}, "each side from 1 to 16384 pixels, not 0x10"},
+        {{"--size", "1.5x2"}, "WIDTHxHEIGHT in whole pixels"},
+        {{"--size", "16385x2"}, "each side from 1 to 16384 pixels, not 16385x2"},
+        {{"--from", "5", "--to", "1"}, "--from lies after --to"},
+        {{"--at", "5", "--sheet"}, "--at takes no"},
+        {{"--sheet", "--raw"}, "--sheet takes no"},
+        {{"--at", "5", "--raw"}, "raw frames are for ranges"},
+        {{"--out", ""}, "--out needs a path"},
+        {{"--at", "1", "--from", "0"}, "--at takes no"},
+        {{"--at", "+5"}, "--at wants a time"},
+        {{"--at", "0x10"}, "--at wants a time"},
+        {{"--from", "0", "--to", "1000001", "--fps", "1000"}, "at most 1000000"},
+        {{"--at", "40000"},
+         "--at 40000 lies past the demo's end at 30000 ms; give --past-end for the black screen"},
+        {{"--at", "30000.4"}, "--at 30000.4 lies past the demo's end"},
+        {{"--from", "29000", "--to", "30017"}, "--to 30017 lies past"},
+        {{"--from", "31000", "--to", "32000"}, "--from 31000 lies past"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions result = parse_capture_options(c.arguments);
+        const auto* error = std::get_if<OptionsError>(&result);
+        ASSERT_NE(error, nullptr) << testing::PrintToString(c.arguments);
+        EXPECT_NE(error->message.find(c.said), std::string::npos)
+            << testing::PrintToString(c.arguments) << ": " << error->message;
+        EXPECT_EQ(error->message.find('\n'), std::string::npos) << error->message;
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_capture_options({"--help"})));
 }
@@ -99,8 +113,15 @@ TEST(CaptureOptions, AcceptsTheEdgesOfItsBounds) {
         {{"--from", "500", "--to", "500"}, 500, 500, 60, 1920, 1080},
         {{"--size", "1x1"}, 0, 30000, 60, 1, 1},
         {{"--size", "16384x16384"}, 0, 30000, 60, 16384, 16384},
-        {{"--from", "0", "--to", "3600000", "--fps", "1"}, 0, 3600000, 1, 1920, 1080},
-        {{"--from", "0", "--to", "999999", "--fps", "1000"}, 0, 999999, 1000, 1920, 1080},
+        {{"--from", "0", "--to", "3600000", "--fps", "1", "--past-end"}, 0, 3600000, 1, 1920, 1080},
+        {{"--from", "0", "--to", "999999", "--fps", "1000", "--past-end"},
+         0,
+         999999,
+         1000,
+         1920,
+         1080},
+        {{"--at", "30000"}, 30000, 30000, 60, 1920, 1080},
+        {{"--at", "40000", "--past-end"}, 40000, 40000, 60, 1920, 1080},
         // The page's reading of a time.
         {{"--from", "1e3", "--to", "00020000"}, 1000, 20000, 60, 1920, 1080},
     };

@@ -54,7 +54,12 @@ TEST_F(CaptureProgramTest, AStillIsAPictureOfTheAskedSizeThatIsNotBlank) {
     const auto result =
         capture({"--at", "6000", "--size", "320x180", "--out", (out_ / "still.png").string()});
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output, "") << "quiet when not on a terminal";
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f kB",
+                  static_cast<double>(std::filesystem::file_size(out_ / "still.png")) / 1000.0);
+    EXPECT_EQ(result.output,
+              "wrote " + (out_ / "still.png").string() + " (1 frame, 320\u00d7180, " + size + ")\n")
+        << "no progress when not on a terminal, only the closing line";
     int width = 0;
     int height = 0;
     const auto rgb = picture(out_ / "still.png", width, height);
@@ -93,8 +98,10 @@ TEST_F(CaptureProgramTest, FramesChangeOverTimeAndTheSceneSwitchesAtTwelveSecond
 TEST_F(CaptureProgramTest, RawFramesAreWholeRgbFramesOnStandardOutput) {
     const auto result = capture({"--raw", "--from", "0", "--to", "100", "--size", "64x36"});
     ASSERT_EQ(result.status, 0);
-    // Frames 0 to 6 at 60 per second end at 100 ms.
-    EXPECT_EQ(result.output.size(), 7u * 64 * 36 * 3);
+    // Frames 0 to 6 at 60 per second end at 100 ms; the closing line is on standard error.
+    const std::string closing = "wrote standard output (7 frames, 64\u00d736, 48.4 kB)\n";
+    ASSERT_EQ(result.output.size(), 7u * 64 * 36 * 3 + closing.size());
+    EXPECT_EQ(result.output.substr(7u * 64 * 36 * 3), closing);
 }
 
 TEST_F(CaptureProgramTest, TheContactSheetIsAGridOfThirtyFrames) {
@@ -380,7 +387,8 @@ TEST_F(CaptureProgramTest, ALockTakenOnAFileRenamedMeanwhileIsTakenAgainSoAThird
         << held.output();
     ASSERT_TRUE(held.running()) << held.output();
 
-    const auto third = capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video});
+    const auto third =
+        capture({"--from", "0", "--to", "100", "--size", "64x36", "--out", video, "--overwrite"});
     EXPECT_EQ(third.status, 1) << third.output;
     EXPECT_EQ(third.output, "brelvik-capture: another capture is writing " + video +
                                 "; wait for it to end or give another name\n");
@@ -600,6 +608,49 @@ TEST_F(CaptureProgramTest, RefusesWithOneLineAndLeavesNoFileBehind) {
             EXPECT_FALSE(std::filesystem::exists(c.must_not_exist + ".partial.mp4"));
         }
     }
+}
+
+// A finished file is the maker's: refused in one line before anything renders, replaced only when
+// asked, and a time after the demo's end only when asked.
+TEST_F(CaptureProgramTest, AnExistingFileIsReplacedOnlyWithOverwrite) {
+    struct Case {
+        std::string out;
+        std::vector<std::string> arguments;
+        int frames;
+    };
+    const Case cases[] = {
+        {(out_ / "still.png").string(), {"--at", "1000"}, 1},
+        {(out_ / "sheet.png").string(), {"--sheet"}, 30},
+        {(out_ / "clip.mp4").string(), {"--from", "0", "--to", "50"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::ofstream(c.out) << "the maker's own";
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--size", "64x36", "--out", c.out});
+        const auto refused = capture(arguments);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_EQ(refused.output,
+                  "brelvik-capture: " + c.out + " exists; give --overwrite to replace it\n");
+        EXPECT_EQ(testing::read_file(c.out), "the maker's own");
+        arguments.push_back("--overwrite");
+        const auto replaced = capture(arguments);
+        ASSERT_EQ(replaced.status, 0) << replaced.output;
+        EXPECT_EQ(replaced.output.rfind("wrote " + c.out + " (" + std::to_string(c.frames) +
+                                            (c.frames == 1 ? " frame, " : " frames, "),
+                                        0),
+                  0u)
+            << replaced.output;
+        EXPECT_NE(testing::read_file(c.out), "the maker's own");
+    }
+    const auto late = capture({"--at", "40000", "--out", (out_ / "late.png").string()});
+    EXPECT_EQ(late.status, 2) << late.output;
+    EXPECT_NE(late.output.find("--past-end"), std::string::npos) << late.output;
+    EXPECT_FALSE(std::filesystem::exists(out_ / "late.png"));
+    const auto asked = capture(
+        {"--at", "40000", "--past-end", "--size", "64x36", "--out", (out_ / "late.png").string()});
+    EXPECT_EQ(asked.status, 0) << asked.output;
+    EXPECT_TRUE(std::filesystem::exists(out_ / "late.png"));
 }
 
 }  // namespace

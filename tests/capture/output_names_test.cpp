@@ -212,7 +212,11 @@ TEST_F(CaptureOutputNamesTest, ALinkAtTheOutputNameStaysALinkAndWhatItLeadsToIsW
     };
     const Case cases[] = {
         {"still.png", "../there/still.png", "still.png", {"--at", "1000"}, Written::still},
-        {"old.png", (there / "old.png").string(), "old.png", {"--at", "1000"}, Written::still},
+        {"old.png",
+         (there / "old.png").string(),
+         "old.png",
+         {"--at", "1000", "--overwrite"},
+         Written::still},
         {"sheet.png", "../there/sheet.png", "sheet.png", {"--sheet"}, Written::sheet},
         {"clip.mp4",
          "../there/clip.mp4",
@@ -243,7 +247,10 @@ TEST_F(CaptureOutputNamesTest, ALinkAtTheOutputNameStaysALinkAndWhatItLeadsToIsW
         arguments.insert(arguments.end(), {"--size", "192x108", "--out", (here / link).string()});
         const auto result = capture(arguments);
         EXPECT_EQ(result.status, 0) << result.output;
-        EXPECT_EQ(result.output, "");
+        // The name given, not where the link leads.
+        EXPECT_EQ(result.output.rfind("wrote " + (here / link).string() + " (", 0), 0u)
+            << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1);
     };
     run({"--at", "1000"}, "chain.png");
     int width = 0;

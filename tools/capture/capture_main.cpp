@@ -2,16 +2,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
 #include "capture/frame_schedule.hpp"
 #include "capture/frame_sink.hpp"
+#include "capture/mp4_video.hpp"
 #include "capture/progress.hpp"
+#include "capture/run_summary.hpp"
 #include "capture/stop_request.hpp"
 #include "capture/timeline_renderer.hpp"
+#include "capture/video_join.hpp"
+#include "capture/video_segment.hpp"
 #include "command_line/shader_location.hpp"
 #include "command_line/tool_command_line.hpp"
 #include "diagnostics/fatal_error.hpp"
@@ -39,11 +46,81 @@ brelvik::tavolune::FractalsKeys folder_keys() {
     return std::get<brelvik::tavolune::FractalsKeys>(std::move(read));
 }
 
+std::string frame_name(std::int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05lld.png", static_cast<long long>(index));
+    return name;
+}
+
+// A chunk's frames less those already in its folder, once the chunk holds them: without --resume
+// any of them there is refused; with it, the chunk renders from its first missing frame and writes
+// only the missing ones. What a task killed outright left under a temporary name goes.
+std::vector<ScheduledFrame> frames_still_missing(const CaptureOptions& options,
+                                                 std::vector<ScheduledFrame> frames) {
+    if (options.output != Output::png_sequence || !options.frames) return frames;
+    const std::filesystem::path folder(options.out_path);
+    std::optional<std::int64_t> first_missing;
+    for (ScheduledFrame& frame : frames) {
+        if (!frame.written) continue;
+        const std::string name = frame_name(frame.index);
+        std::error_code error;
+        const auto partial = std::filesystem::symlink_status(folder / (name + ".partial"), error);
+        const bool whole =
+            std::filesystem::exists(std::filesystem::symlink_status(folder / name, error));
+        if ((whole || std::filesystem::exists(partial)) && !options.resume) {
+            throw std::runtime_error(
+                "the folder " + options.out_path + " already holds frames of these (" + name +
+                (whole ? "" : ".partial") + "); give --resume to render only the missing ones");
+        }
+        if (std::filesystem::is_regular_file(partial))
+            std::filesystem::remove(folder / (name + ".partial"), error);
+        if (whole) {
+            frame.written = false;
+        } else if (!first_missing) {
+            first_missing = frame.index;
+        }
+    }
+    if (!first_missing) return {};
+    // The frame before the first missing one is drawn again, as a chunk's first is, so the state
+    // the missing frames follow is the whole capture's.
+    std::vector<ScheduledFrame> resumed =
+        schedule_span({*first_missing, options.frames->last}, options.fps);
+    for (ScheduledFrame& frame : resumed) {
+        if (frame.written && std::filesystem::exists(std::filesystem::symlink_status(
+                                 folder / frame_name(frame.index)))) {
+            frame.written = false;
+        }
+    }
+    return resumed;
+}
+
+// A chunk's segment that a run before this one finished, when --resume asks to keep it.
+bool segment_already_whole(const CaptureOptions& options, const CaptureIdentity& identity) {
+    std::error_code error;
+    if (!options.resume || !std::filesystem::exists(options.out_path, error)) return false;
+    const auto segment = VideoSegment::read(required_program("ffprobe"), options.out_path);
+    if (!segment || segment->identity != identity.text() || !(segment->frames == *options.frames) ||
+        segment->packets != options.frames->count()) {
+        return false;
+    }
+    std::cerr << run_summary(options.out_path, segment->packets, options.width, options.height,
+                             std::filesystem::file_size(options.out_path, error))
+              << '\n';
+    return true;
+}
+
 // A still's one frame is drawn as a still; the frames of a range as the timeline plays them.
-void capture_range(const CaptureOptions& options, const std::vector<ScheduledFrame>& frames,
+void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> frames,
                    bool still = false) {
     const brelvik::tavolune::FractalsKeys keys = folder_keys();
-    std::unique_ptr<FrameSink> sink = make_frame_sink(options);
+    std::optional<CaptureIdentity> identity;
+    if (options.frames) {
+        identity.emplace(options, brelvik::command_line::tool_shader_folder());
+        if (options.output == Output::mp4_video && segment_already_whole(options, *identity))
+            return;
+    }
+    std::unique_ptr<FrameSink> sink = make_frame_sink(options, identity ? &*identity : nullptr);
+    frames = frames_still_missing(options, std::move(frames));
     TimelineRenderer renderer(options.width, options.height,
                               brelvik::command_line::tool_shader_folder(), keys);
     std::vector<std::uint8_t> rgb;
@@ -74,6 +151,11 @@ void capture_range(const CaptureOptions& options, const std::vector<ScheduledFra
         throw;
     }
     progress.finish();
+    const std::string where =
+        options.output == Output::raw_video ? "standard output" : options.out_path;
+    std::cerr << run_summary(where, static_cast<std::int64_t>(written_count), options.width,
+                             options.height, sink->bytes_written())
+              << '\n';
 }
 
 void capture_sheet(const CaptureOptions& options) {
@@ -84,7 +166,9 @@ void capture_sheet(const CaptureOptions& options) {
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
     const brelvik::tavolune::FractalsKeys keys = folder_keys();
-    writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
+    const std::string target =
+        writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
+    refuse_replacing(target, options.out_path, options.overwrite);
     TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
                               keys);
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
@@ -109,6 +193,10 @@ void capture_sheet(const CaptureOptions& options) {
     progress.finish();
     stop_if_requested();
     write_png(options.out_path, sheet_width, sheet_height, sheet);
+    std::error_code ignored;
+    std::cerr << run_summary(options.out_path, static_cast<std::int64_t>(times.size()), sheet_width,
+                             sheet_height, std::filesystem::file_size(target, ignored))
+              << '\n';
 }
 
 }  // namespace
@@ -133,8 +221,14 @@ int main(int argc, char** argv) {
             case Output::png_sequence:
             case Output::raw_video:
             case Output::mp4_video:
-                capture_range(options,
-                              schedule_frames(options.from_ms, options.to_ms, options.fps));
+                if (options.join) {
+                    join_video(options);
+                } else {
+                    capture_range(options, options.frames
+                                               ? schedule_span(*options.frames, options.fps)
+                                               : schedule_frames(options.from_ms, options.to_ms,
+                                                                 options.fps));
+                }
                 break;
         }
     } catch (const Interrupted& error) {

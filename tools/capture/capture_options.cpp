@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "command_line/option_values.hpp"
 #include "playback/request_time.hpp"
@@ -15,6 +19,8 @@ namespace brelvik::capture {
 const std::string capture_usage =
     "usage: brelvik-capture [--at MS | --from MS --to MS | --sheet] [--fps F] [--size WxH]\n"
     "                       [--out PATH] [--raw] [--quality standard|high] [--threads N]\n"
+    "                       [--overwrite] [--past-end] [--chunk K/N | --frames A-B] [--resume]\n"
+    "       brelvik-capture --join --out VIDEO.mp4 [--overwrite]\n"
     "Renders the demo's timeline offline, frame-exact, without a display.\n"
     "  --at MS        one still at MS milliseconds (a PNG file)\n"
     "  --from, --to   the range to capture, in milliseconds (default 0 to " +
@@ -34,6 +40,23 @@ const std::string capture_usage =
     "  --sheet        one PNG with a grid of 30 small frames across the whole demo\n"
     "  --threads N    threads that encode a PNG sequence while the next frames render\n"
     "                 (default: one per processor)\n"
+    "  --overwrite    replace an existing .png or .mp4; without it one is refused before\n"
+    "                 anything renders (a folder's frames are never replaced)\n"
+    "  --past-end     allow times after the demo's end at " +
+    std::to_string(std::lround(demo_end_ms)) +
+    " ms, which show the black screen that\n"
+    "                 follows it; without it such a time is refused\n"
+    "  --chunk K/N    only chunk K (from 0) of N near-equal runs of the range's frames, as\n"
+    "                 a scheduler's array task K of N; the frames are the whole capture's, bit\n"
+    "                 for bit: PNGs by their numbers into a folder that the chunks share, or\n"
+    "                 for an .mp4 a segment VIDEO.chunk-K-of-N.mp4 for --join\n"
+    "  --frames A-B   only frames A to B of the range's grid (frame i at round(i * 1000 / F)\n"
+    "                 ms); an .mp4's segment is VIDEO.frames-A-B.mp4\n"
+    "  --resume       with --chunk or --frames: keep the frames or the segment already whole\n"
+    "                 and render only what is missing, after a task failed or was cancelled\n"
+    "  --join         joins the segments of --out VIDEO.mp4 into it without encoding again;\n"
+    "                 refuses a missing, doubled or foreign segment, naming it, and leaves\n"
+    "                 the segments as they are\n"
     "  --version      prints the version\n"
     "It reads the shaders below ./src/tavolune/shaders (where there are none, the installed "
     "ones).\n";
@@ -54,13 +77,41 @@ std::string extension_of(const std::string& path) {
     return extension;
 }
 
+// "A" SEPARATOR "B", two whole numbers of digits alone, or nothing.
+std::optional<std::pair<std::int64_t, std::int64_t>> whole_pair(const std::string& text,
+                                                                char separator) {
+    const auto at = text.find(separator);
+    if (at == std::string::npos) return std::nullopt;
+    const auto whole = [](std::string_view digits) -> std::optional<std::int64_t> {
+        if (digits.empty() || digits.size() > 12) return std::nullopt;
+        std::int64_t value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const auto first = whole(std::string_view(text).substr(0, at));
+    const auto second = whole(std::string_view(text).substr(at + 1));
+    if (!first || !second) return std::nullopt;
+    return std::pair{*first, *second};
+}
+
 std::string whole_text(double value) { return std::to_string(std::llround(value)); }
+
+// A time as it was given, without the rounding that would make 30000.4 read as the end itself.
+std::string time_text(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", ms);
+    return text;
+}
 
 // What the command line says, each value checked on its own; the output is chosen from it after.
 struct GivenOptions {
     CaptureOptions options;
     std::optional<double> at, from, to;
     std::optional<std::string> quality;
+    std::optional<std::pair<std::int64_t, std::int64_t>> chunk, frames;
     bool sheet = false;
     bool raw = false;
 };
@@ -85,6 +136,20 @@ std::optional<std::string> take_value(GivenOptions& given, const std::string& op
         if (!size) return command_line::picture_size_refusal(value);
         options.width = size->width;
         options.height = size->height;
+        return std::nullopt;
+    }
+    if (option == "--chunk" || option == "--frames") {
+        const bool chunk = option == "--chunk";
+        const auto pair = whole_pair(value, chunk ? '/' : '-');
+        if (!pair) {
+            return chunk ? "--chunk wants K/N, chunk K (from 0) of N, not " + value
+                         : "--frames wants A-B, frame numbers from A to B, not " + value;
+        }
+        if (chunk && (pair->second < 1 || pair->first >= pair->second)) {
+            return "--chunk wants K/N with N at least 1 and K from 0 to N-1, not " + value;
+        }
+        if (!chunk && pair->first > pair->second) return "--frames " + value + ": A lies after B";
+        (chunk ? given.chunk : given.frames) = pair;
         return std::nullopt;
     }
     if (option == "--at" || option == "--from" || option == "--to") {
@@ -114,17 +179,28 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return HelpRequested{};
-        const bool is_flag = argument == "--sheet" || argument == "--raw";
+        const bool is_flag = argument == "--sheet" || argument == "--raw" ||
+                             argument == "--overwrite" || argument == "--past-end" ||
+                             argument == "--resume" || argument == "--join";
         const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
                                  argument == "--fps" || argument == "--size" ||
                                  argument == "--out" || argument == "--threads" ||
-                                 argument == "--quality";
+                                 argument == "--quality" || argument == "--chunk" ||
+                                 argument == "--frames";
         if (!is_flag && !takes_value) return OptionsError{"unknown option " + argument};
         if (!seen.insert(argument).second) {
             return OptionsError{argument + " is given twice; give it once"};
         }
         if (argument == "--sheet") {
             given.sheet = true;
+        } else if (argument == "--overwrite") {
+            given.options.overwrite = true;
+        } else if (argument == "--past-end") {
+            given.options.past_end = true;
+        } else if (argument == "--resume") {
+            given.options.resume = true;
+        } else if (argument == "--join") {
+            given.options.join = true;
         } else if (argument == "--raw") {
             given.raw = true;
         } else if (i + 1 >= arguments.size()) {
@@ -151,6 +227,19 @@ std::optional<std::string> take_range(GivenOptions& given) {
     if (!given.at && !given.sheet && frames > most_frames) {
         return "that range is " + whole_text(frames) + " frames at " + whole_text(options.fps) +
                " fps; a capture takes at most " + whole_text(most_frames);
+    }
+    if (!options.past_end) {
+        // What follows the end is black: asked for by a slip far more often than on purpose.
+        const double end = static_cast<double>(demo_end_ms);
+        const std::pair<const char*, const std::optional<double>*> times[] = {
+            {"--at", &given.at}, {"--from", &given.from}, {"--to", &given.to}};
+        for (const auto& [option, time] : times) {
+            if (*time && **time > end) {
+                return std::string(option) + " " + time_text(**time) +
+                       " lies past the demo's end at " + whole_text(end) +
+                       " ms; give --past-end for the black screen after it";
+            }
+        }
     }
     return std::nullopt;
 }
@@ -206,8 +295,52 @@ std::optional<std::string> choose_range_file(GivenOptions& given) {
     return std::nullopt;
 }
 
+// The frames of a chunk or of --frames, and a video's segment; an error text, or nothing.
+std::optional<std::string> choose_frames(GivenOptions& given) {
+    CaptureOptions& options = given.options;
+    if (options.join) {
+        if (given.at || given.sheet || given.raw || given.chunk || given.frames || options.resume ||
+            given.from || given.to || given.quality) {
+            return "--join takes only --out and --overwrite: the segments say the rest";
+        }
+        if (extension_of(options.out_path) != ".mp4") return "--join needs --out VIDEO.mp4";
+        return std::nullopt;
+    }
+    if (!given.chunk && !given.frames) {
+        if (options.resume) return "--resume is for --chunk or --frames";
+        return std::nullopt;
+    }
+    if (given.chunk && given.frames) return "--chunk and --frames each choose the frames: give one";
+    if (given.at || given.sheet) return "--chunk and --frames are for ranges, not --at or --sheet";
+    const FrameSpan range = frames_of_range(options.from_ms, options.to_ms, options.fps);
+    if (given.chunk) {
+        const Chunk chunk{given.chunk->first, given.chunk->second};
+        if (chunk.count > range.count()) {
+            return "--chunk " + std::to_string(chunk.index) + "/" + std::to_string(chunk.count) +
+                   ": the range has " + std::to_string(range.count()) +
+                   " frames, fewer than the chunks";
+        }
+        options.chunk = chunk;
+        options.frames = chunk_of(range, chunk.index, chunk.count);
+    } else {
+        const FrameSpan frames{given.frames->first, given.frames->second};
+        if (frames.first < range.first || frames.last > range.last) {
+            return "--frames " + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
+                   " lies outside the range's frames " + std::to_string(range.first) + "-" +
+                   std::to_string(range.last);
+        }
+        options.frames = frames;
+    }
+    return std::nullopt;
+}
+
 ParsedOptions choose_output(GivenOptions given) {
     if (auto error = take_range(given)) return OptionsError{std::move(*error)};
+    if (auto error = choose_frames(given)) return OptionsError{std::move(*error)};
+    if (given.options.join) {
+        given.options.output = Output::mp4_video;
+        return given.options;
+    }
     const bool one_stream_or_picture =
         given.raw || given.options.out_path == "-" || given.at || given.sheet;
     if (auto error =
@@ -217,6 +350,10 @@ ParsedOptions choose_output(GivenOptions given) {
     CaptureOptions& options = given.options;
     if (given.quality && options.output != Output::mp4_video)
         return OptionsError{"--quality is for an .mp4"};
+    if (options.frames && options.output == Output::mp4_video) {
+        options.video_path = options.out_path;
+        options.out_path = segment_path(options.video_path, options.chunk, *options.frames);
+    }
     if (options.threads == 0) {
         options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
@@ -224,6 +361,17 @@ ParsedOptions choose_output(GivenOptions given) {
 }
 
 }  // namespace
+
+std::string segment_path(const std::string& video_path, const std::optional<Chunk>& chunk,
+                         const FrameSpan& frames) {
+    const std::string stem = video_path.substr(0, video_path.size() - 4);
+    if (chunk) {
+        return stem + ".chunk-" + std::to_string(chunk->index) + "-of-" +
+               std::to_string(chunk->count) + ".mp4";
+    }
+    return stem + ".frames-" + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
+           ".mp4";
+}
 
 ParsedOptions parse_capture_options(const std::vector<std::string>& arguments) {
     auto read = read_options(arguments);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "capture/chunk_folder.hpp"
 #include "capture/mp4_video.hpp"
 #include "capture/ordered_writer.hpp"
 #include "capture/output_lock.hpp"
+#include "capture/video_segment.hpp"
 #include "file_writing/file_writing.hpp"
 #include "file_writing/output_refused.hpp"
 #include "picture_files/png_file.hpp"
@@ -63,11 +66,15 @@ void refuse_folder_of_another_capture(const std::filesystem::path& folder) {
 
 class PngSequence : public FrameSink {
 public:
-    PngSequence(std::string folder, int width, int height, int threads)
+    // A chunk's frames go into a folder that the other chunks of its capture share.
+    PngSequence(std::string folder, int width, int height, int threads,
+                const CaptureIdentity* identity, const std::optional<FrameSpan>& frames)
         : folder_(std::move(folder)),
           writer_(
-              [width, height](const std::vector<std::uint8_t>& rgb) {
-                  return encode_png(width, height, rgb);
+              [this, width, height](const std::vector<std::uint8_t>& rgb) {
+                  std::vector<std::uint8_t> png = encode_png(width, height, rgb);
+                  bytes_ += png.size();
+                  return png;
               },
               static_cast<std::size_t>(threads), 2 * static_cast<std::size_t>(threads)) {
         // A link to a folder, or to where one is to be, stays a link: the frames go where it leads.
@@ -86,8 +93,12 @@ public:
         if (error)
             throw std::runtime_error("cannot create the folder " + folder_ + ": " +
                                      error.message());
-        lock_.emplace(OutputLock::of_folder(folder_));
-        refuse_folder_of_another_capture(folder_);
+        lock_.emplace(OutputLock::of_folder(folder_, identity != nullptr));
+        if (identity != nullptr && frames) {
+            chunk_.emplace(folder_, *identity, *frames);
+        } else {
+            refuse_folder_of_another_capture(folder_);
+        }
         if (const int failure = file_writing::folder_refuses_files(folder_)) {
             throw std::runtime_error("cannot write frames into " + folder_ + ": " +
                                      std::strerror(failure));
@@ -100,27 +111,39 @@ public:
     }
     void finish() override { writer_.finish(); }
     void abandon() override { writer_.abandon(); }
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     std::string folder_;
+    // Counted by the writer's threads, before the writer is made.
+    std::atomic<std::uintmax_t> bytes_{0};
     // Held until the writer has landed or dropped its last frame: declared before it, so
     // destroyed after it.
     std::optional<OutputLock> lock_;
+    std::optional<ChunkFolder> chunk_;
     OrderedWriter writer_;
 };
 
 // Kept until finish(), so that an interrupt after the frame leaves no file.
 class PngStill : public FrameSink {
 public:
-    PngStill(std::string path, int width, int height)
+    PngStill(std::string path, int width, int height, bool overwrite)
         : path_(std::move(path)), width_(width), height_(height) {
-        writable_file_target(path_, picture_files::capture_never_replaces);
+        target_ = writable_file_target(path_, picture_files::capture_never_replaces);
+        refuse_replacing(target_, path_, overwrite);
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override { rgb_ = std::move(rgb); }
-    void finish() override { write_png(path_, width_, height_, rgb_); }
+    void finish() override {
+        write_png(path_, width_, height_, rgb_);
+        std::error_code ignored;
+        bytes_ = std::filesystem::file_size(target_, ignored);
+    }
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     std::string path_;
+    std::string target_;
+    std::uintmax_t bytes_ = 0;
     int width_;
     int height_;
     std::vector<std::uint8_t> rgb_;
@@ -139,22 +162,39 @@ public:
     }
     void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
         write_all(STDOUT_FILENO, rgb.data(), rgb.size(), "standard output");
+        bytes_ += rgb.size();
     }
+    std::uintmax_t bytes_written() const override { return bytes_; }
+
+private:
+    std::uintmax_t bytes_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options) {
+void refuse_replacing(const std::string& target, const std::string& named, bool overwrite) {
+    std::error_code error;
+    if (overwrite || !std::filesystem::exists(std::filesystem::symlink_status(target, error)))
+        return;
+    throw std::runtime_error(named + " exists; give --overwrite to replace it");
+}
+
+std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
+                                           const CaptureIdentity* identity) {
     switch (options.output) {
         case Output::png_still:
-            return std::make_unique<PngStill>(options.out_path, options.width, options.height);
+            return std::make_unique<PngStill>(options.out_path, options.width, options.height,
+                                              options.overwrite);
         case Output::raw_video:
             return std::make_unique<RawFrames>();
         case Output::mp4_video:
-            return std::make_unique<Mp4Video>(options);
+            return std::make_unique<Mp4Video>(
+                options, identity != nullptr && options.frames
+                             ? VideoSegment::comment(*identity, *options.frames, options.chunk)
+                             : std::string());
         case Output::png_sequence:
             return std::make_unique<PngSequence>(options.out_path, options.width, options.height,
-                                                 options.threads);
+                                                 options.threads, identity, options.frames);
         case Output::contact_sheet:
             break;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
 
 namespace brelvik::capture {
@@ -20,11 +21,19 @@ public:
     // Called instead of finish() when the capture is interrupted: what is complete stays, nothing
     // partial does.
     virtual void abandon() {}
+    // The size of what finish() left, in bytes.
+    virtual std::uintmax_t bytes_written() const = 0;
 };
+
+// A finished file at target is the maker's work: it is replaced only when asked, and the refusal
+// comes before anything renders. named is the name given, which the refusal names.
+void refuse_replacing(const std::string& target, const std::string& named, bool overwrite);
 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
 // video), so that a bad path fails at once. Throws std::runtime_error with one clear line. A
 // contact sheet has no sink: it is assembled from tiles and written whole by its own path.
-std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options);
+// For the frames of a chunk, identity is the capture's, which its folder or segment records.
+std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
+                                           const CaptureIdentity* identity = nullptr);
 
 }  // namespace brelvik::capture

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -60,6 +61,8 @@ std::string find_on_path(const std::string& program) {
     return {};
 }
 
+}  // namespace
+
 std::string required_program(const char* name) {
     std::string path = find_on_path(name);
     if (path.empty()) {
@@ -70,11 +73,10 @@ std::string required_program(const char* name) {
     return path;
 }
 
-}  // namespace
-
 std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
                                                  const CaptureOptions& options,
-                                                 const std::string& path) {
+                                                 const std::string& path,
+                                                 const std::string& comment) {
     const EncoderSettings& settings =
         options.quality == VideoQuality::high ? high_settings : standard_settings;
     char fps[32];
@@ -83,56 +85,59 @@ std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
     // The frames are full-range RGB; they become limited-range BT.709 YUV, and the stream says so,
     // so that players and editors, which take HD video for BT.709, show the colours rendered. The
     // index goes to the front, so a player can start before the whole file has arrived.
-    return {ffmpeg,
-            "-nostdin",
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-y",
-            "-f",
-            "rawvideo",
-            "-pix_fmt",
-            "rgb24",
-            "-s",
-            size,
-            "-r",
-            fps,
-            "-i",
-            "pipe:0",
-            "-vf",
-            std::string("scale=in_range=pc:out_range=tv:out_color_matrix=bt709,format=") +
-                settings.pixel_format,
-            "-c:v",
-            "libx264",
-            "-preset",
-            settings.preset,
-            "-crf",
-            settings.crf,
-            "-profile:v",
-            settings.profile,
-            "-pix_fmt",
+    std::vector<std::string> arguments{
+        ffmpeg,
+        "-nostdin",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "rgb24",
+        "-s",
+        size,
+        "-r",
+        fps,
+        "-i",
+        "pipe:0",
+        "-vf",
+        std::string("scale=in_range=pc:out_range=tv:out_color_matrix=bt709,format=") +
             settings.pixel_format,
-            "-colorspace",
-            "bt709",
-            "-color_primaries",
-            "bt709",
-            "-color_trc",
-            "bt709",
-            "-color_range",
-            "tv",
-            "-movflags",
-            "+faststart",
-            "-f",
-            "mp4",
-            path};
+        "-c:v",
+        "libx264",
+        "-preset",
+        settings.preset,
+        "-crf",
+        settings.crf,
+        "-profile:v",
+        settings.profile,
+        "-pix_fmt",
+        settings.pixel_format,
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-color_range",
+        "tv",
+        "-movflags",
+        "+faststart"};
+    if (!comment.empty()) arguments.insert(arguments.end(), {"-metadata", "comment=" + comment});
+    arguments.insert(arguments.end(), {"-f", "mp4", path});
+    return arguments;
 }
 
-Mp4Video::Mp4Video(const CaptureOptions& options) : path_(options.out_path) {
+Mp4Video::Mp4Video(const CaptureOptions& options, const std::string& comment)
+    : path_(options.out_path) {
     const std::string ffmpeg = required_program("ffmpeg");
     ffprobe_ = required_program("ffprobe");
     // Written beside where a link leads, so the rename keeps the link, and two links to one file
     // share one partial file and its lock.
     target_ = writable_file_target(path_, picture_files::capture_never_replaces);
+    refuse_replacing(target_, path_, options.overwrite);
     partial_ = target_ + ".partial.mp4";
     // Two captures to one name would share the partial file: the second is refused before it
     // touches it.
@@ -141,7 +146,7 @@ Mp4Video::Mp4Video(const CaptureOptions& options) : path_(options.out_path) {
         // An encoder that goes away must show up as a write error, not end the capture silently.
         std::signal(SIGPIPE, SIG_IGN);
         encoder_ = std::make_unique<ChildProgram>(
-            video_encoder_arguments(ffmpeg, options, partial_),
+            video_encoder_arguments(ffmpeg, options, partial_, comment),
             ChildProgram::Streams{.feed_input = true, .keep_errors = true});
     } catch (...) {
         std::remove(partial_.c_str());
@@ -239,6 +244,8 @@ void Mp4Video::finish() {
     file_writing::rename_into_place(partial_, target_, path_,
                                     picture_files::capture_never_replaces);
     named_ = true;
+    std::error_code ignored;
+    bytes_ = std::filesystem::file_size(target_, ignored);
 }
 
 }  // namespace brelvik::capture

@@ -19,22 +19,29 @@
 
 namespace brelvik::capture {
 
-// ffmpeg's command line for frames of the options' size and rate into the file at path.
+// ffmpeg's command line for frames of the options' size and rate into the file at path, with the
+// comment in its metadata where there is one.
 std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
                                                  const CaptureOptions& options,
-                                                 const std::string& path);
+                                                 const std::string& path,
+                                                 const std::string& comment = {});
+
+// The full path of the program found on PATH; throws with one line naming the package when none.
+std::string required_program(const char* name);
 
 class Mp4Video : public FrameSink {
 public:
     // Throws std::runtime_error with one line when ffmpeg or ffprobe is missing or the file cannot
     // be written.
-    explicit Mp4Video(const CaptureOptions& options);
+    // A segment's comment says which capture's frames it holds.
+    Mp4Video(const CaptureOptions& options, const std::string& comment);
     ~Mp4Video() override;
 
     void write(std::int64_t index, std::vector<std::uint8_t> rgb) override;
     // The file takes its name only once ffmpeg has ended well and ffprobe finds every frame sent in
     // it: ffmpeg has been seen to exit 0 after failing to write the file's index on a full disk.
     void finish() override;
+    std::uintmax_t bytes_written() const override { return bytes_; }
 
 private:
     // Feeds the encoder on a thread of its own, so the next frame renders while ffmpeg takes this
@@ -53,6 +60,7 @@ private:
     std::string ffprobe_;
     std::unique_ptr<ChildProgram> encoder_;
     std::int64_t frames_sent_ = 0;
+    std::uintmax_t bytes_ = 0;
 
     std::mutex mutex_;
     std::condition_variable changed_;

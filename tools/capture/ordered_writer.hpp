@@ -36,7 +36,6 @@ public:
     // Drops the frames not yet started and waits for those being encoded.
     void abandon();
 
-
 private:
     struct Job {
         std::uint64_t sequence;

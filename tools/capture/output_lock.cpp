@@ -20,8 +20,8 @@ namespace brelvik::capture {
 namespace {
 
 // true when this descriptor now holds the lock, false when another process does.
-bool try_lock(int descriptor) {
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+bool try_lock(int descriptor, bool shared = false) {
+    while (::flock(descriptor, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return false;
         throw std::runtime_error(std::string("cannot lock: ") + std::strerror(errno));
@@ -53,14 +53,14 @@ bool same_file(int descriptor, const std::string& path) {
 
 }  // namespace
 
-OutputLock OutputLock::of_folder(const std::string& folder) {
+OutputLock OutputLock::of_folder(const std::string& folder, bool shared) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         throw std::runtime_error("cannot write frames into " + folder + ": " +
                                  std::strerror(errno));
     }
     OutputLock lock(descriptor);
-    if (!try_lock(descriptor)) {
+    if (!try_lock(descriptor, shared)) {
         throw std::runtime_error("another capture is writing into the folder " + folder +
                                  "; wait for it to end or give another folder");
     }

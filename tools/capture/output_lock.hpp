@@ -10,8 +10,9 @@ namespace brelvik::capture {
 class OutputLock {
 public:
     // The folder itself: a sequence's frames are its own while it runs. Throws with one line when
-    // another capture holds it.
-    static OutputLock of_folder(const std::string& folder);
+    // another capture holds it. The chunks of a capture share it, each holding it shared, so that a
+    // whole capture is kept out while any runs.
+    static OutputLock of_folder(const std::string& folder, bool shared = false);
     // The file at path, created empty where it is missing; named is what the user asked for, which
     // the refusal names. Throws with one line when another capture holds it or it cannot be made.
     static OutputLock of_file(const std::string& path, const std::string& named);
