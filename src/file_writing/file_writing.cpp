@@ -52,6 +52,7 @@ std::string random_letters() {
     const std::lock_guard lock(mutex);
     constexpr char digits[] = "0123456789abcdef";
     std::string letters;
+    // Twelve, as aside_of reads them back: three draws of four hexadecimal digits.
     for (int i = 0; i < 3; ++i) {
         unsigned bits = device();
         for (int j = 0; j < 4; ++j, bits >>= 4) letters += digits[bits & 0xf];
@@ -98,6 +99,26 @@ NewFile create_new_file(const std::string& folder, const std::string& prefix,
     if (const int failure = make_new_file(folder, prefix, mode, made); failure != 0)
         throw std::runtime_error(std::strerror(failure));
     return made;
+}
+
+namespace {
+
+constexpr std::size_t letters_made = 12;
+
+}  // namespace
+
+std::optional<std::string> aside_of(std::string_view name) {
+    constexpr std::string_view end = ".partial";
+    if (!name.starts_with('.') || !name.ends_with(end)) return std::nullopt;
+    name.remove_prefix(1);
+    name.remove_suffix(end.size());
+    if (name.size() < letters_made + 2 || name[name.size() - letters_made - 1] != '.')
+        return std::nullopt;
+    for (const char letter : name.substr(name.size() - letters_made)) {
+        if (!((letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'f')))
+            return std::nullopt;
+    }
+    return std::string(name.substr(0, name.size() - letters_made - 1));
 }
 
 std::string write_aside(const std::string& target, const std::vector<std::uint8_t>& bytes,

@@ -25,6 +25,11 @@ struct NewFile {
 NewFile create_new_file(const std::string& folder, const std::string& prefix,
                         std::optional<unsigned> mode = std::nullopt);
 
+// The name of the file that a temporary file of write_aside's stood beside, from the temporary's
+// own name ("." + that name + "." + its letters + ".partial"); nothing for any other name. For
+// finding what a process killed outright left.
+std::optional<std::string> aside_of(std::string_view temporary_name);
+
 // Writes the bytes to a new file of ours beside target (in its folder, as create_new_file makes
 // it) and returns its path; a failure removes what was written and throws, naming named: the name
 // the user gave.

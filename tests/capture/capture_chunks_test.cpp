@@ -212,6 +212,9 @@ TEST_F(CaptureChunksTest, AChunkKilledMidwayLeavesWholeFramesAndItsResumeComplet
     resumed_arguments.push_back("--resume");
     const auto resumed = capture(resumed_arguments);
     ASSERT_EQ(resumed.status, 0) << resumed.output;
+    // What the killed task had written aside, under names of its own, is gone with the resume.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".partial")) << entry.path();
     std::vector<std::string> rest = range;
     rest.insert(rest.end(), {"--chunk", "0/2", "--out", folder.string()});
     ASSERT_EQ(capture(rest).status, 0);

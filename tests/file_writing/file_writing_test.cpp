@@ -145,5 +145,18 @@ TEST(FileWriting, AFileWrittenAgainKeepsItsModeEvenWhereAnotherFileWouldGiveAWid
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// What a killed writer left aside is found again by its name, and no other name is taken for it.
+TEST(FileWriting, ATemporaryNameTellsWhatItWasWrittenBeside) {
+    const testing::TemporaryDirectory folder("aside");
+    const fs::path made(write_aside((folder.path() / "frame-00042.png").string(), bytes, "frame"));
+    EXPECT_EQ(aside_of(made.filename().string()), std::optional<std::string>("frame-00042.png"));
+    for (const char* other : {"frame-00042.png", "frame-00042.png.partial", ".frame-00042.png.partial",
+                              ".frame-00042.png.0123456789ab", ".x.0123456789aB.partial",
+                              ".x.0123456789a.partial", "x.0123456789ab.partial", ".0123456789ab.partial"}) {
+        EXPECT_EQ(aside_of(other), std::nullopt) << other;
+    }
+    EXPECT_EQ(aside_of(".a.b.0123456789ab.partial"), std::optional<std::string>("a.b"));
+}
+
 }  // namespace
 }  // namespace brelvik::file_writing

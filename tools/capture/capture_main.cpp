@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -59,21 +60,41 @@ std::vector<ScheduledFrame> frames_still_missing(const CaptureOptions& options,
                                                  std::vector<ScheduledFrame> frames) {
     if (options.output != Output::png_sequence || !options.frames) return frames;
     const std::filesystem::path folder(options.out_path);
+    // What a killed task left aside, by the frame it was for: looked up once for the whole chunk.
+    std::map<std::string, std::vector<std::filesystem::path>> left_aside;
+    {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (name.ends_with(".png.partial")) {
+                left_aside[name.substr(0, name.size() - 8)].push_back(entry->path());
+            } else if (const auto beside = brelvik::file_writing::aside_of(name)) {
+                left_aside[*beside].push_back(entry->path());
+            }
+        }
+    }
     std::optional<std::int64_t> first_missing;
     for (ScheduledFrame& frame : frames) {
         if (!frame.written) continue;
         const std::string name = frame_name(frame.index);
         std::error_code error;
-        const auto partial = std::filesystem::symlink_status(folder / (name + ".partial"), error);
         const bool whole =
             std::filesystem::exists(std::filesystem::symlink_status(folder / name, error));
-        if ((whole || std::filesystem::exists(partial)) && !options.resume) {
+        const auto aside = left_aside.find(name);
+        if ((whole || aside != left_aside.end()) && !options.resume) {
             throw std::runtime_error(
-                "the folder " + options.out_path + " already holds frames of these (" + name +
-                (whole ? "" : ".partial") + "); give --resume to render only the missing ones");
+                "the folder " + options.out_path + " already holds frames of these (" +
+                (whole ? name : aside->second.front().filename().string()) +
+                "); give --resume to render only the missing ones");
         }
-        if (std::filesystem::is_regular_file(partial))
-            std::filesystem::remove(folder / (name + ".partial"), error);
+        if (aside != left_aside.end()) {
+            // Only what is a plain file of its own is ours to remove; anything else stays.
+            for (const std::filesystem::path& partial : aside->second) {
+                if (std::filesystem::is_regular_file(std::filesystem::symlink_status(partial, error)))
+                    std::filesystem::remove(partial, error);
+            }
+        }
         if (whole) {
             frame.written = false;
         } else if (!first_missing) {

@@ -33,9 +33,10 @@ using picture_files::write_png;
 
 namespace {
 
-// A sequence's file name, "frame-" and five digits or more, then ".png" or ".png.partial": a folder
-// holding any of them holds another capture's frames.
+// A sequence's file name, "frame-" and five digits or more, then ".png" or ".png.partial", or a
+// frame's temporary file beside it: a folder holding any of them holds another capture's frames.
 bool is_sequence_file_name(std::string_view name) {
+    if (const auto beside = file_writing::aside_of(name)) return is_sequence_file_name(*beside);
     constexpr std::string_view prefix = "frame-";
     if (!name.starts_with(prefix)) return false;
     name.remove_prefix(prefix.size());
