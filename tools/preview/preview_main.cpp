@@ -14,6 +14,7 @@
 #include "preview/preview_loop.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/preview_window.hpp"
+#include "preview/project_init.hpp"
 #include "sdl/event_loop.hpp"
 #include "watch/watch_player.hpp"
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
             "brelvik-preview", arguments, parse_preview_options, preview_usage);
     if (const int* status = std::get_if<int>(&read)) return *status;
     const PreviewOptions& options = std::get<PreviewOptions>(read);
+    const brelvik::tavolune::ShaderFolder shaders =
+        options.shaders ? brelvik::tavolune::ShaderFolder(project_shader_folder(*options.shaders))
+                        : brelvik::command_line::tool_shader_folder();
+    if (options.init) return init_project(shaders, *options.init, std::cout, std::cerr);
     // X11 takes a UTF-8 title (the dashes of the state) only under a UTF-8 character locale.
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -62,14 +67,14 @@ int main(int argc, char** argv) {
                              options.watch);
         brelvik::gl::load_player_tables(window.resolver());
         if (options.watch) {
-            brelvik::watch::WatchPlayer player(brelvik::command_line::tool_shader_folder(),
-                                               window.display_interval_ms(), options.full_size);
+            brelvik::watch::WatchPlayer player(shaders, window.display_interval_ms(),
+                                               options.full_size);
             WatchWindow shell{window};
             player.play(shell);
             return EXIT_SUCCESS;
         }
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
-        PreviewSession session(brelvik::command_line::tool_shader_folder(),
+        PreviewSession session(shaders,
                                {.at_ms = options.at_ms,
                                 .stills = options.stills,
                                 .full_size = options.full_size,

@@ -85,7 +85,8 @@ void PreviewWindow::set_title(const std::string& title) {
     SDL_SetWindowTitle(surface_.window(), title_.c_str());
 }
 
-void PreviewWindow::present(const offscreen::RenderTarget& picture, const KeysView& keys) {
+void PreviewWindow::present(const offscreen::RenderTarget& picture, const KeysView& keys,
+                            const PanelsView& panels) {
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(surface_.window(), &width, &height);
@@ -106,6 +107,15 @@ void PreviewWindow::present(const offscreen::RenderTarget& picture, const KeysVi
                                      fitted.x + fitted.width, fitted.y + fitted.height,
                                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     if (keys_shown_) overlay_->draw(keys);
+    if (panels.any() && !panels_ && !panels_failed_) {
+        try {
+            panels_ = std::make_unique<WindowPanels>();
+        } catch (const std::exception& error) {
+            panels_failed_ = true;
+            std::cerr << "brelvik-preview: " << error.what() << std::endl;
+        }
+    }
+    if (panels.any() && panels_) panels_->draw(panels, width, height);
     picture.bind_for_drawing(drawn);
     surface_.present();
 }
