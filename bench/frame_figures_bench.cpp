@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     std::pair<double, double> presentation{};
     std::pair<double, double> with_figures{};
     std::pair<double, double> figures_alone{};
+    std::pair<double, double> finish_alone{};
     {
         sdl::WindowContext surface("brelvik-frame-figures-bench", frame_width, frame_height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, sdl::plain_pixel_format);
@@ -69,13 +70,13 @@ int main(int argc, char** argv) {
             gl::player_api.glBlitFramebuffer(0, 0, frame_width, frame_height, 0, 0, frame_width,
                                              frame_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         };
-        const auto timed = [&](bool blit, bool draw_figures) {
+        const auto timed = [&](bool blit, bool draw_figures, bool shown = true) {
             std::vector<double> ms;
             std::vector<double> cpu;
             for (int i = 0; i < frames + 10; ++i) {
                 times.add(16.7f + static_cast<float>(i % 5));
                 preview::PanelsView view;
-                view.figures = true;
+                view.figures = shown;
                 view.rate = preview::FrameRate{60, 16.7};
                 view.drawn = {1280, 720};
                 view.frame_times = &times;
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         presentation = timed(true, false);
         with_figures = timed(true, true);
         figures_alone = timed(false, true);
+        finish_alone = timed(false, true, false);
     }
     SDL_Quit();
     std::printf("medians of %d frames at %d x %d\n", frames, frame_width, frame_height);
@@ -109,6 +111,9 @@ int main(int argc, char** argv) {
     std::printf("%-44s %7.3f ms (the bound: 0.3 ms)\n",
                 "  the H panel's share:", with_figures.first - presentation.first);
     line("the H panel alone (ImGui frames and render):", figures_alone);
+    line("an ImGui frame of nothing, and the finish:", finish_alone);
+    std::printf("%-44s %7.3f ms (the bound: 0.3 ms)\n",
+                "  the H panel's own drawing:", figures_alone.first - finish_alone.first);
     std::printf("load after: %s\n", load_average().c_str());
     return EXIT_SUCCESS;
 }

@@ -89,11 +89,27 @@ void draw_help(float width, float height) {
     ImGui::End();
 }
 
+// A line of text on a dark box of its own size.
+void boxed_line(const char* text, ImU32 colour = text_colour) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x - 3.0f, at.y - 1.0f),
+                                              ImVec2(at.x + size.x + 3.0f, at.y + size.y + 1.0f),
+                                              panel_colour);
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::TextUnformatted(text);
+    ImGui::PopStyleColor();
+}
+
+// Over the picture with no panel behind it: llvmpipe pays for every blended pixel, and the bound
+// for all of it is 0.3 ms a frame at 1920 x 1080. Only the text has a box; the graph is lines.
 void draw_figures(const PanelsView& view, float width, float top) {
     constexpr float graph_width = 300.0f;
     constexpr float graph_height = 80.0f;
     ImGui::SetNextWindowPos(ImVec2(width - margin, top + margin), ImGuiCond_Always,
                             ImVec2(1.0f, 0.0f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::Begin("##figures", nullptr, panel_flags);
     char line[96];
     if (view.rate) {
@@ -102,13 +118,15 @@ void draw_figures(const PanelsView& view, float width, float top) {
     } else {
         std::snprintf(line, sizeof line, "no frame in the last second");
     }
-    ImGui::TextUnformatted(line);
+    boxed_line(line);
     std::snprintf(line, sizeof line, "drawn at %d x %d", view.drawn.width, view.drawn.height);
-    ImGui::TextUnformatted(line);
+    boxed_line(line);
     const auto interval = static_cast<float>(view.display_interval_ms);
     const float scale_max = interval * graph_intervals;
     const FrameTimes* times = view.frame_times;
     const int count = times != nullptr ? static_cast<int>(times->count()) : 0;
+    double recorded_ms = 0.0;
+    for (int i = 0; i < count; ++i) recorded_ms += times->at(static_cast<std::size_t>(i));
     // ImGui's plot, over the ring as it lies.
     ImGui::PlotLines("##frame times", times != nullptr ? times->values() : nullptr, count,
                      times != nullptr ? static_cast<int>(times->offset()) : 0, nullptr, 0.0f,
@@ -119,12 +137,11 @@ void draw_figures(const PanelsView& view, float width, float top) {
     const float y = high.y - (high.y - low.y) * (interval / scale_max);
     ImGui::GetWindowDrawList()->AddLine(ImVec2(low.x, y), ImVec2(high.x, y), interval_colour);
     std::snprintf(line, sizeof line, "frame times, the last %.0f s; the line: %.1f ms (%.0f Hz)",
-                  static_cast<double>(count) * view.display_interval_ms / 1000.0,
-                  view.display_interval_ms, 1000.0 / view.display_interval_ms);
-    ImGui::PushStyleColor(ImGuiCol_Text, faint_colour);
-    ImGui::TextUnformatted(line);
-    ImGui::PopStyleColor();
+                  recorded_ms / 1000.0, view.display_interval_ms,
+                  1000.0 / view.display_interval_ms);
+    boxed_line(line, faint_colour);
     ImGui::End();
+    ImGui::PopStyleColor(2);
 }
 
 }  // namespace
