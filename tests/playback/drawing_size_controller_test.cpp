@@ -49,6 +49,9 @@ TEST(DrawingSizeController, StepsAsTheTableSays) {
         DrawingSize size;
     };
     const int margin = DrawingSizeController::frames_of_margin_to_step_up;
+    // Paced runs: two missed blanks (from the full size, a step to 1120 x 630), and frames in time.
+    const FrameRun missed = {33.3, 2, Feed::presented};
+    const auto in_time = [](int frames) { return FrameRun{sixty_hz, frames, Feed::presented}; };
     const std::vector<Row> rows = {
         {"frames in time stay at the full size", {{10.0, 500}}, {1920, 1080}},
         {"one late frame is not the size's cost", {{500.0, 1}, {10.0, 50}}, {1920, 1080}},
@@ -114,6 +117,26 @@ TEST(DrawingSizeController, StepsAsTheTableSays) {
          {{sixty_hz, 60, Feed::presented}, {2000.0, 1, Feed::presented},
           {sixty_hz, 60, Feed::presented}},
          {1920, 1080}},
+        // From 1120 x 630 (after the uncounted first frame there), each try of 1280 x 720 is judged
+        // on its first 120 frames: here the first one at the new size is not counted, then 117 are
+        // in time, and two miss their blank, the second of them the 120th since the try.
+        {"a try up after 180 frames in time", {missed, in_time(1 + 180)}, {1280, 720}},
+        {"a try that misses its 120th frame goes back to the rung it left",
+         {missed, in_time(1 + 180), in_time(1 + 117), missed},
+         {1120, 630}},
+        {"after a failed try, 359 frames in time are no new try",
+         {missed, in_time(1 + 180), in_time(1 + 117), missed, in_time(1 + 359)},
+         {1120, 630}},
+        {"after a failed try, the next one waits 360 frames",
+         {missed, in_time(1 + 180), in_time(1 + 117), missed, in_time(1 + 360)},
+         {1280, 720}},
+        {"a change of the display starts the count to a try again",
+         {missed, in_time(1 + 170), display_change, in_time(40)},
+         {1120, 630}},
+        {"after a change, 180 counted frames in time try up",
+         {missed, in_time(1 + 170), display_change,
+          in_time(DrawingSizeController::frames_after_a_display_change + 180)},
+         {1280, 720}},
         // A resize or a fullscreen toggle: its slow frames are not the size's cost.
         {"the frames after a change of the display are not counted",
          {display_change, {40.0, 30}, {10.0, 1}},

@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gl/player_functions.hpp"
@@ -67,12 +69,12 @@ SDL_Event motion(float x, float y) {
     return event;
 }
 
-SDL_Event button(bool down, float x, float y) {
+SDL_Event button(bool down, float x, float y, Uint8 clicks = 1) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
+    event.button.clicks = clicks;
     event.button.x = static_cast<int>(x);
     event.button.y = static_cast<int>(y);
     return event;
@@ -83,6 +85,9 @@ struct BurstCase {
     // The pointer's way from the key, one burst per element.
     std::vector<std::vector<SDL_Event>> bursts;
     bool moved;
+    // Where the pointer was let go, from the key.
+    float dx = -20.0f;
+    float dy = -10.0f;
 };
 
 TEST_F(KeysOverlayTest, ADragEndsWhereThePointerWasLetGoHoweverItsEventsWereGrouped) {
@@ -108,6 +113,16 @@ TEST_F(KeysOverlayTest, ADragEndsWhereThePointerWasLetGoHoweverItsEventsWereGrou
          true},
         {"a click on the key in one frame", {{motion(x, y), button(true, x, y), button(false, x, y)}},
          false},
+        {"a drag in x only, all in one frame",
+         {{motion(x, y), button(true, x, y), motion(x - 20.0f, y), button(false, x - 20.0f, y)}},
+         true,
+         -20.0f,
+         0.0f},
+        {"a drag in y only, all in one frame",
+         {{motion(x, y), button(true, x, y), motion(x, y - 10.0f), button(false, x, y - 10.0f)}},
+         true,
+         0.0f,
+         -10.0f},
     };
     for (const BurstCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,9 +150,48 @@ TEST_F(KeysOverlayTest, ADragEndsWhereThePointerWasLetGoHoweverItsEventsWereGrou
         }
         ASSERT_FALSE(moves.empty());
         EXPECT_EQ(moves.back().key, (KeyPlace{0, 1}));
-        EXPECT_EQ(moves.back().time, plot.key_time_at(mark, mark.x + (to_x - x)));
-        EXPECT_EQ(moves.back().value, plot.value_at_y(0, mark.y + (to_y - y)));
+        // A way the pointer did not go keeps the key's own number.
+        const tavolune::Key& key = keys_.tracks[0].keys[1];
+        EXPECT_EQ(moves.back().time,
+                  c.dx == 0.0f ? key.time : plot.key_time_at(mark, mark.x + c.dx));
+        EXPECT_EQ(moves.back().value, c.dy == 0.0f ? key.value : plot.value_at_y(0, mark.y + c.dy));
         EXPECT_EQ(ended, 1);
+    }
+}
+
+TEST_F(KeysOverlayTest, AQuickPressOffTheKeysAddsOneFromTheSecondClickOn) {
+    after_burst({motion(10.0f, 10.0f)});
+    const KeysPlot plot(window_width, window_height, keys_);
+    // A place on phoenixXunit's row well off its key.
+    constexpr std::size_t track = 2;
+    const PlotArea row = plot.row(track);
+    const float y = std::round(row.y + row.height / 2.0f);
+    float x = std::round(row.x + row.width / 4.0f);
+    if (plot.mark_near(track, x, y, 40.0f)) x = std::round(row.x + row.width * 3.0f / 4.0f);
+    ASSERT_FALSE(plot.mark_near(track, x, y, 40.0f));
+    const struct {
+        Uint8 clicks;
+        bool adds;
+    } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("clicks " + std::to_string(c.clicks));
+        const std::vector<PreviewInput> inputs = after_burst(
+            {motion(x, y), button(true, x, y, c.clicks), button(false, x, y, c.clicks)});
+        int added = 0;
+        int unselected = 0;
+        for (const PreviewInput& input : inputs) {
+            const auto* edit = std::get_if<KeysEdit>(&input);
+            if (edit == nullptr) continue;
+            if (const auto* add = std::get_if<AddKey>(edit)) {
+                ++added;
+                EXPECT_EQ(add->track, track);
+                EXPECT_EQ(add->time, plot.track_input_at(track, plot.scene_ms_at(x)));
+            }
+            if (const auto* select = std::get_if<SelectKey>(edit))
+                unselected += select->key ? 0 : 1;
+        }
+        EXPECT_EQ(added, c.adds ? 1 : 0);
+        EXPECT_EQ(unselected, c.adds ? 0 : 1);
     }
 }
 

@@ -229,7 +229,41 @@ TEST_F(PreviewProgramTest, ASavedShaderIsOnScreenAtOnceAndABrokenOneKeepsTheLast
     EXPECT_TRUE(title_is(
         "Brelvik preview — 20.000 s — fractals — paused — tav-fractals.frag does not build"));
     EXPECT_TRUE(preview_->running());
-    EXPECT_EQ(window_picture(), green);
+    // The last good picture stays, the error panel over its top: the rows below it are the green
+    // picture's, the top row is the panel's.
+    const std::size_t row = window_width * 3;
+    const auto lower_half_green = [&](const std::vector<std::uint8_t>& picture) {
+        return picture.size() == green.size() &&
+               std::equal(picture.begin() + static_cast<std::ptrdiff_t>(green.size() / 2),
+                          picture.end(),
+                          green.begin() + static_cast<std::ptrdiff_t>(green.size() / 2));
+    };
+    std::vector<std::uint8_t> broken_shown;
+    EXPECT_TRUE(eventually(
+        [&] {
+            broken_shown = window_picture();
+            return lower_half_green(broken_shown) &&
+                   !std::equal(broken_shown.begin(),
+                               broken_shown.begin() + static_cast<std::ptrdiff_t>(row),
+                               green.begin());
+        },
+        5s));
+    // With the key list and the frame figures shown too, S writes the picture alone.
+    keys("F1 h");
+    EXPECT_TRUE(eventually([&] { return !lower_half_green(window_picture()); }, 5s));
+    keys("s");
+    EXPECT_TRUE(eventually(
+        [&] { return preview_->output().find("brelvik-20000.png") != std::string::npos; }, 20s))
+        << preview_->output();
+    int still_width = 0;
+    int still_height = 0;
+    const auto still = testing::read_png((scratch_.path() / "brelvik-20000.png").string(),
+                                         still_width, still_height);
+    EXPECT_TRUE(std::all_of(still.begin(), still.end(), [i = 0](std::uint8_t value) mutable {
+        return value == ((i++ % 3) == 1 ? 255 : 0);
+    })) << "the still is the green picture alone";
+    keys("F1 h");
+    EXPECT_TRUE(eventually([&] { return lower_half_green(window_picture()); }, 5s));
 
     testing::write_file(fractals, original_text);
     EXPECT_TRUE(shows(original));

@@ -226,6 +226,18 @@ TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoo
         EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-fractals.keys") + ":" +
                                      std::to_string(bad.line) + ": " + bad.reason +
                                      " (the last good keys stay)\n");
+        // The window's panel says the same, with the line and its neighbours.
+        ASSERT_EQ(session.panels_view().errors.size(), 1u);
+        const ErrorPanelText& refused = session.panels_view().errors[0];
+        EXPECT_EQ(refused.heading(),
+                  "tav-fractals.keys is refused - line " + std::to_string(bad.line));
+        EXPECT_EQ(refused.message,
+                  (std::vector<std::string>{bad.reason + " (the last good keys stay)"}));
+        if (bad.line_end.empty()) {
+            ASSERT_EQ(refused.source.size(), 3u);
+            EXPECT_EQ(refused.source[1].number, bad.line);
+            EXPECT_TRUE(refused.source[1].at_fault);
+        }
         session.apply(PreviewCommand::forward_second);
         session.update(Clock::now());
         session.apply(PreviewCommand::back_second);
@@ -237,6 +249,76 @@ TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoo
     testing::write_file(keys_path, original_text);
     ASSERT_TRUE(updates_until(session, [&] { return session.reloads().keys_count() == 2; }));
     EXPECT_EQ(read_picture(session.picture()), original);
+    EXPECT_TRUE(session.panels_view().errors.empty()) << "the panel goes with the good save";
+}
+
+TEST_F(PreviewSessionTest, AShaderThatDoesNotBuildHasAPanelUntilItBuildsAndIsDrawnAgainUnderIt) {
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_TRUE(session.panels_view().errors.empty());
+    EXPECT_FALSE(session.panels_view().any());
+    const auto fractals = directory_.shader("tav-fractals.frag");
+    const std::string text = testing::read_file(fractals);
+    testing::write_file(fractals, "#version 330\nout vec4 colour;\nvoid main() { broken\n");
+    // The window shows the panel at once: the update that makes it draws the picture again.
+    bool drawn = false;
+    const auto deadline = Clock::now() + 10s;
+    while (session.panels_view().errors.empty() && Clock::now() < deadline) {
+        drawn = session.update(Clock::now());
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(session.panels_view().errors.empty());
+    EXPECT_TRUE(drawn);
+    const ErrorPanelText& panel = session.panels_view().errors[0];
+    EXPECT_EQ(panel.file, "tav-fractals.frag");
+    EXPECT_EQ(panel.line, 3);
+    ASSERT_FALSE(panel.message.empty());
+    EXPECT_TRUE(panel.message[0].starts_with("0:3(")) << panel.message[0];
+    ASSERT_EQ(panel.source.size(), 2u);
+    EXPECT_EQ(panel.source[1].text, "void main() { broken");
+    testing::write_file(fractals, text);
+    ASSERT_TRUE(updates_until(session, [&] { return session.panels_view().errors.empty(); }));
+}
+
+TEST_F(PreviewSessionTest, F1AndHShowTheirPanelsAndPlayedFramesFillTheGraph) {
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    EXPECT_FALSE(session.panels_view().help);
+    session.apply(PreviewCommand::toggle_help);
+    EXPECT_TRUE(session.panels_view().help);
+    session.apply(PreviewCommand::toggle_figures);
+    EXPECT_TRUE(session.panels_view().figures);
+    EXPECT_TRUE(session.panels_view().any());
+    // Paused, frames are stills: none of them is a frame time.
+    auto now = Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        session.apply(PreviewCommand::forward_frame);
+        if (session.update(now))
+            session.frame_presented(now, now, now + std::chrono::milliseconds(5));
+        now += std::chrono::milliseconds(20);
+    }
+    ASSERT_NE(session.panels_view().frame_times, nullptr);
+    EXPECT_EQ(session.panels_view().frame_times->count(), 0u);
+    // Played frames 20 ms apart: each after the first gives its time; a pause of a second between
+    // two runs of them is none.
+    const auto play = [&] {
+        session.apply(PreviewCommand::toggle_playing);
+        for (int i = 0; i < 3; ++i) {
+            if (session.update(now)) session.frame_presented(now, now, now);
+            now += std::chrono::milliseconds(20);
+        }
+        session.apply(PreviewCommand::toggle_playing);
+        if (session.update(now)) session.frame_presented(now, now, now);
+        now += std::chrono::seconds(1);
+    };
+    play();
+    play();
+    const FrameTimes& times = *session.panels_view().frame_times;
+    ASSERT_EQ(times.count(), 4u);
+    for (std::size_t i = 0; i < times.count(); ++i) EXPECT_FLOAT_EQ(times.at(i), 20.0f);
+    session.apply(PreviewCommand::toggle_help);
+    session.apply(PreviewCommand::toggle_figures);
+    EXPECT_FALSE(session.panels_view().any());
 }
 
 TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuildsNothing) {

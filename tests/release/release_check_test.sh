@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The release check's own test: each fault planted in a copy of dist/ must make it fail, saying why.
 #   release_check_test.sh [build]   after make release and make release-check, on their dist/
+# With RELEASE_CHECK_TEST_ONLY=TEXT, only the faults whose line holds TEXT; with
+# RELEASE_CHECK_SCRIPT=PATH (beside scripts/release-check.sh), that check in its place, to see that a
+# fault planted in the check itself fails this test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
@@ -23,11 +26,15 @@ faults=(
   "remove|usr/share/doc/brelvik/copyright|the package holds no /usr/share/doc/brelvik/copyright"
   "remove|usr/share/doc/brelvik/changelog.gz|the package holds no /usr/share/doc/brelvik/changelog.gz"
   "recolour|$shaders/tav-fractals.frag|the installed capture's still differs"
+  # The Depends without SDL, which the programs link: in a clean root nothing else brings it.
+  "depends|DEBIAN/control|brelvik-capture failed in the root"
 )
 # The same for the Windows zip: a fault, the file of its folder it changes and the line.
 windows_faults=(
   "remove|brelvik-watch.exe|the Windows zip's folder holds no brelvik-watch.exe"
   "remove|README.txt|the Windows zip's folder holds no README.txt"
+  "remove|LICENSE.txt|the Windows zip's folder holds no LICENSE.txt"
+  "remove|src/tavolune/shaders/tav-fractals.frag|the Windows zip's folder holds no src/tavolune/shaders/tav-fractals.frag"
   "stray|brelvik.exe|the Windows zip holds more than the one folder"
   "truncate|brelvik-watch.exe|brelvik-watch.exe did not play: it showed no 2 seconds of the demo"
   "demo|brelvik-watch.exe|brelvik-watch.exe did not play: it showed no 2 seconds of the demo"
@@ -51,6 +58,13 @@ planted_dist() {
       sed -i '$ s/^}$/    colour.rgb *= 0.5;\n}/' "$copy/package/$path"
       cmp -s "$copy/package/$path" "src/tavolune/shaders/${path##*/}" &&
         { echo "release_check_test: /$path is unchanged" >&2; exit 1; }
+      ;;
+    depends)
+      grep -q '^Depends:.*libsdl2-2\.0-0' "$copy/package/$path" ||
+        { echo "release_check_test: the package's Depends names no libsdl2-2.0-0" >&2; exit 1; }
+      sed -i '/^Depends:/ { s/libsdl2-2\.0-0[^,]*, *//; s/, *libsdl2-2\.0-0[^,]*$// }' "$copy/package/$path"
+      ! grep -q '^Depends:.*libsdl2' "$copy/package/$path" ||
+        { echo "release_check_test: the Depends still names libsdl2" >&2; exit 1; }
       ;;
   esac
   sed -i "\\|/$path\$|d" "$copy/package/DEBIAN/md5sums"
@@ -94,7 +108,7 @@ failed=0
 # The check on the copy must fail, with the line.
 run_check() {
   local name="$1" line="$2" status=0
-  timeout --kill-after=5 600 bash scripts/release-check.sh --dist "$work/dist" short "$build" \
+  timeout --kill-after=5 600 bash "${RELEASE_CHECK_SCRIPT:-scripts/release-check.sh}" --dist "$work/dist" short "$build" \
     >"$work/check.log" 2>&1 || status=$?
   if [ "$status" -eq 0 ]; then
     echo "FAIL: $name: the release check passed" >&2
@@ -109,11 +123,13 @@ run_check() {
 }
 for fault in "${windows_faults[@]}"; do
   IFS='|' read -r kind path line <<<"$fault"
+  [[ "$line" == *"${RELEASE_CHECK_TEST_ONLY:-}"* ]] || continue
   planted_windows_dist "$kind" "$path" "$work/dist"
   run_check "the Windows zip: $kind $path" "$line"
 done
 for fault in "${faults[@]}"; do
   IFS='|' read -r kind path line <<<"$fault"
+  [[ "$line" == *"${RELEASE_CHECK_TEST_ONLY:-}"* ]] || continue
   planted_dist "$kind" "$path" "$work/dist"
   run_check "$kind /$path" "$line"
 done

@@ -36,6 +36,15 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
             return PreviewCommand::toggle_fullscreen;
         case SDLK_k:
             return PreviewCommand::toggle_keys;
+        case SDLK_F1:
+        case SDLK_QUESTION:
+            return PreviewCommand::toggle_help;
+        case SDLK_SLASH:
+            // "?" where it is Shift and "/".
+            if (!shift) return std::nullopt;
+            return PreviewCommand::toggle_help;
+        case SDLK_h:
+            return PreviewCommand::toggle_figures;
         case SDLK_DELETE:
             return PreviewCommand::delete_key;
         case SDLK_z:

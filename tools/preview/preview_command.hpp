@@ -24,6 +24,8 @@ enum class PreviewCommand {
     clear_loop,
     toggle_fullscreen,  // the window's business, like repaint and quit
     toggle_keys,        // the keys overlay shown or hidden: the window's business too
+    toggle_help,        // the key list in the window, shown or hidden
+    toggle_figures,     // the frame rate, drawing size and frame-time graph, shown or hidden
     delete_key,         // the key chosen on the keys overlay, while it is shown
     undo,               // the last edit of the keys, while the overlay is shown
     redo,

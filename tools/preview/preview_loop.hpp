@@ -9,7 +9,7 @@ namespace brelvik::preview {
 
 // Platform gives now(), pump(handler of PreviewInput), wait(duration, descriptor) that returns
 // early on input or when the descriptor turns readable, set_title(text), present(picture, keys
-// view), toggle_fullscreen() and toggle_keys(). Runs until a quit command.
+// view, panels view), toggle_fullscreen() and toggle_keys(). Runs until a quit command.
 template <typename Platform>
 void run_preview(Platform& platform, PreviewSession& session) {
     bool must_present = true;
@@ -31,7 +31,9 @@ void run_preview(Platform& platform, PreviewSession& session) {
                 // A window back on screen, or of another size, shows its picture again, drawn or
                 // not.
                 if (command != nullptr &&
-                    (*command == PreviewCommand::shown || *command == PreviewCommand::resized))
+                    (*command == PreviewCommand::shown || *command == PreviewCommand::resized ||
+                     *command == PreviewCommand::toggle_help ||
+                     *command == PreviewCommand::toggle_figures))
                     must_present = true;
                 session.apply(input);
             }
@@ -44,7 +46,7 @@ void run_preview(Platform& platform, PreviewSession& session) {
         if (must_present) {
             if (drawn) session.drawing_issued();
             const auto drawing_done = platform.now();
-            platform.present(session.picture(), session.keys_view());
+            platform.present(session.picture(), session.keys_view(), session.panels_view());
             if (drawn) session.frame_presented(now, drawing_done, platform.now());
             must_present = false;
         } else {

@@ -14,6 +14,7 @@
 #include "preview/preview_loop.hpp"
 #include "preview/preview_options.hpp"
 #include "preview/preview_window.hpp"
+#include "preview/project_init.hpp"
 #include "sdl/event_loop.hpp"
 #include "sdl/platform.hpp"
 #include "watch/watch_player.hpp"
@@ -22,10 +23,11 @@ namespace {
 
 // The watch mode on the demo's own display, with the watch's window: fullscreen on the primary
 // monitor, without the pointer; Escape, Q and the close request end it.
-void play_watch(const brelvik::preview::PreviewOptions& options) {
+void play_watch(const brelvik::preview::PreviewOptions& options,
+                const brelvik::tavolune::ShaderFolder& shaders) {
     brelvik::sdl::DemoDisplay display(brelvik::WindowUse::watch);
     brelvik::gl::load_player_tables(display.window().resolver());
-    brelvik::watch::WatchPlayer player(brelvik::command_line::tool_shader_folder(),
+    brelvik::watch::WatchPlayer player(shaders,
                                        display.window().display_interval_ms(), options.full_size);
     player.play(display);
 }
@@ -41,12 +43,16 @@ int main(int argc, char** argv) {
             "brelvik-preview", arguments, parse_preview_options, preview_usage);
     if (const int* status = std::get_if<int>(&read)) return *status;
     const PreviewOptions& options = std::get<PreviewOptions>(read);
+    const brelvik::tavolune::ShaderFolder shaders =
+        options.shaders ? brelvik::tavolune::ShaderFolder(project_shader_folder(*options.shaders))
+                        : brelvik::command_line::tool_shader_folder();
+    if (options.init) return init_project(shaders, *options.init, std::cout, std::cerr);
     // X11 takes a UTF-8 title (the dashes of the state) only under a UTF-8 character locale.
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     try {
         if (options.watch) {
-            play_watch(options);
+            play_watch(options, shaders);
             return EXIT_SUCCESS;
         }
         // Without a display SDL would fall back to a driver with no screen and play there unseen.
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
         PreviewWindow window(loop, options.width, options.height, options.fullscreen);
         brelvik::gl::load_player_tables(window.resolver());
         brelvik::prepare_drawing(brelvik::frame_width, brelvik::frame_height);
-        PreviewSession session(brelvik::command_line::tool_shader_folder(),
+        PreviewSession session(shaders,
                                {.at_ms = options.at_ms,
                                 .stills = options.stills,
                                 .full_size = options.full_size,

@@ -6,13 +6,16 @@
 
 #include "command_line/option_values.hpp"
 #include "playback/request_time.hpp"
+#include "preview/key_list.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
 
 const std::string preview_usage =
     "usage: brelvik-preview [--size WxH] [--at MS] [--stills DIR] [--fullscreen] [--full-size]\n"
-    "       brelvik-preview --watch [--full-size]\n"
+    "                       [--shaders DIR]\n"
+    "       brelvik-preview --watch [--full-size] [--shaders DIR]\n"
+    "       brelvik-preview --init DIR\n"
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
     "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders (where there\n"
     "are none, the installed ones).\n"
@@ -27,11 +30,13 @@ const std::string preview_usage =
     "  --full-size  draws every frame at 1920x1080 whatever it costs; without it, a slow machine\n"
     "               plays with fewer pixels, scaled up, to keep the frame rate (stills are\n"
     "               always whole)\n"
+    "  --shaders DIR  reads the shaders of the project in DIR (DIR/src/tavolune/shaders), as if\n"
+    "               started there\n"
+    "  --init DIR   starts a project of one's own: copies the shaders and keys it would read into\n"
+    "               DIR/src/tavolune/shaders, writing over nothing, and says how to start there\n"
     "  --version    prints the version\n"
-    "Keys: Space play/pause, Left/Right 1 s (with Shift one frame at 60 Hz), Home start,\n"
-    "      1 balls, 2 fractals, Up/Down speed x2 / /2 (0.25 to 4), S still, [ ] loop start/end,\n"
-    "      \\ no loop, F fullscreen, Escape or Q quit; drag across the picture to scrub, the\n"
-    "      wheel steps frames.\n";
+    "Keys (F1 or ? shows them in the window):\n" +
+    key_list_text(2);
 
 ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& arguments) {
     PreviewOptions options;
@@ -41,7 +46,8 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         if (argument == "--help" || argument == "-h") return PreviewHelpRequested{};
         const bool is_flag =
             argument == "--fullscreen" || argument == "--watch" || argument == "--full-size";
-        if (!is_flag && argument != "--size" && argument != "--at" && argument != "--stills") {
+        if (!is_flag && argument != "--size" && argument != "--at" && argument != "--stills" &&
+            argument != "--shaders" && argument != "--init") {
             return PreviewOptionsError{"unknown option " + argument};
         }
         if (!seen.insert(argument).second) {
@@ -58,6 +64,9 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         if (argument == "--stills") {
             if (value.empty()) return PreviewOptionsError{"--stills needs a folder"};
             options.stills = value;
+        } else if (argument == "--shaders" || argument == "--init") {
+            if (value.empty()) return PreviewOptionsError{argument + " needs a folder"};
+            (argument == "--shaders" ? options.shaders : options.init) = value;
         } else if (argument == "--size") {
             const auto size = command_line::parse_picture_size(value);
             if (!size) return PreviewOptionsError{command_line::picture_size_refusal(value)};
@@ -79,6 +88,11 @@ ParsedPreviewOptions parse_preview_options(const std::vector<std::string>& argum
         (seen.count("--at") != 0 || seen.count("--fullscreen") != 0 || seen.count("--size") != 0)) {
         return PreviewOptionsError{
             "--watch plays the whole demo fullscreen: it takes no --at, --fullscreen or --size"};
+    }
+    // A new project is all that --init does.
+    if (options.init && seen.size() > 1) {
+        return PreviewOptionsError{
+            "--init makes a project and plays nothing: it takes no other option"};
     }
     return options;
 }

@@ -16,6 +16,11 @@ struct PreviewOptions {
     bool fullscreen = false;
     bool watch = false;      // a viewer's run: fullscreen, 0 to 30 s once, then exit
     bool full_size = false;  // every frame drawn at 1920 x 1080, however slow
+    // The project folder to read the shaders from, as if started there; without it, the working
+    // directory's (or the installed ones).
+    std::optional<std::string> shaders;
+    // A new project folder to copy the shaders and keys into, instead of playing.
+    std::optional<std::string> init;
 };
 
 struct PreviewOptionsError {

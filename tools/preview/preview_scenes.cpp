@@ -10,6 +10,7 @@
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
 #include "glsl_es/es_source.hpp"
+#include "preview/error_panel_text.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
@@ -45,6 +46,7 @@ bool try_rebuild(OptionalScene<Scene>& slot, std::optional<PreviewScenes::Failur
                                                    gl_toolkit::Dialect::desktop);
     if (auto* error = std::get_if<tavolune::SceneProgramError>(&built)) {
         failure = PreviewScenes::Failure{file_at_fault(error->stage, fragment_name, changed_file),
+                                         driver_log_of(error->description),
                                          std::move(error->description)};
         return false;
     }
@@ -146,6 +148,18 @@ std::vector<std::string> PreviewScenes::failing_files() const {
         }
     }
     return files;
+}
+
+std::vector<PreviewScenes::Failure> PreviewScenes::failures() const {
+    std::vector<Failure> found;
+    for (const auto* failure : {&fractals_failure_, &balls_failure_}) {
+        if (*failure && std::none_of(found.begin(), found.end(), [&](const Failure& seen) {
+                return seen.file == (*failure)->file;
+            })) {
+            found.push_back(**failure);
+        }
+    }
+    return found;
 }
 
 std::vector<std::string> PreviewScenes::failure_descriptions(SceneSet scenes) const {

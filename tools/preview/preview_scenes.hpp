@@ -91,11 +91,15 @@ public:
     std::vector<std::string> failure_descriptions(tavolune::SceneSet scenes = {
                                                       .fractals = true, .balls = true}) const;
 
-    // A scene's last failed attempt: the file at fault and the demo's description.
+    // A scene's last failed attempt: the file at fault, the demo's description and the driver's
+    // log as it came (empty where the failure was not the driver's).
     struct Failure {
         std::string file;
+        std::string log;
         std::string description;
     };
+    // The last failed attempts of the scenes that do not build, fractals first, one a file.
+    std::vector<Failure> failures() const;
 
 private:
     tavolune::ShaderFolder folder_;

@@ -35,7 +35,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       editor_(reloads_.keys_path(), reloads_.keys()),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
-      stills_(std::move(start.stills)) {
+      stills_(std::move(start.stills)),
+      display_interval_ms_(start.display_interval_ms) {
     if (!start.full_size) {
         sizes_.emplace(start.display_interval_ms);
         costs_.emplace(*sizes_, FrameCostSource::best_means());
@@ -48,6 +49,45 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
         errors_ << "brelvik-preview: " << *keys_failure
                 << " (the demo's built-in keys drive the scene)\n";
     errors_.flush();
+    refresh_error_panels();
+}
+
+void PreviewSession::refresh_error_panels() {
+    const std::vector<PreviewScenes::Failure> failures = scenes_.failures();
+    const auto& keys_refusal = reloads_.keys_refusal();
+    std::string made_from;
+    for (const PreviewScenes::Failure& failure : failures)
+        made_from += failure.file + '\n' + failure.description + '\n';
+    if (keys_refusal) made_from += keys_refusal->reason + '\n' + std::to_string(keys_refusal->line);
+    if (made_from == panels_made_from_) return;
+    panels_made_from_ = std::move(made_from);
+    // The picture is shown again with the new panels over it: drawn again as the still it is, from
+    // the programs that still build.
+    still_due_ = true;
+    error_panels_.clear();
+    const ShaderTexts texts = reloads_.texts();
+    for (const PreviewScenes::Failure& failure : failures) {
+        // The text the driver's line numbers count in.
+        const import_utils::LoadedText& text =
+            failure.file == tavolune::balls_shader_name    ? texts.balls
+            : failure.file == tavolune::vertex_shader_name ? texts.vertex
+                                                           : texts.fractals;
+        const auto* source = std::get_if<std::string>(&text);
+        error_panels_.push_back(
+            error_panel_text(failure.file, failure.log.empty() ? failure.description : failure.log,
+                             source != nullptr ? std::string_view(*source) : std::string_view()));
+        // A failure that is not the driver's (a file that cannot be read) blames no line.
+        if (failure.log.empty()) error_panels_.back().source.clear();
+    }
+    if (keys_refusal) {
+        const std::string name(tavolune::fractals_keys_name);
+        ErrorPanelText panel = error_panel_text(
+            name, keys_refusal->reason + " (the last good keys stay)", keys_refusal->text,
+            keys_refusal->line > 0 ? std::optional(keys_refusal->line) : std::nullopt);
+        panel.verdict = "is refused";
+        if (keys_refusal->line <= 0) panel.source.clear();
+        error_panels_.push_back(std::move(panel));
+    }
 }
 
 void PreviewSession::apply(const PreviewInput& input) {
@@ -121,6 +161,15 @@ void PreviewSession::drawing_issued() {
 void PreviewSession::frame_presented(Clock::time_point begun, Clock::time_point drawn,
                                      Clock::time_point ended) {
     meter_.frame(begun, ended);
+    // The graph's times are those between played frames shown one after another.
+    if (played_frame_) {
+        if (last_played_presented_)
+            frame_times_.add(
+                std::chrono::duration<float, std::milli>(ended - *last_played_presented_).count());
+        last_played_presented_ = ended;
+    } else {
+        last_played_presented_.reset();
+    }
     // A still is drawn at the full size whatever the rate: only played frames measure a size.
     if (costs_ && played_frame_) costs_->frame_presented(drawn, ended);
 }
@@ -199,6 +248,12 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::to_fractals:
             clock_.seek_to(static_cast<double>(scene_switch_ms));
             break;
+        case PreviewCommand::toggle_help:
+            help_shown_ = !help_shown_;
+            return;
+        case PreviewCommand::toggle_figures:
+            figures_shown_ = !figures_shown_;
+            return;
         case PreviewCommand::repaint:
         case PreviewCommand::quit:
         case PreviewCommand::toggle_fullscreen:
@@ -233,12 +288,15 @@ bool PreviewSession::update(Clock::time_point now) {
                         target_)) {
         still_due_ = true;
     }
+    refresh_error_panels();
     // A save from elsewhere that the scene took is a step of the editor's undo too.
     if (reloads_.keys_count() != keys_saves_seen_) {
         keys_saves_seen_ = reloads_.keys_count();
         editor_.take_outside_edit();
         keep_selection_valid();
     }
+    // A pause or a hidden window is no frame time.
+    if (!visible_ || !clock_.playing()) last_played_presented_.reset();
     if (!visible_) return false;
     if (!clock_.playing() && !still_due_) return false;
     played_frame_ = !still_due_;
@@ -269,6 +327,16 @@ KeysView PreviewSession::keys_view() const {
             .refusal = refusal_,
             .can_undo = editor_.can_undo(),
             .can_redo = editor_.can_redo()};
+}
+
+PanelsView PreviewSession::panels_view() const {
+    return {.errors = error_panels_,
+            .help = help_shown_,
+            .figures = figures_shown_,
+            .rate = last_update_ ? meter_.rate(*last_update_) : std::nullopt,
+            .drawn = target_.drawn(),
+            .frame_times = &frame_times_,
+            .display_interval_ms = display_interval_ms_};
 }
 
 std::string PreviewSession::title() const {

@@ -11,8 +11,11 @@
 #include "keys_file/keys_editor.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
+#include "preview/error_panel_text.hpp"
 #include "preview/frame_meter.hpp"
+#include "preview/frame_times.hpp"
 #include "preview/keys_view.hpp"
+#include "preview/panels_view.hpp"
 #include "preview/preview_clock.hpp"
 #include "preview/preview_command.hpp"
 #include "preview/preview_scenes.hpp"
@@ -65,6 +68,9 @@ public:
     // What the keys overlay draws: the keys driving the scene, the time shown, the key chosen,
     // the last refusal and whether there is anything to undo or redo.
     KeysView keys_view() const;
+    // What the window's panels draw: the files that do not build (and a refused keys file), the
+    // key list while F1 or ? has it shown, and the frame figures while H has them shown.
+    PanelsView panels_view() const;
     // How long the caller may wait for input before the next update is due.
     Clock::duration idle_wait(Clock::time_point now) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
@@ -79,6 +85,8 @@ private:
     void edited(const std::optional<std::string>& refusal);
     // The chosen key, dropped when its track no longer has it.
     void keep_selection_valid();
+    // The error panels made again when what fails has changed.
+    void refresh_error_panels();
 
     std::ostream& out_;
     std::ostream& errors_;
@@ -107,6 +115,15 @@ private:
     std::string refusal_;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
+    double display_interval_ms_;
+    // The failures the panels were made from, and the panels.
+    std::string panels_made_from_;
+    std::vector<ErrorPanelText> error_panels_;
+    bool help_shown_ = false;
+    bool figures_shown_ = false;
+    // The times between played frames presented one after the other.
+    FrameTimes frame_times_;
+    std::optional<Clock::time_point> last_played_presented_;
 };
 
 }  // namespace brelvik::preview

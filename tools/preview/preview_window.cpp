@@ -84,7 +84,8 @@ void PreviewWindow::set_title(const std::string& title) {
     SDL_SetWindowTitle(surface_.window(), title_.c_str());
 }
 
-void PreviewWindow::present(const gl_toolkit::RenderTarget& picture, const KeysView& keys) {
+void PreviewWindow::present(const gl_toolkit::RenderTarget& picture, const KeysView& keys,
+                            const PanelsView& panels) {
     const DrawingSize window = drawable_size();
     picture_width_ = picture.width();
     picture_height_ = picture.height();
@@ -93,6 +94,15 @@ void PreviewWindow::present(const gl_toolkit::RenderTarget& picture, const KeysV
         window_has_one_sample_ = gl_toolkit::default_framebuffer_has_one_sample();
     picture.present_letterboxed({window, *window_has_one_sample_});
     if (keys_shown_) overlay_->draw(keys);
+    if (panels.any() && !panels_ && !panels_failed_) {
+        try {
+            panels_ = std::make_unique<WindowPanels>();
+        } catch (const std::exception& error) {
+            panels_failed_ = true;
+            std::cerr << "brelvik-preview: " << error.what() << std::endl;
+        }
+    }
+    if (panels.any() && panels_) panels_->draw(panels, window.width, window.height);
     picture.bind_for_drawing(picture.drawn());
     surface_.present();
 }

@@ -15,7 +15,9 @@
 #include "preview/input_translator.hpp"
 #include "preview/keys_overlay.hpp"
 #include "preview/keys_view.hpp"
+#include "preview/panels_view.hpp"
 #include "preview/preview_command.hpp"
+#include "preview/window_panels.hpp"
 #include "sdl/event_loop.hpp"
 #include "sdl/window_context.hpp"
 
@@ -69,7 +71,9 @@ public:
     // The picture (the area last drawn) scaled into the window with its shape kept, the keys
     // overlay over it while shown, then shown. The overlay is never in the picture itself, from
     // which the stills are taken.
-    void present(const gl_toolkit::RenderTarget& picture, const KeysView& keys);
+    // The panels go over both, made when first needed.
+    void present(const gl_toolkit::RenderTarget& picture, const KeysView& keys,
+                 const PanelsView& panels = {});
 
 private:
     // Where the picture lies, in the coordinates of the pointer's events.
@@ -84,6 +88,8 @@ private:
     std::unique_ptr<ChangeWaker> waker_;
     // Released before the window's context, which it draws with.
     std::unique_ptr<KeysOverlay> overlay_;
+    std::unique_ptr<WindowPanels> panels_;
+    bool panels_failed_ = false;
     bool keys_shown_ = false;
 };
 

@@ -60,6 +60,15 @@ SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::o
     } else {
         keys_ = tavolune::FractalsKeys::built_in();
         keys_failure_ = std::get<std::string>(read);
+        keys_refusal_ = KeysRefusal{0, *keys_failure_, {}};
+        // The reader's line and reason, where the text could be read.
+        const import_utils::LoadedText text =
+            folder_.read(std::string(tavolune::fractals_keys_name));
+        if (const auto* read_text = std::get_if<std::string>(&text)) {
+            const auto parsed = keys_file::parse_keys(*read_text);
+            if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
+                keys_refusal_ = KeysRefusal{error->line, error->reason, *read_text};
+        }
     }
 }
 
@@ -67,11 +76,20 @@ bool SceneReloads::take_keys(PreviewScenes& scenes) {
     const std::string name(tavolune::fractals_keys_name);
     if (!planner_.take_in(name, folder_.read(name))) return false;
     const std::string path = folder_.path_of(name);
-    auto parsed = keys_file::keys_of_text(path, planner_.text_of(name));
-    if (const auto* refusal = std::get_if<std::string>(&parsed)) {
-        report_failures({*refusal + " (the last good keys stay)"});
+    const import_utils::LoadedText& text = planner_.text_of(name);
+    if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
+        report_failures({std::get<std::string>(keys_file::keys_of_text(path, text)) +
+                         " (the last good keys stay)"});
+        keys_refusal_ = KeysRefusal{0, error->description, {}};
         return false;
     }
+    auto parsed = keys_file::parse_keys(std::get<std::string>(text));
+    if (const auto* error = std::get_if<keys_file::KeysError>(&parsed)) {
+        report_failures({keys_file::refusal_line(path, *error) + " (the last good keys stay)"});
+        keys_refusal_ = KeysRefusal{error->line, error->reason, std::get<std::string>(text)};
+        return false;
+    }
+    keys_refusal_.reset();
     keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
     scenes.set_fractals_keys(keys_);
     last_keys_taken_ = Clock::now();
@@ -95,7 +113,10 @@ void SceneReloads::take_written_keys(const tavolune::FractalsKeys& keys, Preview
                                 ? keys_file::parse_keys(*written) == keys_file::ParsedKeys(keys)
                                 : keys == tavolune::FractalsKeys::built_in() &&
                                       !std::filesystem::exists(folder_.path_of(name));
-    if (as_written) planner_.take_in(name, std::move(text));
+    if (as_written) {
+        planner_.take_in(name, std::move(text));
+        keys_refusal_.reset();
+    }
 }
 
 ShaderTexts SceneReloads::texts() const {

@@ -32,6 +32,14 @@ public:
     // file as read at start was refused, if it was.
     const tavolune::FractalsKeys& keys() const { return keys_; }
     const std::optional<std::string>& keys_failure_at_start() const { return keys_failure_; }
+    // Why the keys file's text as last read was refused, until a text of it is taken: the line
+    // it blames (0 for none), the reason and the text itself.
+    struct KeysRefusal {
+        int line = 0;
+        std::string reason;
+        std::string text;
+    };
+    const std::optional<KeysRefusal>& keys_refusal() const { return keys_refusal_; }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
@@ -103,6 +111,7 @@ private:
     std::set<std::string> noticed_initialisers_;
     tavolune::FractalsKeys keys_;
     std::optional<std::string> keys_failure_;
+    std::optional<KeysRefusal> keys_refusal_;
     std::uint64_t keys_count_ = 0;
     Clock::time_point last_keys_taken_{};
 };

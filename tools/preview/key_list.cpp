@@ -1,0 +1,52 @@
+// The preview's keys, each with its meaning.
+#include "preview/key_list.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace brelvik::preview {
+
+namespace {
+
+constexpr std::array<KeyHelp, 20> key_list = {{
+    {"Space", "play or pause"},
+    {"Left, Right", "one second back or on"},
+    {"Shift+Left, Shift+Right", "one frame at 60 Hz back or on"},
+    {"Home", "the start"},
+    {"1, 2", "the balls, the fractals"},
+    {"Up, Down", "speed x2, /2 (0.25 to 4)"},
+    {"S", "writes the capture's still of the time shown"},
+    {"[, ]", "the loop's start, its end"},
+    {"\\", "no loop"},
+    {"F, F11", "fullscreen or back"},
+    {"K", "the keys overlay: the fractals' tracks"},
+    {"Delete", "removes the key chosen on the keys overlay"},
+    {"Ctrl+Z", "undoes the last edit of the keys"},
+    {"Ctrl+Shift+Z", "redoes it"},
+    {"H", "frame rate, drawing size, frame-time graph"},
+    {"F1, ?", "this key list"},
+    {"Escape, Q", "quit"},
+    {"drag", "across the picture scrubs; on the keys overlay, moves a key"},
+    {"wheel", "steps frames"},
+    {"double-click", "on a track of the keys overlay adds a key; a click on its axis seeks"},
+}};
+
+}  // namespace
+
+std::span<const KeyHelp> preview_key_list() { return key_list; }
+
+std::string key_list_text(int indent) {
+    std::size_t width = 0;
+    for (const KeyHelp& key : key_list) width = std::max(width, key.keys.size());
+    std::string text;
+    for (const KeyHelp& key : key_list) {
+        text += std::string(static_cast<std::size_t>(indent), ' ');
+        text += key.keys;
+        text += std::string(width + 2 - key.keys.size(), ' ');
+        text += key.meaning;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace brelvik::preview

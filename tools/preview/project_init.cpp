@@ -1,0 +1,137 @@
+// Copying the tools' shaders into a new project, exclusively and whole.
+#include "preview/project_init.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "file_writing/file_writing.hpp"
+
+namespace brelvik::preview {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProjectFile {
+    std::string name;
+    std::string text;
+};
+
+std::runtime_error system_failure(const std::string& what, int error) {
+    return std::runtime_error("cannot " + what + ": " + std::strerror(error));
+}
+
+// Written under a name of our own beside the target, then linked to the target, which fails where
+// anything stands: the target is never replaced and never seen in part.
+void write_new(const fs::path& target, const std::string& text) {
+    std::string partial = (target.parent_path() / ".brelvik-init.XXXXXX").string();
+    const int descriptor = ::mkostemp(partial.data(), O_CLOEXEC);
+    if (descriptor < 0) throw system_failure("write " + target.string(), errno);
+    try {
+        file_writing::write_all(descriptor, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                text.size(), target.c_str());
+        // mkstemp's 0600, made what a file written by an editor would be.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(descriptor, 0666 & ~mask) != 0 || ::fsync(descriptor) != 0)
+            throw system_failure("write " + target.string(), errno);
+        if (::close(descriptor) != 0) {
+            ::unlink(partial.c_str());
+            throw system_failure("write " + target.string(), errno);
+        }
+    } catch (...) {
+        ::close(descriptor);
+        ::unlink(partial.c_str());
+        throw;
+    }
+    const int linked = ::link(partial.c_str(), target.c_str());
+    const int error = errno;
+    ::unlink(partial.c_str());
+    if (linked != 0) {
+        if (error == EEXIST)
+            throw std::runtime_error(target.string() + " appeared meanwhile; it is left as it is");
+        throw system_failure("write " + target.string(), error);
+    }
+}
+
+}  // namespace
+
+fs::path project_shader_folder(const fs::path& project) {
+    return project / fs::path(std::string(tavolune::demo_shader_folder)).lexically_normal();
+}
+
+int init_project(const tavolune::ShaderFolder& from, const fs::path& project, std::ostream& out,
+                 std::ostream& errors) {
+    const auto refuse = [&](const std::string& why) {
+        errors << "brelvik-preview: --init " << project.string() << ": " << why << std::endl;
+        return EXIT_FAILURE;
+    };
+    // Everything is read before anything is written.
+    std::vector<ProjectFile> files;
+    for (const std::string& name : tavolune::ShaderFolder::file_names()) {
+        import_utils::LoadedText text = from.read(name);
+        if (const auto* error = std::get_if<import_utils::LoadError>(&text))
+            return refuse("cannot read the shaders to copy: " + error->description);
+        files.push_back({name, std::move(std::get<std::string>(text))});
+    }
+    const std::string keys_name(tavolune::fractals_keys_name);
+    std::error_code ignored;
+    if (fs::exists(from.path() / keys_name, ignored)) {
+        import_utils::LoadedText text = from.read(keys_name);
+        if (const auto* error = std::get_if<import_utils::LoadError>(&text))
+            return refuse("cannot read the keys to copy: " + error->description);
+        files.push_back({keys_name, std::move(std::get<std::string>(text))});
+    }
+
+    const fs::path folder = project_shader_folder(project);
+    for (const ProjectFile& file : files) {
+        const fs::path target = folder / file.name;
+        std::error_code error;
+        if (fs::symlink_status(target, error).type() != fs::file_type::not_found && !error)
+            return refuse(target.string() +
+                          " is there already; --init writes over nothing: give a new or empty "
+                          "folder");
+    }
+    // The folders that this run makes, outermost first, so that a failure can take them back.
+    std::vector<fs::path> made;
+    for (fs::path step = folder; !step.empty() && !fs::exists(fs::symlink_status(step, ignored));
+         step = step.parent_path()) {
+        made.insert(made.begin(), step);
+        if (step == step.parent_path()) break;
+    }
+    std::vector<fs::path> written;
+    const auto take_back = [&] {
+        for (const fs::path& path : written) ::unlink(path.c_str());
+        for (auto path = made.rbegin(); path != made.rend(); ++path) ::rmdir(path->c_str());
+    };
+    try {
+        for (const fs::path& path : made) {
+            if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+                throw system_failure("make the folder " + path.string(), errno);
+        }
+        for (const ProjectFile& file : files) {
+            write_new(folder / file.name, file.text);
+            written.push_back(folder / file.name);
+        }
+    } catch (const std::exception& error) {
+        take_back();
+        return refuse(error.what());
+    }
+    out << "brelvik-preview: wrote " << files.size() << " files into " << folder.string()
+        << "\nStart the preview on them with\n  cd " << project.string()
+        << " && brelvik-preview\nor brelvik-preview --shaders " << project.string()
+        << " from anywhere; brelvik-capture started in " << project.string() << " reads them too."
+        << std::endl;
+    return EXIT_SUCCESS;
+}
+
+}  // namespace brelvik::preview

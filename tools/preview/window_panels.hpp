@@ -1,0 +1,28 @@
+// The panels drawn with Dear ImGui over the preview's window, never into its picture: the files
+// that do not build, the key list, and the frame figures with their graph.
+#pragma once
+
+#include "preview/panels_view.hpp"
+
+struct ImGuiContext;
+
+namespace brelvik::preview {
+
+class WindowPanels {
+public:
+    // ImGui's own context, apart from the keys overlay's, with its OpenGL 3 backend on the context
+    // current now, which must outlive it. The panels take no input: no platform backend. Throws a
+    // FatalError when the backend cannot start.
+    WindowPanels();
+    ~WindowPanels();
+    WindowPanels(const WindowPanels&) = delete;
+    WindowPanels& operator=(const WindowPanels&) = delete;
+
+    // Draws what the view shows into the bound framebuffer, of width x height pixels.
+    void draw(const PanelsView& view, int width, int height);
+
+private:
+    ImGuiContext* context_ = nullptr;
+};
+
+}  // namespace brelvik::preview
