@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/preview_keys.hpp"
+#include "preview/keyboard_map.hpp"
 #include "preview/preview_options.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -67,7 +67,7 @@ TEST(KeyList, EachKeyOfItDoesWhatItSays) {
         const auto found = pressed.find(keys);
         ASSERT_NE(found, pressed.end()) << keys << ": a key of the list that no row presses";
         for (const Pressed& press : found->second) {
-            EXPECT_EQ(command_for_key(press.key, press.modifiers), press.command) << keys;
+            EXPECT_EQ(keyboard_command(press.key, press.modifiers), press.command) << keys;
         }
     }
     EXPECT_EQ(preview_key_list().size(), pressed.size());
