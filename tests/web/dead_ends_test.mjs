@@ -7,7 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { PNG } from "pngjs";
-import { launch } from "./browser.mjs";
+import { launch, openPage as open } from "./browser.mjs";
 import {
   checkWaysOut, checkWordUntilTheFirstFrame, folderWithVideo, meanBrightness, noteNoticeChanges,
   readEnding, readNotice, readStart, videoName,
@@ -33,18 +33,6 @@ after(async () => {
   await browser?.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
-
-async function open(context, url, states, within = 60000) {
-  const page = await context.newPage({ viewport: { width: 1920, height: 1080 } });
-  const errors = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
-    { timeout: within });
-  return { page, errors };
-}
 
 test("without WebGL 2 the page names what to try, the video linked where it lies beside the page",
   { timeout: 120000 }, async () => {

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launchFirefox } from "./firefox.mjs";
+import { launchFirefox, openFirefoxPage } from "./firefox.mjs";
 import {
   checkWaysOut, checkWordUntilTheFirstFrame, folderWithVideo, noteNoticeChanges, readEnding,
   readNotice, readStart, videoName,
@@ -40,14 +40,8 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-async function open(browser, url, states) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1920, height: 1080 });
-  await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-    { timeout: 90000 }, states);
-  return page;
-}
+// The page in a tab, as every Firefox test opens it; Firefox under Xvfb takes longer to start.
+const open = async (browser, url, states) => (await openFirefoxPage(browser, url, states, 90000)).page;
 
 test("without WebGL 2 the page names what to try, the video linked where it lies beside the page",
   { timeout: 120000 }, async () => {
