@@ -140,6 +140,24 @@ std::string write_aside(const std::string& target, const std::vector<std::uint8_
     return made.path;
 }
 
+std::string link_aside(int descriptor, const std::string& target, const std::string& named) {
+    const std::filesystem::path where(target);
+    const std::string from = "/proc/self/fd/" + std::to_string(descriptor);
+    constexpr int tries = 100;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const std::string path =
+            (where.parent_path() / ("." + where.filename().string() + "." + random_letters() +
+                                    ".partial"))
+                .string();
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return path;
+        if (errno != EEXIST && errno != EINTR)
+            throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+    }
+    throw std::runtime_error("cannot write " + named +
+                             ": every name tried for a temporary file beside it was taken");
+}
+
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                            std::string_view never_replaced) {
     const std::string target = writable_file_target(path, never_replaced);

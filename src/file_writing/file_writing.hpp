@@ -36,6 +36,11 @@ std::optional<std::string> aside_of(std::string_view temporary_name);
 std::string write_aside(const std::string& target, const std::vector<std::uint8_t>& bytes,
                         const std::string& named, std::optional<unsigned> mode = std::nullopt);
 
+// Gives the open file a second name beside target, made exclusively as create_new_file's are (a
+// hard link through the descriptor, so whatever has been done to the file's first name since it
+// was opened, the name made is this file's), and returns it; throws naming named.
+std::string link_aside(int descriptor, const std::string& target, const std::string& named);
+
 // Writes the bytes to a new file of ours beside the file that the path names (where its symbolic
 // links lead) and renames it to that file, so a link stays a link. Throws
 // OutputRefused when something other than a regular file stands there, then or at the rename.

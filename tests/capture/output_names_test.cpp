@@ -177,6 +177,45 @@ TEST_F(CaptureOutputNamesTest, ANameThatIsNotARegularFileIsRefusedBeforeRenderin
     }
 }
 
+// A file planted at the video's partial name, a second name of another file or (as root can make
+// it) another user's, is never written into: the victim keeps its bytes, and the video is refused.
+TEST_F(CaptureOutputNamesTest, AFilePlantedAtTheVideosPartialNameIsNeverWrittenInto) {
+    struct Plant {
+        const char* name;
+        const char* said;
+        bool needs_root;
+    };
+    const Plant plants[] = {
+        {"a second name of another file", "has other names", false},
+        {"another user's file", "another user owns", true},
+    };
+    for (const Plant& plant : plants) {
+        if (plant.needs_root && ::geteuid() != 0) continue;
+        SCOPED_TRACE(plant.name);
+        const fs::path folder = out_ / (plant.needs_root ? "owned" : "linked");
+        fs::create_directories(folder);
+        const fs::path victim = folder / "victim";
+        std::ofstream(victim) << "secret";
+        const fs::path partial = folder / "clip.mp4.partial.mp4";
+        if (plant.needs_root) {
+            fs::copy_file(victim, partial);
+            ASSERT_EQ(::chown(partial.c_str(), 65534, 65534), 0);
+        } else {
+            fs::create_hard_link(victim, partial);
+        }
+        const std::string video = (folder / "clip.mp4").string();
+        const auto result = capture({"--from", "0", "--to", "50", "--size", "32x18", "--out", video});
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_EQ(result.output, "brelvik-capture: cannot write " + video +
+                                     ": clip.mp4.partial.mp4 beside it is a file that " +
+                                     plant.said +
+                                     ", which the capture never writes into; give another name\n");
+        EXPECT_EQ(testing::read_file(victim), "secret");
+        EXPECT_EQ(testing::read_file(partial), "secret");
+        EXPECT_FALSE(fs::exists(video));
+    }
+}
+
 // A render takes long enough for a node to appear at the name meanwhile: the file takes its name
 // only if what stands there then is still a regular file or nothing.
 TEST_F(CaptureOutputNamesTest, AFifoMadeAtTheVideosNameWhileItRendersIsNotReplaced) {

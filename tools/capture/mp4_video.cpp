@@ -146,7 +146,8 @@ Mp4Video::Mp4Video(const CaptureOptions& options, const std::string& comment)
         // An encoder that goes away must show up as a write error, not end the capture silently.
         std::signal(SIGPIPE, SIG_IGN);
         encoder_ = std::make_unique<ChildProgram>(
-            video_encoder_arguments(ffmpeg, options, partial_, comment),
+            // The held file by its descriptor: what becomes of the partial name cannot redirect it.
+            video_encoder_arguments(ffmpeg, options, lock_->held_path(), comment),
             ChildProgram::Streams{.feed_input = true, .keep_errors = true});
     } catch (...) {
         std::remove(partial_.c_str());
@@ -225,7 +226,7 @@ void Mp4Video::finish() {
                                  (complaint.empty() ? "" : ": " + complaint));
     }
     ChildProgram probe({ffprobe_, "-v", "error", "-select_streams", "v:0", "-count_packets",
-                        "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", partial_},
+                        "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", lock_->held_path()},
                        {.read_output = true, .keep_errors = true});
     const int probe_status = probe.wait(probe_limit);
     const std::string counted = probe.output();
@@ -241,8 +242,7 @@ void Mp4Video::finish() {
         throw std::runtime_error("ffmpeg did not finish " + path_ + ": " + reason);
     }
     stop_if_requested();
-    file_writing::rename_into_place(partial_, target_, path_,
-                                    picture_files::capture_never_replaces);
+    lock_->name_as(partial_, target_, path_, picture_files::capture_never_replaces);
     named_ = true;
     std::error_code ignored;
     bytes_ = std::filesystem::file_size(target_, ignored);

@@ -84,6 +84,16 @@ OutputLock OutputLock::of_file(const std::string& path, const std::string& named
             if (descriptor >= 0) ::close(descriptor);
             refuse_beside(path, named);
         }
+        // Another user's file, or a second name of some other file, was put there by someone: the
+        // video would be written into it.
+        if (status.st_uid != ::geteuid() || status.st_nlink != 1) {
+            ::close(descriptor);
+            throw file_writing::OutputRefused(
+                "cannot write " + named + ": " + std::filesystem::path(path).filename().string() +
+                " beside it is a file that " +
+                (status.st_uid != ::geteuid() ? "another user owns" : "has other names") +
+                ", which the capture never writes into; give another name");
+        }
         OutputLock lock(descriptor);
         if (!try_lock(descriptor)) {
             throw std::runtime_error("another capture is writing " + named +
@@ -91,6 +101,22 @@ OutputLock OutputLock::of_file(const std::string& path, const std::string& named
         }
         if (same_file(descriptor, path)) return lock;
     }
+}
+
+std::string OutputLock::held_path() const {
+    return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(descriptor_);
+}
+
+void OutputLock::name_as(const std::string& partial, const std::string& target,
+                         const std::string& named, std::string_view never_replaced) const {
+    const std::string linked = file_writing::link_aside(descriptor_, target, named);
+    try {
+        file_writing::rename_into_place(linked, target, named, never_replaced);
+    } catch (...) {
+        ::unlink(linked.c_str());
+        throw;
+    }
+    if (same_file(descriptor_, partial)) ::unlink(partial.c_str());
 }
 
 OutputLock::OutputLock(OutputLock&& other) noexcept

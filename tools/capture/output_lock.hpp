@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brelvik::capture {
 
@@ -15,7 +16,18 @@ public:
     static OutputLock of_folder(const std::string& folder, bool shared = false);
     // The file at path, created empty where it is missing; named is what the user asked for, which
     // the refusal names. Throws with one line when another capture holds it or it cannot be made.
+    // A file that stood there already is taken only when it is this user's and has no other name:
+    // what someone else planted there is refused, never written into.
     static OutputLock of_file(const std::string& path, const std::string& named);
+
+    // A path that leads to the held file whatever becomes of its name meanwhile, for the programs
+    // that write and read it (ffmpeg, ffprobe): the descriptor as this process's /proc shows it.
+    std::string held_path() const;
+    // Gives the held file the target's name by rename_into_place's rules, through a name linked
+    // aside from the descriptor, so that the file named is this one even if its partial name was
+    // swapped meanwhile; then that partial name goes, while it is still this file's.
+    void name_as(const std::string& partial, const std::string& target, const std::string& named,
+                 std::string_view never_replaced) const;
 
     OutputLock(OutputLock&& other) noexcept;
     OutputLock& operator=(OutputLock&& other) noexcept;

@@ -252,14 +252,15 @@ void join_video(const CaptureOptions& options) {
                            "+faststart",
                            "-f",
                            "mp4",
-                           partial},
+                           // The held file by its descriptor, whatever becomes of its name.
+                           lock.held_path()},
                           {.keep_errors = true});
         if (join.wait(join_limit) != 0) {
             const std::string complaint = join.last_error_line();
             throw std::runtime_error("ffmpeg failed to join " + video +
                                      (complaint.empty() ? "" : ": " + complaint));
         }
-        const auto joined = VideoSegment::read(ffprobe, partial);
+        const auto joined = VideoSegment::read(ffprobe, lock.held_path());
         const std::int64_t counted = joined ? joined->packets : -1;
         if (counted != whole.count()) {
             throw std::runtime_error("ffmpeg did not finish " + video + ": the file holds " +
@@ -267,8 +268,7 @@ void join_video(const CaptureOptions& options) {
                                      " frames, not the " + std::to_string(whole.count()) +
                                      " of the segments");
         }
-        file_writing::rename_into_place(partial, target, video,
-                                        picture_files::capture_never_replaces);
+        lock.name_as(partial, target, video, picture_files::capture_never_replaces);
         named = true;
     } catch (...) {
         if (!named) std::remove(partial.c_str());
