@@ -11,7 +11,7 @@
 
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
-#include "offscreen/render_target.hpp"
+#include "gl_toolkit/render_target.hpp"
 #include "preview/frame_times.hpp"
 #include "preview/window_panels.hpp"
 #include "sdl/window_context.hpp"
@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, sdl::plain_pixel_format);
         surface.make_current();
         gl::load_player_tables(sdl::gl_resolver());
-        offscreen::RenderTarget picture(frame_width, frame_height,
-                                        offscreen::largest_sample_count());
+        gl_toolkit::RenderTarget picture(frame_width, frame_height,
+                                         gl_toolkit::largest_sample_count());
         gl::api.glClear(GL_COLOR_BUFFER_BIT);
         preview::WindowPanels panels;
         // A full record, new every frame as while playing.

@@ -73,7 +73,8 @@ struct MeasuringPlatform {
     void set_title(const std::string&) {}
     void toggle_fullscreen() {}
     void toggle_keys() {}
-    void present(const brelvik::gl_toolkit::RenderTarget&, const brelvik::preview::KeysView&) {
+    void present(const brelvik::gl_toolkit::RenderTarget&, const brelvik::preview::KeysView&,
+                 const brelvik::preview::PanelsView& = {}) {
         brelvik::gl::player_api.glFinish();
         const auto reloads = keys ? session.reloads().keys_count() : session.reloads().count();
         if (reloads > reloads_before) {

@@ -15,7 +15,8 @@
 #include "support/child_process.hpp"
 #include "support/temporary_directory.hpp"
 
-namespace brelvik::capture {
+// A namespace of its own: a unity build puts this file beside the capture's other tests.
+namespace brelvik::capture::chunks {
 namespace {
 
 using namespace std::chrono_literals;
@@ -343,4 +344,4 @@ TEST_F(CaptureChunksTest, AChunkDrawnFromOtherKeysIsRefused) {
 }
 
 }  // namespace
-}  // namespace brelvik::capture
+}  // namespace brelvik::capture::chunks
