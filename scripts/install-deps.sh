@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the asked uses need, only those missing; nothing when all are there.
 #
-#   install-deps.sh run       building and watching the demo
+#   install-deps.sh run       building the demo alone (make run takes capture, for the watch it falls back to)
 #   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview (with Dear ImGui)
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh web       the first, and emscripten for the browser edition
