@@ -44,6 +44,9 @@ void write_all(int descriptor, const std::uint8_t* bytes, std::size_t count, con
 
 namespace {
 
+// As aside_of reads them back.
+constexpr std::size_t letters_made = 12;
+
 // Letters no one can guess ahead, so that a name planted for us is unlikely to be met at all; an
 // exclusive create makes one that is met harmless.
 std::string random_letters() {
@@ -52,43 +55,58 @@ std::string random_letters() {
     const std::lock_guard lock(mutex);
     constexpr char digits[] = "0123456789abcdef";
     std::string letters;
-    // Twelve, as aside_of reads them back: three draws of four hexadecimal digits.
-    for (int i = 0; i < 3; ++i) {
+    while (letters.size() < letters_made) {
         unsigned bits = device();
-        for (int j = 0; j < 4; ++j, bits >>= 4) letters += digits[bits & 0xf];
+        for (int j = 0; j < 4 && letters.size() < letters_made; ++j, bits >>= 4)
+            letters += digits[bits & 0xf];
     }
     return letters;
 }
 
-}  // namespace
+// The prefix of the names made beside a file: aside_of reads the file's name back from them.
+std::string aside_prefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".";
+}
 
-namespace {
+// Tries names in the folder, prefix + random letters + ".partial", until make(path) takes one: it
+// returns 0 when it did, EEXIST (or EINTR) when the name was taken, another error to stop. Taken
+// names, whatever stands there, are left alone. 0 and the name, or the error.
+template <class Make>
+int on_a_free_name(const std::string& folder, const std::string& prefix, Make make,
+                   std::string& path) {
+    const std::filesystem::path in(folder.empty() ? "." : folder);
+    constexpr int tries = 100;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        path = (in / (prefix + random_letters() + ".partial")).string();
+        const int failure = make(path);
+        if (failure != EEXIST && failure != EINTR) return failure;
+    }
+    return EEXIST;
+}
 
 // 0 and the file made, or the error that stopped it.
 int make_new_file(const std::string& folder, const std::string& prefix,
                   std::optional<unsigned> mode, NewFile& made) {
-    const std::filesystem::path in(folder.empty() ? "." : folder);
-    // Each try takes a name only if it is free; a taken one, whatever stands there, is left alone.
-    constexpr int tries = 100;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        const std::string path = (in / (prefix + random_letters() + ".partial")).string();
-        // As any program makes a file: what the user's umask leaves of read and write for all.
-        const int descriptor = ::open(
-            path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST || errno == EINTR) continue;
-            return errno;
-        }
-        if (mode && ::fchmod(descriptor, static_cast<mode_t>(*mode)) != 0) {
-            const int failure = errno;
-            ::close(descriptor);
-            ::unlink(path.c_str());
-            return failure;
-        }
-        made = {descriptor, path};
-        return 0;
+    int descriptor = -1;
+    std::string path;
+    const int failure = on_a_free_name(
+        folder, prefix,
+        [&](const std::string& name) {
+            // As any program makes a file: what the user's umask leaves of read and write for all.
+            descriptor =
+                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return descriptor < 0 ? errno : 0;
+        },
+        path);
+    if (failure != 0) return failure;
+    if (mode && ::fchmod(descriptor, static_cast<mode_t>(*mode)) != 0) {
+        const int chmod_failure = errno;
+        ::close(descriptor);
+        ::unlink(path.c_str());
+        return chmod_failure;
     }
-    return EEXIST;
+    made = {descriptor, path};
+    return 0;
 }
 
 }  // namespace
@@ -100,12 +118,6 @@ NewFile create_new_file(const std::string& folder, const std::string& prefix,
         throw std::runtime_error(std::strerror(failure));
     return made;
 }
-
-namespace {
-
-constexpr std::size_t letters_made = 12;
-
-}  // namespace
 
 std::optional<std::string> aside_of(std::string_view name) {
     constexpr std::string_view end = ".partial";
@@ -126,8 +138,7 @@ std::string write_aside(const std::string& target, const std::vector<std::uint8_
     const std::filesystem::path where(target);
     NewFile made;
     try {
-        made = create_new_file(where.parent_path().string(),
-                               "." + where.filename().string() + ".", mode);
+        made = create_new_file(where.parent_path().string(), aside_prefix(where), mode);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error("cannot write " + named + ": " + error.what());
     }
@@ -143,19 +154,22 @@ std::string write_aside(const std::string& target, const std::vector<std::uint8_
 std::string link_aside(int descriptor, const std::string& target, const std::string& named) {
     const std::filesystem::path where(target);
     const std::string from = "/proc/self/fd/" + std::to_string(descriptor);
-    constexpr int tries = 100;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        const std::string path =
-            (where.parent_path() / ("." + where.filename().string() + "." + random_letters() +
-                                    ".partial"))
-                .string();
-        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return path;
-        if (errno != EEXIST && errno != EINTR)
-            throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
+    std::string path;
+    const int failure = on_a_free_name(
+        where.parent_path().string(), aside_prefix(where),
+        [&](const std::string& name) {
+            return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        },
+        path);
+    if (failure != 0) {
+        throw std::runtime_error(
+            "cannot write " + named + ": " +
+            (failure == EEXIST ? "every name tried for a temporary file beside it was taken"
+                               : std::strerror(failure)));
     }
-    throw std::runtime_error("cannot write " + named +
-                             ": every name tried for a temporary file beside it was taken");
+    return path;
 }
 
 void write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
@@ -261,6 +275,17 @@ void rename_into_place(const std::string& partial, const std::string& target,
             throw std::runtime_error("cannot write " + named + ": " + std::strerror(errno));
     }
     throw std::runtime_error("cannot write " + named + ": the name keeps changing meanwhile");
+}
+
+bool write_if_free(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                   std::optional<unsigned> mode) {
+    const std::string partial = write_aside(path, bytes, path, mode);
+    const int failure = ::link(partial.c_str(), path.c_str()) == 0 ? 0 : errno;
+    ::unlink(partial.c_str());
+    if (failure == EEXIST) return false;
+    if (failure != 0)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+    return true;
 }
 
 std::string write_new_file(const std::string& folder, const std::string& stem,

@@ -68,6 +68,12 @@ int folder_refuses_files(const std::string& folder);
 void rename_into_place(const std::string& partial, const std::string& target,
                        const std::string& named, std::string_view never_replaced);
 
+// Writes the bytes whole under the path only if that name is free (aside first, then a hard link,
+// which never takes a name that is taken, even one taken between a look and the write): false,
+// with nothing written, when it is taken. Permissions as create_new_file's. Throws naming the path.
+bool write_if_free(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                   std::optional<unsigned> mode = std::nullopt);
+
 // Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as
 // stem-1, stem-2 and so on: an existing file is never replaced. The path written; throws with the
 // reason.

@@ -34,27 +34,11 @@ std::string read_identity(const std::string& folder, const std::string& path, in
     return text;
 }
 
-// Names the folder's capture, whole or not at all: written aside under a name made exclusively,
-// then linked to its name, which a link never takes from another chunk that was quicker.
-void name_capture(const std::string& folder, const std::string& path,
-                  const CaptureIdentity& identity) {
-    std::string aside = folder + "/.brelvik-capture-XXXXXX";
-    const int descriptor = ::mkstemp(aside.data());
-    if (descriptor < 0) fail(folder, std::strerror(errno));
+// Names the folder's capture, whole or not at all; a name another chunk was quicker to take stays
+// its own.
+void name_capture(const std::string& path, const CaptureIdentity& identity) {
     const std::string text = identity.text() + "\n";
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    try {
-        file_writing::write_all(descriptor, bytes.data(), bytes.size(), path.c_str());
-    } catch (...) {
-        ::close(descriptor);
-        ::unlink(aside.c_str());
-        throw;
-    }
-    ::fchmod(descriptor, 0644);
-    ::close(descriptor);
-    const int linked = ::link(aside.c_str(), path.c_str()) == 0 ? 0 : errno;
-    ::unlink(aside.c_str());
-    if (linked != 0 && linked != EEXIST) fail(folder, std::strerror(linked));
+    file_writing::write_if_free(path, std::vector<std::uint8_t>(text.begin(), text.end()), 0644);
 }
 
 }  // namespace
@@ -74,7 +58,7 @@ ChunkFolder::ChunkFolder(const std::string& folder, const CaptureIdentity& ident
                                          "); empty it or give another folder");
             }
         }
-        name_capture(folder, path, identity);
+        name_capture(path, identity);
     }
     descriptor_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor_ < 0) fail(folder, identity_name + " in it: " + std::strerror(errno));

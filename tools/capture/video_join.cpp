@@ -186,21 +186,24 @@ std::string list_line(const std::string& path) {
 class ListFile {
 public:
     ListFile(const std::string& folder, const std::vector<VideoSegment>& segments) {
-        path_ = folder + "/.brelvik-join-XXXXXX";
-        const int descriptor = ::mkstemp(path_.data());
-        if (descriptor < 0)
-            throw std::runtime_error("cannot write beside " + folder + ": " + std::strerror(errno));
+        file_writing::NewFile made;
+        try {
+            made = file_writing::create_new_file(folder, ".brelvik-join-");
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("cannot write beside " + folder + ": " + error.what());
+        }
+        path_ = made.path;
         std::string text;
         for (const VideoSegment& segment : segments) text += list_line(segment.path);
         const std::vector<std::uint8_t> bytes(text.begin(), text.end());
         try {
-            file_writing::write_all(descriptor, bytes.data(), bytes.size(), path_.c_str());
+            file_writing::write_all(made.descriptor, bytes.data(), bytes.size(), path_.c_str());
         } catch (...) {
-            ::close(descriptor);
+            ::close(made.descriptor);
             ::unlink(path_.c_str());
             throw;
         }
-        ::close(descriptor);
+        ::close(made.descriptor);
     }
     ~ListFile() { ::unlink(path_.c_str()); }
     ListFile(const ListFile&) = delete;

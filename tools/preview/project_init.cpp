@@ -30,37 +30,12 @@ std::runtime_error system_failure(const std::string& what, int error) {
     return std::runtime_error("cannot " + what + ": " + std::strerror(error));
 }
 
-// Written under a name of our own beside the target, then linked to the target, which fails where
-// anything stands: the target is never replaced and never seen in part.
+// Written whole beside the target, then given its name only where that is free: the target is
+// never replaced and never seen in part.
 void write_new(const fs::path& target, const std::string& text) {
-    std::string partial = (target.parent_path() / ".brelvik-init.XXXXXX").string();
-    const int descriptor = ::mkostemp(partial.data(), O_CLOEXEC);
-    if (descriptor < 0) throw system_failure("write " + target.string(), errno);
-    try {
-        file_writing::write_all(descriptor, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                text.size(), target.c_str());
-        // mkstemp's 0600, made what a file written by an editor would be.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(descriptor, 0666 & ~mask) != 0 || ::fsync(descriptor) != 0)
-            throw system_failure("write " + target.string(), errno);
-        if (::close(descriptor) != 0) {
-            ::unlink(partial.c_str());
-            throw system_failure("write " + target.string(), errno);
-        }
-    } catch (...) {
-        ::close(descriptor);
-        ::unlink(partial.c_str());
-        throw;
-    }
-    const int linked = ::link(partial.c_str(), target.c_str());
-    const int error = errno;
-    ::unlink(partial.c_str());
-    if (linked != 0) {
-        if (error == EEXIST)
-            throw std::runtime_error(target.string() + " appeared meanwhile; it is left as it is");
-        throw system_failure("write " + target.string(), error);
-    }
+    if (!file_writing::write_if_free(target.string(),
+                                     std::vector<std::uint8_t>(text.begin(), text.end())))
+        throw std::runtime_error(target.string() + " appeared meanwhile; it is left as it is");
 }
 
 }  // namespace
