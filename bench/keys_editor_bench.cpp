@@ -66,6 +66,21 @@ void parse_many_refusing_the_last(benchmark::State& state) {
 BENCHMARK(parse_many_refusing_the_last)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()
     ->Unit(benchmark::kMillisecond);
 
+// Every value a number too large for a double: each is stood in for in the one pass, not by a parse
+// of the whole text again.
+void parse_many_too_large(benchmark::State& state) {
+    std::string text = keys_file::format_keys(many_keys(static_cast<std::size_t>(state.range(0))));
+    for (std::size_t at = text.find("\"value\": "); at != std::string::npos;
+         at = text.find("\"value\": ", at + 1)) {
+        const std::size_t end = text.find(',', at);
+        text.replace(at + 9, end - at - 9, "1e400");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(keys_file::parse_keys(text));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(parse_many_too_large)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 // The build's own step on a file of about 1 MB (16 500 keys), as the build runs it: a process.
 void build_table_of_a_megabyte(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -184,67 +186,91 @@ FractalsKeys keys_of(std::string_view text, const json& root) {
     return keys;
 }
 
-// The document as nlohmann's own reader builds it, but with the place of the first error kept:
-// the library reports a number too large for a double as a range error without one.
+// The document as nlohmann's own reader builds it, with the place of the first error kept and no
+// exception thrown.
 class PlacedReader : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     explicit PlacedReader(json& root) : json_sax_dom_parser(root, false) {}
 
     template <class Exception>
-    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    bool parse_error(std::size_t position, const std::string&, const Exception& error) {
         failed_ = true;
         position_ = position;
-        token_ = token;
-        id_ = error.id;
         what_ = error.what();
         return false;
     }
 
     bool failed() const { return failed_; }
     std::size_t position() const { return position_; }
-    const std::string& token() const { return token_; }
-    int id() const { return id_; }
     const std::string& what() const { return what_; }
 
 private:
     bool failed_ = false;
     std::size_t position_ = 0;
-    std::string token_;
-    int id_ = 0;
     std::string what_;
 };
 
-// nlohmann's id of "number overflow parsing".
-constexpr int number_overflow = 406;
-
 // Stand-ins for numbers too large for a double: each is finite, far above 1e38, and written as
 // text of the same kind, so the rules meet it where they would meet 1e39; the refusal then names
-// the number as the file wrote it.
+// the number as the file wrote it. Distinct (and finite) for the first million.
 std::string stand_in_text(std::size_t index) { return std::to_string(index + 1) + "e300"; }
+constexpr std::size_t most_stand_ins = 1000000;
+
+// nlohmann stops at the first number too large for a double, with no place for it: each such
+// number outside a string is stood in for first, in one pass over the text, so that the parse
+// meets none. Lines do not change, so a place in the copy is a line of the file. What each
+// stand-in's text reads as, and the number the file wrote there.
+std::map<std::string, std::string> stand_in_for_overflows(std::string& text) {
+    std::map<std::string, std::string> stood_in;
+    // Built anew, the numbers copied as they are met: replacing in place would move the rest of
+    // the text each time.
+    std::string copy;
+    copy.reserve(text.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (in_string || c == '"' || (c != '-' && (c < '0' || c > '9'))) {
+            if (in_string && c == '\\' && i + 1 < text.size()) {
+                copy.append(text, i, 2);
+                i += 2;
+                continue;
+            }
+            if (c == '"') in_string = !in_string;
+            copy += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '\0' &&
+               std::strchr("0123456789.eE+-", text[end]) != nullptr)
+            ++end;
+        const std::string token = text.substr(i, end - i);
+        char* stop = nullptr;
+        const double number = std::strtod(token.c_str(), &stop);
+        if (stop == token.c_str() + token.size() && std::isinf(number) &&
+            stood_in.size() < most_stand_ins) {
+            const std::string stand_in = stand_in_text(stood_in.size());
+            stood_in[json(std::strtod(stand_in.c_str(), nullptr)).dump()] = token;
+            copy += stand_in;
+        } else {
+            copy += token;
+        }
+        i = end;
+    }
+    text = std::move(copy);
+    return stood_in;
+}
 
 }  // namespace
 
 ParsedKeys parse_keys(std::string_view original) {
-    // Lines do not change as numbers are stood in for, so a place in the copy is a line of the file.
     std::string text(original);
-    std::map<std::string, std::string> stood_in;
+    const std::map<std::string, std::string> stood_in = stand_in_for_overflows(text);
     json root;
-    for (;;) {
-        root = json();
-        PlacedReader reader(root);
-        json::sax_parse(text.begin(), text.end(), &reader);
-        if (!reader.failed()) break;
+    PlacedReader reader(root);
+    json::sax_parse(text.begin(), text.end(), &reader);
+    if (reader.failed()) {
         const std::size_t at = reader.position() == 0 ? 0 : reader.position() - 1;
-        if (reader.id() == number_overflow && !reader.token().empty()) {
-            const std::size_t token_at = text.rfind(reader.token(), reader.position());
-            // A file cannot have more numbers than bytes; a bound keeps the loop plainly finite.
-            if (token_at != std::string::npos && stood_in.size() < original.size()) {
-                const std::string stand_in = stand_in_text(stood_in.size());
-                stood_in[json(std::stod(stand_in)).dump()] = reader.token();
-                text.replace(token_at, reader.token().size(), stand_in);
-                continue;
-            }
-        }
         // The library's text after its own prefix: what it expected and what it met.
         std::string reason = reader.what();
         const std::size_t colon = reason.find(": ", reason.find("parse error"));
