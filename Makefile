@@ -2,8 +2,13 @@
 # make test: everything, then every test.
 # make check: the unit, GL and preview test programs of the built tests' tree, in under two minutes.
 # Each build folder's configuration is a preset of CMakePresets.json, named where it is used; the
-# folders below are the presets' own.
+# folders below are the presets' own, one folder to a preset, so that no command reconfigures the
+# folder of another.
+# The tests preset's: everything, the tests and the benchmarks (make test, build, check, golden).
 BUILD_DIR := build
+# The tools preset's: the demo, the launcher, brelvik-capture and brelvik-preview, and nothing of
+# the tests (make run, capture, preview, watch, video).
+TOOLS_DIR := build-tools
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 # Twice as many tests as processors: the whole-program tests spend most of their time waiting.
@@ -24,9 +29,7 @@ RELEASE_REUSE ?= 0
 WINDOWS_DIR := build-windows
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 300
-# $(call configure,PRESET) configures the preset's folder, $(call build,PRESET) builds it. The demo,
-# the tools and the tests share build/: each preset states all of its options, so the folder holds
-# what the last command asked for, whatever was there before.
+# $(call configure,PRESET) configures the preset's folder, $(call build,PRESET) builds it.
 configure = cmake --preset $(1) -DBRELVIK_WARNINGS_AS_ERRORS=$(WERROR)
 build = cmake --build --preset $(1) -j $(JOBS)
 # Says in one line, before installing or building anything, that there is nothing to show it on.
@@ -64,9 +67,8 @@ run:
 	$(call need_display,the demo)
 	@bash scripts/install-deps.sh capture
 	$(call configure,tools)
-	$(call build,demo)
-	$(call build,preview)
-	@bash scripts/run-demo.sh ./$(BUILD_DIR)/brelvik $(RUN_OPTIONS)
+	$(call build,run)
+	@bash scripts/run-demo.sh ./$(TOOLS_DIR)/brelvik $(RUN_OPTIONS)
 
 # The offline renderer, with what it needs but nothing of the tests.
 capture: deps-capture
@@ -80,7 +82,7 @@ preview:
 	@bash scripts/install-deps.sh capture
 	$(call configure,tools)
 	$(call build,preview)
-	./$(BUILD_DIR)/brelvik-preview $(PREVIEW_OPTIONS)
+	./$(TOOLS_DIR)/brelvik-preview $(PREVIEW_OPTIONS)
 
 # The demo live for a viewer whose display cannot give it 16 samples: fullscreen, once, then exit.
 watch:
@@ -88,11 +90,11 @@ watch:
 	@bash scripts/install-deps.sh capture
 	$(call configure,tools)
 	$(call build,preview)
-	./$(BUILD_DIR)/brelvik-preview --watch
+	./$(TOOLS_DIR)/brelvik-preview --watch
 
 # The demo as a 1080p60 video, for a display that cannot show it live.
 video: deps-video capture
-	./$(BUILD_DIR)/brelvik-capture --fps 60 --size 1920x1080 --overwrite --out brelvik.mp4
+	./$(TOOLS_DIR)/brelvik-capture --fps 60 --size 1920x1080 --overwrite --out brelvik.mp4
 
 # The browser edition, built into $(WEB_DIR)/: a static folder that any web server can host, and
 # brelvik.html in it, the page in one file that plays where it is opened.
@@ -252,5 +254,5 @@ test-fuzz-run:
 # Every build folder and the release's files; the release check's clean Debian root stays, as it
 # took the network to make.
 clean:
-	rm -rf $(BUILD_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR) \
+	rm -rf $(BUILD_DIR) $(TOOLS_DIR) build-demo $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR) \
 		build-release dist

@@ -3,7 +3,7 @@
 # mode built beside it too where the display cannot give the demo 16 samples.
 #   run-demo.sh [DEMO [OPTION...]]    the options are the launcher's: --demo-only, --from-menu
 set -uo pipefail
-demo="${1:-./build/brelvik}"
+demo="${1:-./build-tools/brelvik}"
 shift || true
 launcher="$(dirname "$demo")/brelvik-launch"
 # A program with no launcher beside it is not one of this tree's builds: it runs as it is.
