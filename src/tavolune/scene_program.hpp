@@ -7,18 +7,15 @@
 
 #include "gl_toolkit/dialect.hpp"
 #include "gl_toolkit/shader_program.hpp"
+#include "glsl_es/dialect_program.hpp"
 #include "import_utils/file_loader.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::tavolune {
 
-// Why a scene's program could not be made: the demo's fatal description of it, word for word, and
-// the source it failed on (a text that could not be read among them); a link failure is the two
-// together.
-struct SceneProgramError {
-    std::string description;
-    gl_toolkit::BuildStage stage = gl_toolkit::BuildStage::link;
-};
+// Why a scene's program could not be made: a program's error, or a text that could not be read,
+// blamed on that text.
+using SceneProgramError = glsl_es::ProgramError;
 
 // Reads the fragment file, then the shared vertex file, and builds their program. A read failure,
 // a compile or link failure and a NUL byte in a source come back as the error instead.
@@ -32,11 +29,9 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     std::string_view fragment_path, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex);
 
-// A player's program from the texts read from the folder's files, built in the dialect, that keeps
-// what its uniforms hold after the link: on the desktop GL they are read back; for WebGL 2 each
-// text is first turned into GLSL ES, which cannot initialise a uniform, and the evaluator works out
-// what the initialisers of the vertex text, then the fragment text, give, which are set. Every
-// failure, one to work the values out among them, comes back as the error, blamed on its text.
+// A player's program from the texts read from the folder's files, built in the dialect by
+// glsl_es::build_program with its initial values kept. Every failure comes back as the error,
+// blamed on its text.
 std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_program(
     const ShaderFolder& folder, std::string_view fragment_name, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex, gl_toolkit::Dialect dialect);
