@@ -2,10 +2,19 @@
 # Runs a Windows program under Wine in the tests' own prefix, which it makes on first use.
 #   wine.sh PREFIX PROGRAM [ARGUMENT...]
 #   wine.sh PREFIX --end-session    ends the prefix's server and its programs, and waits for them
+# Under ctest, which hands each Wine test one of the prefixes of wine_prefixes.json, the prefix is
+# PREFIX-ID, ID the one handed; elsewhere PREFIX itself.
 # The program replaces this script (exec), so a signal sent to it reaches the program itself.
 set -euo pipefail
 prefix="$1"
 shift
+if [ -n "${CTEST_RESOURCE_GROUP_0_WINE_PREFIXES:-}" ]; then
+  [[ "$CTEST_RESOURCE_GROUP_0_WINE_PREFIXES" =~ ^id:([0-9]+),slots:1$ ]] || {
+    echo "wine.sh: ctest handed no one Wine prefix: $CTEST_RESOURCE_GROUP_0_WINE_PREFIXES" >&2
+    exit 1
+  }
+  prefix="$prefix-${BASH_REMATCH[1]}"
+fi
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 export WINEPREFIX="$prefix" WINEDEBUG=-all
