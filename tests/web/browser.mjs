@@ -22,17 +22,24 @@ export function launch(extraFlags = []) {
   return chromium.launch({ executablePath: executable(), args: [...flags, ...extraFlags] });
 }
 
-// Opens the page in a new tab of the browser or context at 1920 x 1080 and waits until it shows
-// one of the states; what its console said is kept.
-export async function openPage(context, url, states, within = 60000) {
+// Opens the address in a new tab of the browser or context at 1920 x 1080, after prepare(page)
+// (scripts to run first, listeners of its own); what its console says as errors is kept.
+export async function loadPage(context, url, prepare = async () => {}) {
   const page = await context.newPage({ viewport: { width: 1920, height: 1080 } });
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
   });
   page.on("pageerror", (error) => errors.push(error.message));
+  await prepare(page);
   await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
-    { timeout: within });
   return { page, errors };
+}
+
+// Opens the page as loadPage does and waits until it shows one of the states.
+export async function openPage(context, url, states, within = 60000) {
+  const opened = await loadPage(context, url);
+  await opened.page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states,
+    { timeout: within });
+  return opened;
 }

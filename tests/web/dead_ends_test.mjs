@@ -6,13 +6,13 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { PNG } from "pngjs";
-import { launch, openPage as open } from "./browser.mjs";
+import { launch, loadPage, openPage as open } from "./browser.mjs";
 import {
   checkWaysOut, checkWordUntilTheFirstFrame, folderWithVideo, meanBrightness, noteNoticeChanges,
   readEnding, readNotice, readStart, videoName,
 } from "./dead_ends.mjs";
 import { serve } from "./static_server.mjs";
+import { stateOf, pictureOf } from "./page_reading.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const sourceFolder = process.env.BRELVIK_SOURCE_DIR;
@@ -42,7 +42,7 @@ test("without WebGL 2 the page names what to try, the video linked where it lies
       for (const [name, url, linked] of [["the video beside", beside.url, true],
         ["no video beside", site.url, false]]) {
         const { page, errors } = await open(without, url, ["failed", "playing", "still"]);
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", name);
+        assert.equal(await stateOf(page), "failed", name);
         const said = await page.evaluate(readNotice);
         console.log(`${name}: ${JSON.stringify(said.notice)}`);
         checkWaysOut(said, video, linked);
@@ -63,9 +63,7 @@ test("without WebGL 2 the page names what to try, the video linked where it lies
 
 test("a word and a moving mark stay on screen until the first frame", { timeout: 120000 },
   async () => {
-    const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
-    await page.addInitScript(noteNoticeChanges);
-    await page.goto(site.url);
+    const { page } = await loadPage(browser, site.url, (tab) => tab.addInitScript(noteNoticeChanges));
     const mark = await page.evaluate(() => getComputedStyle(
       document.getElementById("notice"), "::after").animationName);
     assert.equal(mark, "progress");
@@ -108,7 +106,7 @@ test("the end shows the last bright moment behind Play again, or a title card", 
     for (const [name, from, still] of [["from 24 s", 24000, true], ["from the last frame", 29999, false]]) {
       const { page } = await open(browser, `${site.url}?from=${from}`, ["ended", "failed"], 90000);
       const ending = await page.evaluate(readEnding);
-      const shot = PNG.sync.read(await page.screenshot());
+      const shot = await pictureOf(page);
       const brightness = meanBrightness(shot);
       console.log(`${name}: ${JSON.stringify(ending)}, mean ${brightness.toFixed(1)}`);
       assert.equal(ending.state, "ended", name);

@@ -92,9 +92,9 @@ export async function launchFirefox(prefs = {}) {
   }
 }
 
-// Opens the page in a new tab at 1920 x 1080 and waits until it shows one of the states; what its
-// console said is kept. Puppeteer's, as browser.mjs's openPage is Playwright's.
-export async function openFirefoxPage(browser, url, states, within = 60000) {
+// Opens the address in a new tab at 1920 x 1080, after prepare(page); what its console says as
+// errors is kept. Puppeteer's, as browser.mjs's loadPage is Playwright's.
+export async function loadFirefoxPage(browser, url, prepare = async () => {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1920, height: 1080 });
   const errors = [];
@@ -102,8 +102,15 @@ export async function openFirefoxPage(browser, url, states, within = 60000) {
     if (message.type() === "error") errors.push(message.text());
   });
   page.on("pageerror", (error) => errors.push(error.message));
+  await prepare(page);
   await page.goto(url);
-  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-    { timeout: within }, states);
   return { page, errors };
+}
+
+// Opens the page as loadFirefoxPage does and waits until it shows one of the states.
+export async function openFirefoxPage(browser, url, states, within = 60000) {
+  const opened = await loadFirefoxPage(browser, url);
+  await opened.page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
+    { timeout: within }, states);
+  return opened;
 }

@@ -6,12 +6,13 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launchFirefox, openFirefoxPage } from "./firefox.mjs";
+import { launchFirefox, loadFirefoxPage, openFirefoxPage } from "./firefox.mjs";
 import {
   checkWaysOut, checkWordUntilTheFirstFrame, folderWithVideo, noteNoticeChanges, readEnding,
   readNotice, readStart, videoName,
 } from "./dead_ends.mjs";
 import { serve } from "./static_server.mjs";
+import { stateOf } from "./page_reading.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const sourceFolder = process.env.BRELVIK_SOURCE_DIR;
@@ -48,7 +49,7 @@ test("without WebGL 2 the page names what to try, the video linked where it lies
     for (const [name, url, linked] of [["the video beside", beside.url, true],
       ["no video beside", site.url, false]]) {
       const page = await open(withoutWebgl2.browser, url, ["failed", "playing", "still"]);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", name);
+      assert.equal(await stateOf(page), "failed", name);
       const said = await page.evaluate(readNotice);
       console.log(`${name}: ${JSON.stringify(said.notice)}`);
       checkWaysOut(said, video, linked);
@@ -59,10 +60,8 @@ test("without WebGL 2 the page names what to try, the video linked where it lies
 
 test("a word stays on screen until the first frame, and the end shows a picture behind Play again",
   { timeout: 150000 }, async () => {
-    const page = await firefox.browser.newPage();
-    await page.setViewport({ width: 1920, height: 1080 });
-    await page.evaluateOnNewDocument(noteNoticeChanges);
-    await page.goto(`${site.url}?from=24000`);
+    const { page } = await loadFirefoxPage(firefox.browser, `${site.url}?from=24000`,
+      (tab) => tab.evaluateOnNewDocument(noteNoticeChanges));
     await page.waitForFunction(() => typeof brelvikPage === "object" &&
       brelvikPage.firstPictureMs() !== null && document.getElementById("notice").hidden,
     { timeout: 60000 });

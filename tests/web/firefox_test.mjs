@@ -6,10 +6,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { PNG } from "pngjs";
 import { launchFirefox, openFirefoxPage } from "./firefox.mjs";
 import { captureStill, differingPixels, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
+import { stateOf, shows, pictureOf } from "./page_reading.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const capture = process.env.BRELVIK_CAPTURE;
@@ -40,21 +40,14 @@ after(async () => {
 
 const open = (url, states, browser = firefox.browser) => openFirefoxPage(browser, url, states);
 
-const state = (page) => page.evaluate(() => document.body.dataset.state);
-const visible = (page, id) => page.evaluate((wanted) => {
-  const element = document.getElementById(wanted);
-  return !element.hidden && element.getClientRects().length > 0;
-}, id);
-const shot = async (page) => PNG.sync.read(Buffer.from(await page.screenshot()));
-
 test("in Firefox a still is the capture's, served and from brelvik.html", { timeout: 240000 }, async () => {
   const times = [5000, 20000];
   const stills = Object.fromEntries(times.map((ms) => [ms, captureStill(capture, scratch, ms, sourceFolder)]));
   for (const [form, base] of [["served", site.url], ["brelvik.html", oneFile]]) {
     for (const [index, ms] of times.entries()) {
       const { page, errors } = await open(`${base}?at=${ms}`, ["still", "failed"]);
-      assert.equal(await state(page), "still", await page.evaluate(() => document.body.innerText));
-      const shown = await shot(page);
+      assert.equal(await stateOf(page), "still", await page.evaluate(() => document.body.innerText));
+      const shown = await pictureOf(page);
       const same = psnr(shown, stills[ms]);
       const other = psnr(shown, stills[times[1 - index]]);
       const differing = differingPixels(shown, stills[ms]);
@@ -84,8 +77,8 @@ test("in Firefox the served folder's keys file drives the fractals as it drives 
     const editedSite = await serve(edited);
     try {
       const { page, errors } = await open(`${editedSite.url}?at=20000`, ["still", "failed"]);
-      assert.equal(await state(page), "still", await page.evaluate(() => document.body.innerText));
-      const shown = await shot(page);
+      assert.equal(await stateOf(page), "still", await page.evaluate(() => document.body.innerText));
+      const shown = await pictureOf(page);
       const same = psnr(shown, own);
       const other = psnr(shown, shipped);
       const differing = differingPixels(shown, own);
@@ -106,14 +99,14 @@ test("in Firefox it plays, ends with Play again, which plays from 0, served and 
     for (const [form, base] of [["served", site.url], ["brelvik.html", oneFile]]) {
       // Five seconds before the end: a loaded machine may take seconds over one look.
       const { page, errors } = await open(`${base}?from=25000`, ["playing", "failed"]);
-      assert.equal(await state(page), "playing", form);
-      const first = await shot(page);
+      assert.equal(await stateOf(page), "playing", form);
+      const first = await pictureOf(page);
       await page.waitForFunction(() => document.body.dataset.state === "ended", { timeout: 60000 });
-      assert.ok(psnr(first, await shot(page)) < 30, `${form}: the picture did not move`);
-      assert.equal(await visible(page, "again"), true);
+      assert.ok(psnr(first, await pictureOf(page)) < 30, `${form}: the picture did not move`);
+      assert.equal(await shows(page, "again"), true);
       await page.click("#again");
       await page.waitForFunction(() => document.body.dataset.state === "playing", { timeout: 10000 });
-      assert.equal(await visible(page, "again"), false);
+      assert.equal(await shows(page, "again"), false);
       assert.deepEqual(errors, []);
       await page.close();
     }
@@ -127,7 +120,7 @@ test("in Firefox H shows the rate and the size, which ?full keeps whole and ?ful
         const canvas = document.getElementById("brelvik");
         return `${canvas.width} × ${canvas.height}`;
       });
-      assert.equal(await visible(page, "stats"), false, "nothing shows before H");
+      assert.equal(await shows(page, "stats"), false, "nothing shows before H");
       if (full) {
         await new Promise((done) => setTimeout(done, 3000));
         assert.equal(await canvasSize(), "1920 × 1080");
@@ -142,7 +135,7 @@ test("in Firefox H shows the rate and the size, which ?full keeps whole and ?ful
       assert.ok(text.endsWith(await canvasSize()), `${text} against the canvas's ${await canvasSize()}`);
       console.log(`?from=2000${query}: H shows ${JSON.stringify(text)}`);
       await page.keyboard.press("h");
-      assert.equal(await visible(page, "stats"), false);
+      assert.equal(await shows(page, "stats"), false);
       assert.deepEqual(errors, []);
       await page.close();
     }
@@ -207,13 +200,13 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
         failure.browser);
       const notice = await page.evaluate(() => document.getElementById("notice").textContent);
       console.log(`${failure.name}: ${JSON.stringify(notice.slice(0, 200))}`);
-      assert.equal(await state(page), "failed", failure.name);
+      assert.equal(await stateOf(page), "failed", failure.name);
       for (const word of failure.words) {
         assert.ok(notice.includes(word), `${failure.name}: the page says ${notice}`);
         assert.ok(errors.some((error) => error.includes(word)), `${failure.name}: the console says ${errors}`);
       }
-      assert.equal(await visible(page, "notice"), true);
-      assert.equal(await visible(page, "brelvik"), false);
+      assert.equal(await shows(page, "notice"), true);
+      assert.equal(await shows(page, "brelvik"), false);
       await page.close();
     }
   } finally {

@@ -6,10 +6,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { PNG } from "pngjs";
 import { launch, openPage } from "./browser.mjs";
 import { captureStill, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
+import { stateOf, pictureOf } from "./page_reading.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const capture = process.env.BRELVIK_CAPTURE;
@@ -48,18 +48,18 @@ test("brelvik.html alone, opened as a file, shows the capture's still and plays"
     {
       const { page, errors } = await open(`${url}?at=20000`, ["still", "failed"]);
       const notice = await page.locator("#notice").textContent();
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "still", notice);
-      const same = psnr(PNG.sync.read(await page.screenshot()), still);
+      assert.equal(await stateOf(page), "still", notice);
+      const same = psnr(await pictureOf(page), still);
       console.log(`brelvik.html?at=20000 from file://: ${same.toFixed(2)} dB against the capture`);
       assert.ok(same >= 35, `only ${same} dB from the capture's still`);
       assert.deepEqual(errors, []);
       await page.close();
     }
     const { page, errors } = await open(url, ["playing", "failed"]);
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
-    const first = PNG.sync.read(await page.screenshot());
+    assert.equal(await stateOf(page), "playing");
+    const first = await pictureOf(page);
     await page.waitForTimeout(2500);
-    assert.ok(psnr(first, PNG.sync.read(await page.screenshot())) < 30, "the picture does not move");
+    assert.ok(psnr(first, await pictureOf(page)) < 30, "the picture does not move");
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -86,14 +86,14 @@ test("brelvik.html plays the keys it carries, refuses bad ones, and plays the de
       const notice = await page.locator("#notice").textContent();
       console.log(`brelvik.html with ${name}: ${JSON.stringify(notice.slice(0, 200))}`);
       if (name === "bad keys") {
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", notice);
+        assert.equal(await stateOf(page), "failed", notice);
         const words = "./src/tavolune/shaders/tav-fractals.keys:9: the time of key 2 of " +
           "\"juliaXunit\" (2000) is not after the key before it (2500)";
         assert.ok(notice.includes(words), notice);
         assert.ok(errors.some((error) => error.includes(words)), `the console says ${errors}`);
       } else {
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "still", notice);
-        const same = psnr(PNG.sync.read(await page.screenshot()), still);
+        assert.equal(await stateOf(page), "still", notice);
+        const same = psnr(await pictureOf(page), still);
         assert.ok(same >= 35, `only ${same} dB from the capture's still`);
         assert.deepEqual(errors, []);
       }
@@ -106,7 +106,7 @@ test("brelvik.html from file:// answers H, ?full, Play again and F as the served
     const url = alone();
     {
       const { page, errors } = await open(`${url}?from=26000&full`, ["playing", "failed"]);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      assert.equal(await stateOf(page), "playing");
       await page.keyboard.press("h");
       await page.waitForFunction(() => /^\d+ fps — 1920 × 1080$/.test(
         document.getElementById("stats").textContent), null, { timeout: 10000 });
@@ -116,7 +116,7 @@ test("brelvik.html from file:// answers H, ?full, Play again and F as the served
         return [canvas.width, canvas.height];
       }), [1920, 1080]);
       await page.locator("#again").click();
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      assert.equal(await stateOf(page), "playing");
       assert.equal(await page.locator("#again").isVisible(), false);
       assert.deepEqual(errors, []);
       await page.close();
@@ -199,7 +199,7 @@ test("each way the folder form cannot load is said, with what to do", { timeout:
       const { page, errors } = await open(failure.url ?? site.url, ["failed", "playing"], 30000);
       const notice = await page.locator("#notice").textContent();
       console.log(`${failure.name}: ${JSON.stringify(notice)}`);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "failed", failure.name);
+      assert.equal(await stateOf(page), "failed", failure.name);
       for (const word of failure.words) assert.ok(notice.includes(word), `${failure.name}: ${notice}`);
       // What to do: the one-file page, or a server for the folder.
       assert.ok(notice.includes("brelvik.html"), `${failure.name}: nothing to do in ${notice}`);
@@ -232,7 +232,7 @@ test("past its bound of 10 s, loading says what it still waits for", { timeout: 
     console.log(`stalled: ${JSON.stringify(said)}`);
     assert.match(said, /^Still loading after 1\d s: waiting for src\/tavolune\/shaders\/tav-balls\.frag\./);
     assert.ok(said.includes("open brelvik.html"), said);
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "loading");
+    assert.equal(await stateOf(page), "loading");
     assert.equal(await page.locator("#notice").isVisible(), true);
     await page.close();
   } finally {

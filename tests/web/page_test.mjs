@@ -4,10 +4,10 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { PNG } from "pngjs";
-import { launch, openPage } from "./browser.mjs";
+import { launch, loadPage, openPage } from "./browser.mjs";
 import { captureStill as still, psnr } from "./pictures.mjs";
 import { serve } from "./static_server.mjs";
+import { stateOf, pictureOf } from "./page_reading.mjs";
 
 const webFolder = process.env.BRELVIK_WEB_FOLDER;
 const capture = process.env.BRELVIK_CAPTURE;
@@ -46,7 +46,7 @@ const open = (url, states, within = 60000, context = browser) =>
   openPage(context, url, states, within);
 
 async function pixels(page) {
-  return PNG.sync.read(await page.screenshot());
+  return await pictureOf(page);
 }
 
 // The capture's still, of the shaders below the folder given (the source tree's by default).
@@ -58,8 +58,8 @@ test("a still is the capture's picture of the same moment, and no other", { time
     const stills = Object.fromEntries(times.map((ms) => [ms, captureStill(ms)]));
     for (const [index, ms] of times.entries()) {
       const { page, errors } = await open(`${site.url}?at=${ms}`, ["still", "failed"]);
-      assert.equal(await page.evaluate(() => document.body.dataset.state), "still");
-      const shown = await pixels(page);
+      assert.equal(await stateOf(page), "still");
+      const shown = await pictureOf(page);
       const same = psnr(shown, stills[ms]);
       const other = psnr(shown, stills[times[1 - index]]);
       console.log(`?at=${ms}: ${same.toFixed(2)} dB against the capture, ` +
@@ -97,8 +97,8 @@ test("the served folder's keys drive the fractals, and a folder without them pla
       try {
         const { page, errors } = await open(`${formSite.url}?at=20000`, ["still", "failed"]);
         const notice = await page.locator("#notice").textContent();
-        assert.equal(await page.evaluate(() => document.body.dataset.state), "still", `${name}: ${notice}`);
-        const shown = await pixels(page);
+        assert.equal(await stateOf(page), "still", `${name}: ${notice}`);
+        const shown = await pictureOf(page);
         const same = psnr(shown, stills[own]);
         const against = psnr(shown, stills[other]);
         console.log(`keys ${name}: ${same.toFixed(2)} dB against the capture's ${own} still, ` +
@@ -122,9 +122,9 @@ test("the page plays from 0 as soon as it has loaded, and the picture moves", { 
     const look = () => page.evaluate(() =>
       [document.body.dataset.state, document.getElementById("again").hidden]);
     assert.deepEqual(await look(), ["playing", true]);
-    const first = await pixels(page);
+    const first = await pictureOf(page);
     await page.waitForTimeout(2500);
-    const later = await pixels(page);
+    const later = await pictureOf(page);
     assert.ok(psnr(first, later) < 30, "two looks 2.5 s apart show the same picture");
     const [state, hidden] = await look();
     assert.equal(hidden, state !== "ended", `Play again ${hidden ? "hidden" : "shown"} while ${state}`);
@@ -181,7 +181,7 @@ test("at the end the last frame stays with Play again, which plays from 0", { ti
     assert.equal(await again.isVisible(), true);
     assert.equal(await again.textContent(), "Play again");
     await again.click();
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+    assert.equal(await stateOf(page), "playing");
     assert.equal(await again.isVisible(), false);
     // A click on the button is not a click on the picture: no fullscreen from it.
     assert.equal(await page.evaluate(() => document.fullscreenElement), null);
@@ -206,7 +206,7 @@ test("a click on the picture goes fullscreen, and F leaves it", { timeout: 12000
 // What the page shows instead of the picture: in words, in the page and on the console.
 async function expectFailure(url, words, context = browser) {
   const { page, errors } = await open(url, ["failed", "playing", "still"], 60000, context);
-  assert.equal(await page.evaluate(() => document.body.dataset.state), "failed");
+  assert.equal(await stateOf(page), "failed");
   const notice = await page.locator("#notice").textContent();
   for (const word of words) {
     assert.ok(notice.includes(word), `the page says ${JSON.stringify(notice)}`);
@@ -331,10 +331,10 @@ test("the page takes every shader the desktop takes, and draws it as the capture
       const variantSite = await serve(folder);
       try {
         const { page, errors } = await open(`${variantSite.url}?at=5000`, ["still", "failed"]);
-        const state = await page.evaluate(() => document.body.dataset.state);
+        const state = await stateOf(page);
         const notice = await page.locator("#notice").textContent();
         assert.equal(state, "still", `${name}: ${notice}`);
-        const same = psnr(await pixels(page), still);
+        const same = psnr(await pictureOf(page), still);
         console.log(`${name}: ${same.toFixed(2)} dB against the capture`);
         assert.ok(same >= 35, `${name}: only ${same} dB from the capture's still`);
         assert.deepEqual(errors, []);
@@ -410,7 +410,7 @@ test("in a window of another shape the picture keeps its own, between black bars
   async () => {
     const { page, errors } = await open(`${site.url}?at=20000`, ["still", "failed"]);
     await page.setViewportSize({ width: 1200, height: 1000 });
-    const shown = await pixels(page);
+    const shown = await pictureOf(page);
     // 1200 x 675 in the middle: bars of 162 rows above and 163 below.
     const row = (y) => {
       let sum = 0;
@@ -464,14 +464,13 @@ async () => {
   }));
   try {
     // The program's standard error is the console's warnings.
-    const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
     const said = [];
-    page.on("console", (message) => said.push(`${message.type()}: ${message.text()}`));
-    await page.goto(`${taking.url}?at=5000`);
+    const { page } = await loadPage(browser, `${taking.url}?at=5000`, (tab) =>
+      tab.on("console", (message) => said.push(`${message.type()}: ${message.text()}`)));
     await page.waitForFunction(() => ["still", "failed"].includes(document.body.dataset.state),
       null, { timeout: 60000 });
     const notice = await page.locator("#notice").textContent();
-    assert.equal(await page.evaluate(() => document.body.dataset.state), "still", notice);
+    assert.equal(await stateOf(page), "still", notice);
     assert.deepEqual(said.filter((line) => /^(error|warning):/.test(line)), [
       "warning: ./src/tavolune/shaders/tav-balls.frag, line 18: the initial value of odd is NaN, " +
       "as the browser's GL computes it"]);
