@@ -9,6 +9,8 @@ BUILD_DIR := build
 # The tools preset's: the demo, the launcher, brelvik-capture and brelvik-preview, and nothing of
 # the tests (make run, capture, preview, watch, video).
 TOOLS_DIR := build-tools
+# The demo preset's, the demo alone, which only a developer builds by hand.
+DEMO_DIR := build-demo
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 JOBS ?= $(shell nproc)
 # Twice as many tests as processors: the whole-program tests spend most of their time waiting.
@@ -254,5 +256,5 @@ test-fuzz-run:
 # Every build folder and the release's files; the release check's clean Debian root stays, as it
 # took the network to make.
 clean:
-	rm -rf $(BUILD_DIR) $(TOOLS_DIR) build-demo $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) $(WEB_OBJECTS_DIR) $(WINDOWS_DIR) \
-		build-release dist
+	rm -rf $(BUILD_DIR) $(TOOLS_DIR) $(DEMO_DIR) $(CHECKED_DIR) $(FUZZ_DIR) $(WEB_DIR) \
+		$(WEB_OBJECTS_DIR) $(WINDOWS_DIR) build-release dist

@@ -36,7 +36,8 @@ std::variant<gl_toolkit::ShaderProgram, SceneProgramError> try_build_scene_progr
     const ShaderFolder& folder, std::string_view fragment_name, import_utils::LoadedText fragment,
     import_utils::LoadedText vertex, gl_toolkit::Dialect dialect);
 
-// The same, with every failure fatal.
+// The demo's program of the fragment file at fragment_path, as
+// try_build_scene_program(fragment_path) builds it, with every failure fatal.
 gl_toolkit::ShaderProgram build_scene_program(std::string_view fragment_path);
 
 // The same from the files of a folder given, read as ShaderFolder::read reads them, fragment first.
