@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "diagnostics/fatal_error.hpp"
+#include "player/timeline_player.hpp"
+#include "sdl/event_loop.hpp"
 
 namespace brelvik {
 namespace {
@@ -100,7 +102,9 @@ struct FakeScene {
 std::vector<std::string> play(FakePlatform platform) {
     FakeScene balls{"balls", &platform.log};
     FakeScene fractals{"fractals", &platform.log};
-    play_timeline(platform, balls, fractals);
+    // The demo's player, driven by the SDL layer's loop.
+    player::TimelinePlayer player(balls, fractals);
+    sdl::EventLoop::run(platform, player);
     return platform.log;
 }
 
