@@ -22,9 +22,9 @@ player::PlayerSettings page_settings(const PageRequest& request) {
     if (request.full_size) return settings;
     settings.display_interval_ms = assumed_display_interval_ms;
     // The GPU's own time where the browser offers timer queries.
-    const bool timer = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                                         "EXT_disjoint_timer_query_webgl2") ==
-                       EM_TRUE;
+    const bool timer =
+        emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                          "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
     settings.means =
         timer ? FrameCostSource::Means::gpu_timer : FrameCostSource::Means::animation_frames;
     settings.timer_can_be_disjoint = true;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "demo_scenes.hpp"
-#include "player/demo_player.hpp"
 #include "playback/page_request.hpp"
+#include "player/demo_player.hpp"
 #include "web/page_platform.hpp"
 
 namespace brelvik::web {

@@ -6,8 +6,8 @@
 
 #include "drawing_size.hpp"
 #include "platform/window_event.hpp"
-#include "player/presentation.hpp"
 #include "playback/frame_cost_source.hpp"
+#include "player/presentation.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::player {

@@ -8,10 +8,10 @@
 #include "drawing_size.hpp"
 #include "platform/frame_platform.hpp"
 #include "platform/frame_step.hpp"
-#include "player/player_settings.hpp"
-#include "player/presentation.hpp"
 #include "playback/drawing_size_controller.hpp"
 #include "playback/frame_cost_source.hpp"
+#include "player/player_settings.hpp"
+#include "player/presentation.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::player {
@@ -22,7 +22,10 @@ template <typename Balls, typename Fractals>
 class TimelinePlayer {
 public:
     TimelinePlayer(const Balls& balls, const Fractals& fractals, PlayerSettings settings = {})
-        : balls_(balls), fractals_(fractals), settings_(settings), presentation_(settings.presentation) {
+        : balls_(balls),
+          fractals_(fractals),
+          settings_(settings),
+          presentation_(settings.presentation) {
         if (!settings_.display_interval_ms) return;
         sizes_.emplace(*settings_.display_interval_ms);
         costs_.emplace(*sizes_, settings_.means, settings_.timer_can_be_disjoint);

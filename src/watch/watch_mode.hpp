@@ -1,6 +1,7 @@
 // The watch mode over any platform layer: the demo's scenes played once by the player, drawn
 // offscreen at the largest sample count the driver offers, at the size that keeps the display's
-// rate, scaled to the window, the close request, Escape and Q ending it, the title saying the frame.
+// rate, scaled to the window, the close request, Escape and Q ending it, the title saying the
+// frame.
 #pragma once
 
 #include "demo_scenes.hpp"
