@@ -19,7 +19,8 @@ struct PlayerSettings {
     // What the title says of each frame, where the platform shows one; none leaves it as it is.
     std::string (*title)(float elapsed_ms, DrawingSize drawn) = nullptr;
     // The display's interval, which each frame is drawn within at the size that keeps it, the
-    // size told the frame's cost by these means; none draws every frame at the full size.
+    // size told the frame's cost by these means; none draws every frame at the full size. Drawn
+    // straight, a smaller size takes a platform that shrinks its drawable to it (the page's).
     std::optional<double> display_interval_ms = std::nullopt;
     FrameCostSource::Means means = FrameCostSource::Means::fence;
     // WebGL's timer queries, whose results a disjoint GPU makes worthless.

@@ -61,8 +61,8 @@ public:
         presentation_.show(platform.drawable_size());
         // The frame's cost is the drawing's and the scaling's, up to the present: a present that
         // waits for the vertical blank would make every frame last an interval.
-        if (costs_) costs_->drawing_issued();
         if (costs_) {
+            costs_->drawing_issued();
             const auto drawn_at = cost_time(platform.now());
             platform.present();
             costs_->frame_presented(drawn_at, cost_time(platform.now()));
