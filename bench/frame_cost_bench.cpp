@@ -9,6 +9,7 @@
 
 #include "gl/gl_functions.hpp"
 #include "gl_toolkit/shader_program.hpp"
+#include "player/timeline_player.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
 #include "timeline.hpp"
@@ -174,10 +175,9 @@ struct IdlePlatform {
 void timeline_step(benchmark::State& state) {
     const tavolune::BallsScene balls(idle_program());
     const tavolune::FractalsScene fractals(idle_program());
-    const auto start = std::chrono::steady_clock::now();
     IdlePlatform platform;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(brelvik::timeline_step(platform, start, balls, fractals));
+    brelvik::player::TimelinePlayer player(balls, fractals);
+    for (auto _ : state) benchmark::DoNotOptimize(player.frame(platform));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "demo_scenes.hpp"
 #include "diagnostics/fatal_error.hpp"
-#include "timeline.hpp"
+#include "player/demo_player.hpp"
 
 // The one platform layer of the system the demo is built for.
 #ifdef _WIN32
@@ -18,10 +18,13 @@ namespace {
 void run_demo() {
     using namespace brelvik;
     // Declared in the order of creation, so leaving this scope (at the end or by a fatal error)
-    // releases the balls scene, the fractals scene, the context and window, then the event loop.
+    // releases the player, the balls scene, the fractals scene, the context and window, then the
+    // event loop.
     platform::DemoDisplay display;
     const DemoScenes scenes = start_drawing(display.window().resolver(), frame_width, frame_height);
-    play_timeline(display, scenes.balls, scenes.fractals);
+    // Straight into the window, every frame at the full size, a close request its only end.
+    player::DemoPlayer player(scenes.balls, scenes.fractals);
+    display.run(player);
 }
 
 }  // namespace

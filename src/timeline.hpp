@@ -98,11 +98,12 @@ void draw_still(float at_ms, const Balls& balls, const Fractals& fractals,
     draw_timeline_frame(at_ms, balls, fractals, size);
 }
 
-// The elapsed time of the frame that begins now: the clock, then the pump, where an event for which
-// ends(event) holds forces the close-request time.
-template <FramePlatform Platform, typename TimePoint, typename Ends>
-float frame_elapsed_ms(Platform& platform, TimePoint start, Ends&& ends) {
-    float elapsed = elapsed_ms(platform.now() - start);
+// The elapsed time of the frame that begins now, from the start on the platform's clock (since its
+// epoch): the clock, then the pump, where an event for which ends(event) holds forces the
+// close-request time.
+template <FramePlatform Platform, typename Ends>
+float frame_elapsed_ms(Platform& platform, std::chrono::nanoseconds start, Ends&& ends) {
+    float elapsed = elapsed_ms(platform.now().time_since_epoch() - start);
     platform.pump([&elapsed, &ends](WindowEvent event) {
         if (ends(event)) elapsed = close_request_ms;
     });
@@ -111,26 +112,5 @@ float frame_elapsed_ms(Platform& platform, TimePoint start, Ends&& ends) {
 
 // The demo's end: a close request. Every key, the watch mode's end keys among them, is ignored.
 inline bool ends_demo(WindowEvent event) { return event == WindowEvent::close_request; }
-
-// One frame of the timeline: its elapsed time, the draw and the presentation; the frame's elapsed
-// time.
-template <FramePlatform Platform, typename TimePoint, typename Balls, typename Fractals>
-float timeline_step(Platform& platform, TimePoint start, const Balls& balls,
-                    const Fractals& fractals, DrawingSize size = full_drawing_size) {
-    const float elapsed = frame_elapsed_ms(platform, start, ends_demo);
-    draw_timeline_frame(elapsed, balls, fractals, size);
-    platform.present();
-    return elapsed;
-}
-
-// Plays the timeline from now until the first presented frame whose elapsed time is the end of the
-// demo or more; each scene gives draw(ms, width, height). The clock is read here, after everything
-// has been built, so loading and compiling take nothing off the timeline.
-template <FramePlatform Platform, typename Balls, typename Fractals>
-void play_timeline(Platform& platform, const Balls& balls, const Fractals& fractals) {
-    const auto start = platform.now();
-    float elapsed = elapsed_ms(platform.now() - start);
-    while (elapsed < demo_end_ms) elapsed = timeline_step(platform, start, balls, fractals);
-}
 
 }  // namespace brelvik

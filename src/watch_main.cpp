@@ -5,7 +5,7 @@
 #include "diagnostics/fatal_error.hpp"
 #include "gl/player_functions.hpp"
 #include "timeline.hpp"
-#include "watch/watch_player.hpp"
+#include "watch/watch_mode.hpp"
 #include "win32/parent_console.hpp"
 #include "win32/platform.hpp"
 
@@ -13,12 +13,12 @@ namespace {
 
 void run_watch() {
     using namespace brelvik;
-    // Declared in the order of creation, so leaving this scope releases the player's GL objects,
+    // Declared in the order of creation, so leaving this scope releases the watch's GL objects,
     // then the context and window, then the event loop. The window keeps the demo's title.
     win32::DemoDisplay display(WindowUse::watch);
     gl::load_player_tables(display.window().resolver());
-    watch::WatchPlayer player(tavolune::ShaderFolder::of_demo(), assumed_display_interval_ms);
-    player.play(display);
+    watch::WatchMode watch(tavolune::ShaderFolder::of_demo(), assumed_display_interval_ms);
+    display.run(watch.player());
 }
 
 }  // namespace

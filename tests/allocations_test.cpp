@@ -8,6 +8,8 @@
 #include <new>
 
 #include "gl_toolkit/screen_quad.hpp"
+#include "player/timeline_player.hpp"
+#include "sdl/event_loop.hpp"
 #include "support/gl_context.hpp"
 #include "tavolune/balls_scene.hpp"
 #include "tavolune/fractals_scene.hpp"
@@ -92,8 +94,9 @@ TEST_F(AllocationsTest, TheTimelineStepAllocatesNothing) {
     QuietPlatform platform;
     balls.draw(0.0f, frame_width, frame_height);
     fractals.draw(0.0f, frame_width, frame_height);
+    player::TimelinePlayer player(balls, fractals);
     const long before = allocations.load();
-    play_timeline(platform, balls, fractals);  // 301 frames of 100 ms
+    sdl::EventLoop::run(platform, player);  // 301 frames of 100 ms
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_GT(platform.ticks, frames);
 }

@@ -8,9 +8,23 @@
 #include <vector>
 
 #include "diagnostics/fatal_error.hpp"
+#include "player/timeline_player.hpp"
+
+// The loop of the platform layer that the tests are built for.
+#ifdef _WIN32
+#include "win32/event_loop.hpp"
+#else
+#include "sdl/event_loop.hpp"
+#endif
 
 namespace brelvik {
 namespace {
+
+#ifdef _WIN32
+using LayerLoop = win32::EventLoop;
+#else
+using LayerLoop = sdl::EventLoop;
+#endif
 
 using namespace std::chrono_literals;
 
@@ -100,7 +114,9 @@ struct FakeScene {
 std::vector<std::string> play(FakePlatform platform) {
     FakeScene balls{"balls", &platform.log};
     FakeScene fractals{"fractals", &platform.log};
-    play_timeline(platform, balls, fractals);
+    // The demo's player, driven by the platform layer's loop.
+    player::TimelinePlayer player(balls, fractals);
+    LayerLoop::run(platform, player);
     return platform.log;
 }
 

@@ -1,7 +1,6 @@
 // Playing and showing the demo in the page.
 #include "web/web_player.hpp"
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -16,59 +15,44 @@ namespace brelvik::web {
 
 namespace {
 
-// The page as the players' platform: it has no close request (a viewer closes the tab), the
-// browser presents the canvas when the animation frame returns, and the page's title stays.
-struct PagePlatform {
-    DrawingSize canvas;
-    PageClock::time_point now() const { return PageClock::now(); }
-    template <typename Handler>
-    void pump(Handler&&) {}
-    DrawingSize drawable_size() const { return canvas; }
-    void present() {}
-    void set_title(const std::string&) {}
-};
+// The page's settings of the player: the browser's animation frames come at the display's rate,
+// which the page cannot ask for, and WebGL's timer can be disjoint.
+player::PlayerSettings page_settings(const PageRequest& request) {
+    player::PlayerSettings settings;
+    if (request.full_size) return settings;
+    settings.display_interval_ms = assumed_display_interval_ms;
+    // The GPU's own time where the browser offers timer queries.
+    const bool timer =
+        emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                          "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
+    settings.means =
+        timer ? FrameCostSource::Means::gpu_timer : FrameCostSource::Means::animation_frames;
+    settings.timer_can_be_disjoint = true;
+    return settings;
+}
 
 }  // namespace
 
 WebPlayer::WebPlayer(PageRequest request, const char* canvas_selector)
-    : request_(request), canvas_selector_(canvas_selector) {
-    // The browser's animation frames come at the display's rate, which the page cannot ask for.
-    if (!request_.full_size) sizes_.emplace(assumed_display_interval_ms);
-}
-
-void WebPlayer::resize(DrawingSize size) {
-    if (size == canvas_size_) return;
-    canvas_size_ = size;
-    emscripten_set_canvas_element_size(canvas_selector_, size.width, size.height);
-    gl::api.glViewport(0, 0, size.width, size.height);
-}
+    : request_(request), platform_(canvas_selector) {}
 
 void WebPlayer::start(DemoScenes scenes) {
     scenes_.emplace(std::move(scenes));
-    // The GPU's own time where the browser offers timer queries.
-    if (sizes_) {
-        const bool timer =
-            emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                              "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
-        costs_.emplace(
-            *sizes_,
-            timer ? FrameCostSource::Means::gpu_timer : FrameCostSource::Means::animation_frames,
-            true);
-    }
+    const DemoScenes& drawn = *scenes_;
+    player_.emplace(drawn.balls, drawn.fractals, page_settings(request_));
     if (request_.kind == PageRequest::Kind::play) {
         // Each program's code is made before the clock starts, not on the first frame of its
         // scene, which would then stall; a read of one pixel waits until it is.
-        const DemoScenes& drawn = *scenes_;
         prime_programs({drawn.fractals.shader().program(), drawn.balls.shader().program()});
         std::uint8_t pixel[4] = {};
         gl::player_api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        gl::api.glViewport(0, 0, canvas_size_.width, canvas_size_.height);
+        const DrawingSize canvas = platform_.drawable_size();
+        gl::api.glViewport(0, 0, canvas.width, canvas.height);
         play_from(request_.ms);
         return;
     }
     try {
-        const DemoScenes& drawn = *scenes_;
-        resize(full_drawing_size);
+        platform_.resize_drawable(full_drawing_size);
         // A still is the page's only picture: both programs may go back to their initial values.
         draw_still(request_.ms, drawn.balls, drawn.fractals,
                    [&drawn](SceneKind scene) {
@@ -98,8 +82,7 @@ void WebPlayer::play_again() {
 }
 
 void WebPlayer::play_from(float ms) {
-    start_ = PageClock::now() - std::chrono::milliseconds(static_cast<long long>(ms));
-    if (costs_) costs_->pacing_restarted();
+    player_->start_at(platform_, ms);
     playing_ = true;
     page::show_state("playing");
     emscripten_request_animation_frame_loop(&WebPlayer::on_animation_frame, this);
@@ -126,21 +109,11 @@ bool WebPlayer::step(double frame_time_ms) {
             in_flight_.pop_front();
         }
         if (in_flight_.size() >= 2) return true;
-        // The animation frame's time, on the clock that the cost source reads.
-        if (costs_) {
-            costs_->drawing_begun(FrameCostSource::Clock::time_point(
-                std::chrono::duration_cast<FrameCostSource::Clock::duration>(
-                    std::chrono::duration<double, std::milli>(frame_time_ms))));
-        }
-        const DrawingSize size = sizes_ ? sizes_->size() : full_drawing_size;
-        resize(size);
-        PagePlatform platform{size};
-        const DemoScenes& drawn = *scenes_;
-        const float elapsed = timeline_step(platform, start_, drawn.balls, drawn.fractals, size);
-        if (costs_) costs_->drawing_issued();
+        platform_.animation_frame_began(frame_time_ms);
+        const FrameOutcome outcome = player_->frame(platform_);
         in_flight_.push_back(gl::player_api.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
-        page::frame_shown(size);
-        if (elapsed < demo_end_ms) return true;
+        page::frame_shown(player_->drawn_size());
+        if (outcome.goes_on) return true;
         // The last frame stays on the canvas: nothing draws over it until the viewer asks.
         playing_ = false;
         page::show_state("ended");

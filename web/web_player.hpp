@@ -1,4 +1,5 @@
-// The demo in the page: played from its scenes, or shown as a still, and the page told how it goes.
+// The demo in the page: played by the player on the page's platform, or shown as a still, and the
+// page told how it goes.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -8,10 +9,9 @@
 #include <string>
 
 #include "demo_scenes.hpp"
-#include "playback/drawing_size_controller.hpp"
-#include "playback/frame_cost_source.hpp"
 #include "playback/page_request.hpp"
-#include "web/page_clock.hpp"
+#include "player/demo_player.hpp"
+#include "web/page_platform.hpp"
 
 namespace brelvik::web {
 
@@ -32,24 +32,20 @@ public:
     void stop(const std::string& why);
 
 private:
+    // The browser's animation frames are the page's loop: each one a step.
     static EM_BOOL on_animation_frame(double time, void* player);
     bool step(double frame_time_ms);
     void play_from(float ms);
-    // The canvas's drawing buffer and the viewport at the size.
-    void resize(DrawingSize size);
 
     PageRequest request_;
-    const char* canvas_selector_;
-    // None with ?full.
-    std::optional<DrawingSizeController> sizes_;
-    DrawingSize canvas_size_ = full_drawing_size;
-    // The GPU's time for each frame where the browser offers timer queries; else the time from one
-    // animation frame to the next. None with ?full.
-    std::optional<FrameCostSource> costs_;
+    PagePlatform platform_;
     // One fence per frame that the GPU may not have drawn yet, oldest first: at most two.
     std::deque<GLsync> in_flight_;
     std::optional<DemoScenes> scenes_;
-    PageClock::time_point start_;
+    // Straight into the canvas; without ?full at the size that keeps the rate, told the cost by
+    // the GPU's timer where the browser offers timer queries, else by the time from one animation
+    // frame to the next.
+    std::optional<player::DemoPlayer> player_;
     bool playing_ = false;
     bool stopped_ = false;
 };

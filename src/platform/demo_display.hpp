@@ -7,6 +7,7 @@
 
 #include "drawing_size.hpp"
 #include "platform/frame_platform.hpp"
+#include "platform/frame_step.hpp"
 #include "platform/window_use.hpp"
 
 namespace brelvik {
@@ -34,6 +35,12 @@ public:
     DrawingSize drawable_size() const { return window_.drawable_size(); }
     void present() { window_.present(); }
     void set_title(const std::string& title) { window_.set_title(title); }
+
+    // Plays the step on this display, by the layer's one loop, until the run is over.
+    template <FrameStep<DemoDisplay> Step>
+    void run(Step& step) {
+        EventLoop::run(*this, step);
+    }
 
 private:
     EventLoop loop_;

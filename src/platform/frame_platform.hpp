@@ -23,4 +23,18 @@ concept FramePlatform = requires(Platform& platform, const std::string& title) {
     platform.set_title(title);
 };
 
+// A platform whose frames begin at a time of its own, not when the player reads the clock (the
+// browser's animation frame, with its timestamp), says that time by frame_began(), on its clock.
+template <typename Platform>
+concept TimedFramePlatform = FramePlatform<Platform> && requires(Platform& platform) {
+    { platform.now() - platform.frame_began() } -> std::convertible_to<std::chrono::nanoseconds>;
+};
+
+// A platform whose drawable a smaller drawing size shrinks (the page's canvas, which the browser
+// scales up to its place) takes the size by resize_drawable(size) and sets the viewport to it.
+template <typename Platform>
+concept ResizableFramePlatform = FramePlatform<Platform> && requires(Platform& platform) {
+    platform.resize_drawable(DrawingSize{});
+};
+
 }  // namespace brelvik

@@ -68,6 +68,11 @@ int EventLoop::display_of(const MonitorRect& monitor) {
     return -1;
 }
 
+void EventLoop::wait_for_event(std::chrono::steady_clock::duration limit) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
 WindowEvent EventLoop::classify(const SDL_Event& event) {
     if (event.type == SDL_QUIT) return WindowEvent::close_request;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {

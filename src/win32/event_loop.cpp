@@ -126,6 +126,11 @@ void EventLoop::take_console_request() {
     if (console_asked_to_close.exchange(false)) arrived(WindowEvent::close_request);
 }
 
+void EventLoop::wait_for_message(std::chrono::steady_clock::duration limit) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit).count();
+    if (ms > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms), QS_ALLINPUT);
+}
+
 MonitorRect EventLoop::primary_monitor() const {
     HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};

@@ -9,8 +9,10 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 
+#include "platform/frame_step.hpp"
 #include "platform/monitor_rect.hpp"
 #include "platform/window_event.hpp"
 
@@ -44,6 +46,21 @@ public:
         }
         deliver(handler);
     }
+
+    // The Win32 layer's one loop: step.frame(platform) until the run is over. Between two frames,
+    // until the next is due, it waits for a message; the step itself never waits.
+    template <typename Platform, FrameStep<Platform> Step>
+    static void run(Platform& platform, Step& step) {
+        for (;;) {
+            const FrameOutcome outcome = step.frame(platform);
+            if (!outcome.goes_on) return;
+            if (outcome.next_due) wait_for_message(*outcome.next_due - platform.now());
+        }
+    }
+
+    // Waits at most this long for a message to arrive, leaving it for the pump; a part of a
+    // millisecond counts as a whole one.
+    static void wait_for_message(std::chrono::steady_clock::duration limit);
 
     // The watch mode's window shows no pointer over its client area.
     void hide_pointer() { pointer_hidden_ = true; }

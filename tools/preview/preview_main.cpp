@@ -17,7 +17,7 @@
 #include "preview/project_init.hpp"
 #include "sdl/event_loop.hpp"
 #include "sdl/platform.hpp"
-#include "watch/watch_player.hpp"
+#include "watch/watch_mode.hpp"
 
 namespace {
 
@@ -27,9 +27,9 @@ void play_watch(const brelvik::preview::PreviewOptions& options,
                 const brelvik::tavolune::ShaderFolder& shaders) {
     brelvik::sdl::DemoDisplay display(brelvik::WindowUse::watch);
     brelvik::gl::load_player_tables(display.window().resolver());
-    brelvik::watch::WatchPlayer player(shaders,
-                                       display.window().display_interval_ms(), options.full_size);
-    player.play(display);
+    brelvik::watch::WatchMode watch(shaders, display.window().display_interval_ms(),
+                                    options.full_size);
+    display.run(watch.player());
 }
 
 }  // namespace

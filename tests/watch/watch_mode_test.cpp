@@ -1,5 +1,5 @@
 // The watch mode on a real offscreen context, driven by a scripted clock and scripted events.
-#include "watch/watch_player.hpp"
+#include "watch/watch_mode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "diagnostics/fatal_error.hpp"
+#include "sdl/event_loop.hpp"
 #include "support/gl_context.hpp"
+#include "watch/watch_event.hpp"
 
 namespace brelvik::watch {
 namespace {
@@ -67,17 +69,23 @@ std::vector<long> frames_at(std::initializer_list<long> frame_ms) {
     return readings;
 }
 
-class WatchPlayerTest : public testing::GlTest {
+// A run of the watch from 0, by the SDL layer's loop, as brelvik-preview --watch plays it.
+void play(WatchMode& watch, ScriptedPlatform& platform) {
+    watch.player().rewind();
+    sdl::EventLoop::run(platform, watch.player());
+}
+
+class WatchModeTest : public testing::GlTest {
 protected:
     tavolune::ShaderFolder folder_{std::filesystem::path(BRELVIK_SOURCE_DIR) /
                                    "src/tavolune/shaders"};
 };
 
-TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySeconds) {
-    WatchPlayer player(folder_, 1000.0 / 60.0);
-    EXPECT_EQ(player.samples(), gl_toolkit::largest_sample_count());
+TEST_F(WatchModeTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySeconds) {
+    WatchMode watch(folder_, 1000.0 / 60.0);
+    EXPECT_EQ(watch.player().samples(), gl_toolkit::largest_sample_count());
     ScriptedPlatform platform{frames_at({1000, 11999, 12000, 29999, 30000, 31000})};
-    player.play(platform);
+    play(watch, platform);
     EXPECT_EQ(platform.presents, 5);
     ASSERT_EQ(platform.titles.size(), 5u);
     EXPECT_EQ(platform.titles[0].rfind("Brelvik — 1.000 s — balls — playing", 0), 0u)
@@ -91,7 +99,7 @@ TEST_F(WatchPlayerTest, PlaysTheTimelineOnceAndEndsAfterTheFirstFrameAtThirtySec
 
 // The end keys (Escape, Q) and the close request are the demo's close request: the frame in progress is drawn
 // and shown, then the watch ends. Any other event changes nothing.
-TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
+TEST_F(WatchModeTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
     struct Case {
         WindowEvent event;
         int presents;
@@ -101,10 +109,10 @@ TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
         {WindowEvent::close_request, 2},
         {WindowEvent::other, 4},
     };
-    WatchPlayer player(folder_, 1000.0 / 60.0);
+    WatchMode watch(folder_, 1000.0 / 60.0);
     for (const Case& c : cases) {
         ScriptedPlatform platform{frames_at({1000, 2000, 3000, 30000}), {{}, {c.event}}};
-        player.play(platform);
+        play(watch, platform);
         EXPECT_EQ(platform.presents, c.presents) << static_cast<int>(c.event);
     }
     EXPECT_EQ(timeline_event(WindowEvent::end_key), WindowEvent::close_request);
@@ -112,24 +120,24 @@ TEST_F(WatchPlayerTest, EscapeQAndTheCloseRequestEndItAfterTheFrameInProgress) {
     EXPECT_EQ(timeline_event(WindowEvent::other), WindowEvent::other);
 }
 
-TEST_F(WatchPlayerTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
-    WatchPlayer player(folder_, 1000.0 / 60.0);
-    EXPECT_EQ(player.drawing_size(), full_drawing_size);
+TEST_F(WatchModeTest, ASlowFrameStepsTheDrawingSizeDownAndTheTitleSaysSo) {
+    WatchMode watch(folder_, 1000.0 / 60.0);
+    EXPECT_EQ(watch.player().drawing_size(), full_drawing_size);
     // Each frame's drawing takes 100 ms by this clock: far beyond a 60 Hz display's interval.
     const std::vector<long> readings{0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 30000, 30000};
     ScriptedPlatform platform{readings};
-    player.play(platform);
-    EXPECT_NE(player.drawing_size(), full_drawing_size);
+    play(watch, platform);
+    EXPECT_NE(watch.player().drawing_size(), full_drawing_size);
     EXPECT_NE(platform.titles.back().find(" — drawn at "), std::string::npos)
         << platform.titles.back();
-    WatchPlayer whole(folder_, 1000.0 / 60.0, true);
+    WatchMode whole(folder_, 1000.0 / 60.0, true);
     ScriptedPlatform again{readings};
-    whole.play(again);
-    EXPECT_EQ(whole.drawing_size(), full_drawing_size);
+    play(whole, again);
+    EXPECT_EQ(whole.player().drawing_size(), full_drawing_size);
 }
 
-TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) {
-    WatchPlayer player(folder_, 1000.0 / 60.0);
+TEST_F(WatchModeTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) {
+    WatchMode watch(folder_, 1000.0 / 60.0);
     // Each frame's drawing is done 2 ms after it began by this clock, and its swap returns 17 ms
     // later, as one with vsync does: every frame lasts more than the interval.
     std::vector<long> readings{0, 0};
@@ -139,20 +147,20 @@ TEST_F(WatchPlayerTest, ASwapThatWaitsForTheBlankDoesNotStepTheDrawingSizeDown) 
     }
     readings.insert(readings.end(), 4, 30000);
     ScriptedPlatform platform{readings};
-    player.play(platform);
+    play(watch, platform);
     EXPECT_EQ(platform.presents, 7);
-    EXPECT_EQ(player.drawing_size(), full_drawing_size);
+    EXPECT_EQ(watch.player().drawing_size(), full_drawing_size);
 }
 
 // A frame at the full size in a window of that size skips the scaled blit: the window shows the
 // same pixels as through it (the test context's window holds the bottom-left corner of the frame).
-TEST_F(WatchPlayerTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledWay) {
+TEST_F(WatchModeTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledWay) {
     gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint window_sample_buffers = 0;
     gl::player_api.glGetIntegerv(GL_SAMPLE_BUFFERS, &window_sample_buffers);
     if (window_sample_buffers != 0) GTEST_SKIP() << "the test context's window has samples";
-    WatchPlayer player(folder_, 1000.0 / 60.0, true);
-    ASSERT_GT(player.samples(), 0);
+    WatchMode watch(folder_, 1000.0 / 60.0, true);
+    ASSERT_GT(watch.player().samples(), 0);
     // The balls at 6 s, whose background reaches the corner.
     const auto corner_shown = [&](DrawingSize window) {
         gl::player_api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -162,7 +170,7 @@ TEST_F(WatchPlayerTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledW
         ScriptedPlatform platform{frames_at({6000, 30000})};
         platform.window = window;
         platform.read_corners = true;
-        player.play(platform);
+        play(watch, platform);
         return platform.corners.at(0);
     };
     // One column wider, the frame is scaled into the window's left 1920 columns, a bar beside.
@@ -174,7 +182,7 @@ TEST_F(WatchPlayerTest, AFullSizeFrameInAWindowOfItsSizeIsThePictureOfTheScaledW
     EXPECT_GT(int{straight[0]} + straight[1] + straight[2], 0);
 }
 
-TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {
+TEST_F(WatchModeTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPicture) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("brelvik-watch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
@@ -185,7 +193,7 @@ TEST_F(WatchPlayerTest, AShaderThatDoesNotBuildIsTheDemosFatalErrorBeforeAnyPict
         std::ofstream(scratch / "tav-balls.frag") << "#version 330\nout vec4 c;\nvoid main() { c = ; }\n";
     }
     try {
-        WatchPlayer player(tavolune::ShaderFolder(scratch), 1000.0 / 60.0);
+        WatchMode watch(tavolune::ShaderFolder(scratch), 1000.0 / 60.0);
         ADD_FAILURE() << "a broken balls shader was taken";
     } catch (const FatalError& error) {
         EXPECT_NE(std::string(error.what()).find("tav-balls.frag"), std::string::npos)
