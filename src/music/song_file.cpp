@@ -39,7 +39,8 @@ std::variant<Song, std::string> read_song(const std::filesystem::path& path) {
     }
     SF_INFO info{};
     // libsndfile closes the descriptor with the file, and on a failed open too.
-    std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
+    std::unique_ptr<SNDFILE, SoundFileCloser> file(
+        sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
     if (!file) return named + " is not audio that can be read: " + sf_strerror(nullptr);
     if (info.channels < 1 || info.channels > most_channels) {
         return named + " has " + std::to_string(info.channels) + " channels; at most " +
@@ -54,7 +55,8 @@ std::variant<Song, std::string> read_song(const std::filesystem::path& path) {
     Song song{.rate = info.samplerate, .channels = info.channels, .samples = {}};
     const auto most_frames = static_cast<sf_count_t>(longest_song_ms / 1000.0 * info.samplerate);
     const auto too_long = [&] {
-        return named + " lasts more than " + std::to_string(static_cast<int>(longest_song_ms / 60000)) +
+        return named + " lasts more than " +
+               std::to_string(static_cast<int>(longest_song_ms / 60000)) +
                " minutes, longer than a song for a demo";
     };
     if (info.frames > most_frames && info.frames != SF_COUNT_MAX) return too_long();
@@ -64,7 +66,8 @@ std::variant<Song, std::string> read_song(const std::filesystem::path& path) {
     for (;;) {
         const sf_count_t read = sf_readf_float(file.get(), block.data(), block_frames);
         if (read <= 0) break;
-        song.samples.insert(song.samples.end(), block.begin(), block.begin() + read * info.channels);
+        song.samples.insert(song.samples.end(), block.begin(),
+                            block.begin() + read * info.channels);
         if (song.frames() > most_frames) return too_long();
     }
     // A damaged stream stops the reading early and says so here.

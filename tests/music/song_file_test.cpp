@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SongFormatTest,
                          ::testing::Values(FormatCase{"music.ogg", "libvorbis", false},
                                            FormatCase{"music.flac", "flac -sample_fmt s16", true},
                                            FormatCase{"music.wav", "pcm_s16le", true}),
-                         [](const auto& info) {
-                             return std::string(info.param.name).substr(6);
-                         });
+                         [](const auto& info) { return std::string(info.param.name).substr(6); });
 
 TEST(SongFileTest, AWavesSamplesAreTheTonesAndAFlacOfTheSameToneHasTheSameSamples) {
     testing::TemporaryDirectory scratch("song-samples");
@@ -128,14 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Empty", [](const std::filesystem::path& path) { std::ofstream{path}; },
                     "is not audio that can be read"},
         // Read without a writer, a FIFO would wait for ever.
-        RefusalCase{"Fifo",
-                    [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
+        RefusalCase{"Fifo", [](const std::filesystem::path& path) { ::mkfifo(path.c_str(), 0600); },
                     "is not a regular file"},
-        RefusalCase{"Folder",
-                    [](const std::filesystem::path& path) {
-                        std::filesystem::create_directory(path);
-                    },
-                    "is not a regular file"},
+        RefusalCase{
+            "Folder",
+            [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+            "is not a regular file"},
         RefusalCase{"Silence",
                     [](const std::filesystem::path& path) {
                         // Zero frames in a well-formed file.
@@ -175,8 +171,8 @@ TEST(MusicFileTest, TheOneMusicFileOfTheFolderIsFoundAndTwoAreRefusedByName) {
     const MusicFile two = find_music_file(folder.path());
     EXPECT_FALSE(two.path);
     ASSERT_TRUE(two.refusal);
-    EXPECT_EQ(*two.refusal,
-              folder.path().string() + " holds music.flac and music.wav; keep one music file there");
+    EXPECT_EQ(*two.refusal, folder.path().string() +
+                                " holds music.flac and music.wav; keep one music file there");
     // A dangling link under the name is found, so that reading it says what is wrong.
     std::filesystem::remove(folder.path() / "music.wav");
     std::filesystem::remove(folder.path() / "music.flac");

@@ -65,10 +65,11 @@ TEST(SongClipTest, AClipHasItsLengthWithSilenceWhereTheSongHasNone) {
         std::int64_t frames;
         std::vector<float> clip;
     };
-    for (const Case& c : {Case{0.0, 3, {1, -1, 2, -2, 3, -3}}, Case{1.0, 1, {2, -2}},
-                          Case{0.6, 2, {2, -2, 3, -3}}, Case{2.0, 3, {3, -3, 0, 0, 0, 0}},
-                          Case{-2.0, 3, {0, 0, 0, 0, 1, -1}}, Case{-1.0, 5, {0, 0, 1, -1, 2, -2, 3, -3, 0, 0}},
-                          Case{9.0, 1, {0, 0}}, Case{-9.0, 2, {0, 0, 0, 0}}, Case{1.0, 0, {}}}) {
+    for (const Case& c :
+         {Case{0.0, 3, {1, -1, 2, -2, 3, -3}}, Case{1.0, 1, {2, -2}}, Case{0.6, 2, {2, -2, 3, -3}},
+          Case{2.0, 3, {3, -3, 0, 0, 0, 0}}, Case{-2.0, 3, {0, 0, 0, 0, 1, -1}},
+          Case{-1.0, 5, {0, 0, 1, -1, 2, -2, 3, -3, 0, 0}}, Case{9.0, 1, {0, 0}},
+          Case{-9.0, 2, {0, 0, 0, 0}}, Case{1.0, 0, {}}}) {
         EXPECT_EQ(song_clip(song, c.from_ms, c.frames), c.clip) << c.from_ms << " " << c.frames;
     }
 }
