@@ -60,16 +60,26 @@ std::variant<Song, std::string> read_song(const std::filesystem::path& path) {
                " minutes, longer than a song for a demo";
     };
     if (info.frames > most_frames && info.frames != SF_COUNT_MAX) return too_long();
-    if (info.frames > 0 && info.frames != SF_COUNT_MAX)
-        song.samples.reserve(static_cast<std::size_t>(info.frames * info.channels));
-    std::vector<float> block(static_cast<std::size_t>(block_frames * info.channels));
+    // Decoded straight into the song where its length is known: a copy of a song's worth of
+    // floats costs as much again as the decoding.
+    const auto channels = static_cast<std::int64_t>(info.channels);
+    const bool length_known = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    song.samples.resize(static_cast<std::size_t>((length_known ? info.frames : 0) * channels));
+    std::vector<float> beyond(static_cast<std::size_t>(block_frames * channels));
+    std::int64_t frames = 0;
     for (;;) {
-        const sf_count_t read = sf_readf_float(file.get(), block.data(), block_frames);
+        const std::int64_t room = song.frames() - frames;
+        float* into = room > 0 ? song.samples.data() + frames * channels : beyond.data();
+        const sf_count_t read = sf_readf_float(
+            file.get(), into, room > 0 ? std::min(room, block_frames) : block_frames);
         if (read <= 0) break;
-        song.samples.insert(song.samples.end(), block.begin(),
-                            block.begin() + read * info.channels);
-        if (song.frames() > most_frames) return too_long();
+        if (room <= 0)
+            song.samples.insert(song.samples.end(), beyond.begin(),
+                                beyond.begin() + read * channels);
+        frames += read;
+        if (frames > most_frames) return too_long();
     }
+    song.samples.resize(static_cast<std::size_t>(frames * channels));
     // A damaged stream stops the reading early and says so here.
     if (sf_error(file.get()) != SF_ERR_NO_ERROR)
         return named + " is damaged: " + sf_strerror(file.get());
