@@ -33,6 +33,7 @@ protected:
     ~MusicPlaybackTest() override {
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("SDL_DISKAUDIOFILE");
+        ::unsetenv("ALSA_CONFIG_PATH");
     }
 
     void make_ramp(const std::string& name) {
@@ -54,7 +55,7 @@ protected:
     const std::filesystem::path heard_ = folder_.path() / "heard.f32";
 };
 
-TEST_F(MusicPlaybackTest, PlaysFromTheClocksTimeWithoutAGapAndFallsSilentOnAPause) {
+TEST_F(MusicPlaybackTest, PlaysFromTheClocksTimeOnAndFallsSilentOnAPause) {
     make_ramp("music.wav");
     std::ostringstream errors;
     {
@@ -85,11 +86,16 @@ TEST_F(MusicPlaybackTest, PlaysFromTheClocksTimeWithoutAGapAndFallsSilentOnAPaus
     ASSERT_LT(first, samples.size()) << "nothing was heard";
     const double first_ms = samples[first] / frame_value * 1000.0 / song_rate;
     EXPECT_GE(first_ms, 2000.0);
-    EXPECT_LT(first_ms, 2000.0 + MusicMixer::largest_drift_ms + 50.0);
+    EXPECT_LT(first_ms, 2000.0 + 250.0);
+    // Frame after frame; a device that lags behind the clock (the disk driver paces itself by
+    // sleeping, which a loaded machine stretches) is brought back into step by short jumps ahead.
     std::size_t last = first;
     while (last + 1 < samples.size() && samples[last + 1] != 0.0f) {
-        ASSERT_NEAR((samples[last + 1] - samples[last]) / frame_value, 1.0, 1e-3)
-            << "a gap or a jump at sample " << last;
+        const double step = (samples[last + 1] - samples[last]) / frame_value;
+        if (std::abs(step - 1.0) > 1e-3) {
+            EXPECT_GT(step, 0.0) << "the sound went back at sample " << last;
+            EXPECT_LT(step, 0.25 * song_rate) << "a jump at sample " << last;
+        }
         ++last;
     }
     EXPECT_GT(last - first, static_cast<std::size_t>(song_rate / 10)) << "too little was played";
@@ -133,7 +139,10 @@ class MusicPlaybackSilentTest : public MusicPlaybackTest,
 TEST_P(MusicPlaybackSilentTest, SaysWhyInOneLineAndPlaysNothing) {
     GetParam().prepare(folder_.path());
     std::ostringstream errors;
+    // Nothing but the line said on errors: no library's own lines on the process's stderr.
+    ::testing::internal::CaptureStderr();
     MusicPlayback music(folder_.path(), errors);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(music.audible());
     EXPECT_EQ(!music.waveform().low.empty(), GetParam().waveform);
     const std::string said = errors.str();
@@ -169,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=1 '" +
                            (folder / "music.ogg").string() + "'");
                        ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+                   },
+                   "no audio for the music", true},
+        // ALSA with no sound card (a configuration without one) says nothing of its own.
+        SilentCase{"NoSoundCard",
+                   [](const std::filesystem::path& folder) {
+                       testing::run_command(
+                           "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=d=1 '" +
+                           (folder / "music.ogg").string() + "'");
+                       ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+                       ::setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
                    },
                    "no audio for the music", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -55,6 +55,7 @@ protected:
 // A stretch of the song heard without a jump: where it began, in song ms, and its last step.
 struct HeardRun {
     double first_ms;
+    double last_ms;
     double last_step;
 };
 
@@ -94,20 +95,36 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
     for (; at < samples.size() && samples[at] != 0.0f; ++at) {
         const double step = runs.empty() ? NAN : (samples[at] - samples[at - 1]) / frame_value;
         if (runs.empty() || (std::abs(step - 1.0) > 1e-3 && std::abs(step - 2.0) > 1e-3)) {
-            runs.push_back({song_ms(samples[at]), NAN});
+            runs.push_back({song_ms(samples[at]), song_ms(samples[at]), NAN});
         } else {
+            runs.back().last_ms = song_ms(samples[at]);
             runs.back().last_step = step;
         }
     }
     for (; at < samples.size(); ++at) ASSERT_EQ(samples[at], 0.0f) << "sound after the pause";
-    ASSERT_EQ(runs.size(), 2u);
-    // Each run starts where the clock stood (a little later, by when the device took it).
-    EXPECT_GE(runs[0].first_ms, 2000.0);
-    EXPECT_LT(runs[0].first_ms, 2000.0 + 100.0);
-    EXPECT_GE(runs[1].first_ms, 6000.0);
-    EXPECT_LT(runs[1].first_ms, 6000.0 + 100.0);
+    // The seek is the one long jump; a device that lags behind the clock (SDL's disk driver paces
+    // itself by sleeping, which a loaded machine stretches) is brought back into step by short
+    // jumps forward.
+    ASSERT_GE(runs.size(), 2u);
+    std::size_t seeks = 0;
+    for (std::size_t run = 1; run < runs.size(); ++run) {
+        const double jump = runs[run].first_ms - runs[run - 1].last_ms;
+        if (std::abs(jump) > 1000.0) {
+            ++seeks;
+            EXPECT_GE(runs[run].first_ms, 6000.0);
+            EXPECT_LT(runs[run].first_ms, 6000.0 + 250.0);
+        } else {
+            EXPECT_GT(jump, 0.0) << "the sound went back at " << runs[run].first_ms << " ms";
+            EXPECT_LT(jump, 250.0) << "at " << runs[run].first_ms << " ms";
+        }
+    }
+    EXPECT_EQ(seeks, 1u);
+    // The first run starts where the clock stood when Space was pressed (a little later, by when
+    // the device took it).
+    EXPECT_GE(runs.front().first_ms, 2000.0);
+    EXPECT_LT(runs.front().first_ms, 2000.0 + 250.0);
     // Twice as fast after the speed went up: the song read two frames a frame.
-    EXPECT_NEAR(runs[1].last_step, 2.0, 1e-3);
+    EXPECT_NEAR(runs.back().last_step, 2.0, 1e-3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "preview/music_playback.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "music/music_file.hpp"
 #include "music/song_file.hpp"
@@ -14,6 +15,19 @@ namespace {
 
 // About 21 ms at 48 kHz: short enough that a pause or a seek is heard at once.
 constexpr Uint16 buffer_frames = 1024;
+
+void ignore_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library, which SDL opens, prints lines of its own where there is no sound card; SDL's
+// error then says it in the one line. The library stays open so that the handler stays set.
+void quiet_alsa() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignore_alsa);
+}
 
 }  // namespace
 
@@ -32,6 +46,7 @@ MusicPlayback::MusicPlayback(const std::filesystem::path& shader_folder, std::os
     }
     auto song = std::make_shared<const music::Song>(std::get<music::Song>(std::move(read)));
     waveform_ = music::song_waveform(*song);
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         errors << "brelvik-preview: no audio for the music: " << SDL_GetError()
                << " (the preview plays silent)" << std::endl;
