@@ -60,8 +60,8 @@ std::variant<Song, std::string> read_song(const std::filesystem::path& path) {
                " minutes, longer than a song for a demo";
     };
     if (info.frames > most_frames && info.frames != SF_COUNT_MAX) return too_long();
-    // Decoded straight into the song where its length is known: a copy of a song's worth of
-    // floats costs as much again as the decoding.
+    // Decoded straight into the song where its length is known, so a song's worth of floats is
+    // made once.
     const auto channels = static_cast<std::int64_t>(info.channels);
     const bool length_known = info.frames > 0 && info.frames != SF_COUNT_MAX;
     song.samples.resize(static_cast<std::size_t>((length_known ? info.frames : 0) * channels));
