@@ -13,23 +13,23 @@ namespace {
 using Clock = MusicMixer::Clock;
 using Timeline = MusicMixer::Timeline;
 
-constexpr int song_rate = 48000;
+constexpr int ramp_rate = 48000;
 // Frame i of the song is i / 2^21, exact in a float for every frame of the song.
-constexpr double frame_value = 1.0 / 2097152.0;
-constexpr double song_ms = 20000.0;
+constexpr double ramp_frame_value = 1.0 / 2097152.0;
+constexpr double ramp_ms = 20000.0;
 
 std::shared_ptr<const music::Song> ramp_song() {
     auto song = std::make_shared<music::Song>();
-    song->rate = song_rate;
+    song->rate = ramp_rate;
     song->channels = 1;
-    const auto frames = static_cast<std::int64_t>(song_ms * song_rate / 1000.0);
+    const auto frames = static_cast<std::int64_t>(ramp_ms * ramp_rate / 1000.0);
     for (std::int64_t frame = 0; frame < frames; ++frame)
-        song->samples.push_back(static_cast<float>(frame * frame_value));
+        song->samples.push_back(static_cast<float>(frame * ramp_frame_value));
     return song;
 }
 
 // Where in the song a mixed sample was read, in ms.
-double song_position_ms(float sample) { return sample / frame_value * 1000.0 / song_rate; }
+double song_position_ms(float sample) { return sample / ramp_frame_value * 1000.0 / ramp_rate; }
 
 Timeline playing(double position_ms, double speed = 1.0) {
     return {.position_ms = position_ms,
@@ -47,22 +47,22 @@ Timeline paused(double position_ms) {
 
 // A step of a case: the clock's word at a moment, or a buffer mixed to be heard then, read back
 // as the song's position of its first frame (none for silence) and the ms of song per frame.
-struct Step {
+struct MixerStep {
     double at_ms;
     std::optional<Timeline> follow;
     std::optional<double> first_ms = std::nullopt;
-    double ms_per_frame = 1000.0 / song_rate;
+    double ms_per_frame = 1000.0 / ramp_rate;
 };
 
-struct Case {
+struct MixerCase {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<MixerStep> steps;
 };
 
-class MusicMixerTest : public ::testing::TestWithParam<Case> {};
+class MusicMixerTest : public ::testing::TestWithParam<MixerCase> {};
 
 TEST_P(MusicMixerTest, EachBufferIsReadFromWhereTheTimelineStandsWhenItIsHeard) {
-    MusicMixer mixer(ramp_song(), song_rate, 1);
+    MusicMixer mixer(ramp_song(), ramp_rate, 1);
     const Clock::time_point start = Clock::now();
     const auto moment = [&](double ms) {
         return start + std::chrono::duration_cast<Clock::duration>(
@@ -70,7 +70,7 @@ TEST_P(MusicMixerTest, EachBufferIsReadFromWhereTheTimelineStandsWhenItIsHeard) 
     };
     constexpr int frames = 480;
     std::vector<float> buffer(frames);
-    for (const Step& step : GetParam().steps) {
+    for (const MixerStep& step : GetParam().steps) {
         if (step.follow) {
             mixer.follow(*step.follow, moment(step.at_ms));
             continue;
@@ -94,36 +94,36 @@ TEST_P(MusicMixerTest, EachBufferIsReadFromWhereTheTimelineStandsWhenItIsHeard) 
 INSTANTIATE_TEST_SUITE_P(
     Timelines, MusicMixerTest,
     ::testing::Values(
-        Case{"PlaysFromTheClocksPosition", {{0, playing(2000)}, {0, {}, 2000.0}}},
+        MixerCase{"PlaysFromTheClocksPosition", {{0, playing(2000)}, {0, {}, 2000.0}}},
         // The second buffer goes on where the first ended, 480 frames being 10 ms.
-        Case{"GoesOnFromBufferToBuffer",
-             {{0, playing(0)}, {0, {}, 0.0}, {10, {}, 10.0}, {20, {}, 20.0}}},
+        MixerCase{"GoesOnFromBufferToBuffer",
+                  {{0, playing(0)}, {0, {}, 0.0}, {10, {}, 10.0}, {20, {}, 20.0}}},
         // Between the clock's words the timeline is where it would have played to by then.
-        Case{"PlaysOnBetweenTheClocksWords", {{0, playing(1000)}, {250, {}, 1250.0}}},
-        Case{"IsSilentWhilePaused",
-             {{0, paused(5000)},
-              {0, {}},
-              {100, {}},
-              {200, playing(5000)},
-              {200, {}, 5000.0},
-              {300, paused(5100)},
-              {300, {}}}},
-        Case{"JumpsWithASeek",
-             {{0, playing(0)}, {0, {}, 0.0}, {10, playing(7000)}, {10, {}, 7000.0}}},
+        MixerCase{"PlaysOnBetweenTheClocksWords", {{0, playing(1000)}, {250, {}, 1250.0}}},
+        MixerCase{"IsSilentWhilePaused",
+                  {{0, paused(5000)},
+                   {0, {}},
+                   {100, {}},
+                   {200, playing(5000)},
+                   {200, {}, 5000.0},
+                   {300, paused(5100)},
+                   {300, {}}}},
+        MixerCase{"JumpsWithASeek",
+                  {{0, playing(0)}, {0, {}, 0.0}, {10, playing(7000)}, {10, {}, 7000.0}}},
         // The clock's whole milliseconds and its pace between frames never make the sound jump.
-        Case{"LeavesASmallDriftAlone",
-             {{0, playing(0)}, {0, {}, 0.0}, {10, playing(25)}, {10, {}, 10.0}}},
-        Case{"PlaysTwiceAsFastAtSpeedTwo",
-             {{0, playing(1000, 2.0)},
-              {0, {}, 1000.0, 2000.0 / song_rate},
-              {10, {}, 1020.0, 2000.0 / song_rate}}},
-        Case{"PlaysAtAQuarterAtSpeedAQuarter",
-             {{0, playing(1000, 0.25)}, {100, {}, 1025.0, 250.0 / song_rate}}},
-        Case{"IsSilentPastTheSongsEnd", {{0, playing(song_ms + 10)}, {0, {}}}}),
+        MixerCase{"LeavesASmallDriftAlone",
+                  {{0, playing(0)}, {0, {}, 0.0}, {10, playing(25)}, {10, {}, 10.0}}},
+        MixerCase{"PlaysTwiceAsFastAtSpeedTwo",
+                  {{0, playing(1000, 2.0)},
+                   {0, {}, 1000.0, 2000.0 / ramp_rate},
+                   {10, {}, 1020.0, 2000.0 / ramp_rate}}},
+        MixerCase{"PlaysAtAQuarterAtSpeedAQuarter",
+                  {{0, playing(1000, 0.25)}, {100, {}, 1025.0, 250.0 / ramp_rate}}},
+        MixerCase{"IsSilentPastTheSongsEnd", {{0, playing(ramp_ms + 10)}, {0, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MusicMixerLoopTest, PastTheLoopsEndTheSongGoesOnFromItsStartAsTheClockDoes) {
-    MusicMixer mixer(ramp_song(), song_rate, 1);
+    MusicMixer mixer(ramp_song(), ramp_rate, 1);
     Timeline loop = playing(1000);
     loop.loop_start_ms = 1000;
     loop.loop_end_ms = 1010;
@@ -134,14 +134,14 @@ TEST(MusicMixerLoopTest, PastTheLoopsEndTheSongGoesOnFromItsStartAsTheClockDoes)
     // Up to 10.5 ms into the loop (frame 504), as the clock shows 1010 ms there; then from 1000.
     for (std::size_t frame = 0; frame < buffer.size(); ++frame) {
         ASSERT_NEAR(song_position_ms(buffer[frame]),
-                    1000.0 + static_cast<double>(frame % 505) * 1000.0 / song_rate, 1e-6)
+                    1000.0 + static_cast<double>(frame % 505) * 1000.0 / ramp_rate, 1e-6)
             << "frame " << frame;
     }
     // The clock, past the end itself, says so a little later: the sound does not jump again.
     mixer.follow(playing(1000.0 + 10.0), now + std::chrono::milliseconds(10));
     std::vector<float> next(48);
     mixer.mix(next.data(), 48, now + std::chrono::milliseconds(10));
-    EXPECT_NEAR(song_position_ms(next[0]), 1000.0 + (2000 % 505) * 1000.0 / song_rate, 1e-6);
+    EXPECT_NEAR(song_position_ms(next[0]), 1000.0 + (2000 % 505) * 1000.0 / ramp_rate, 1e-6);
 }
 
 TEST(MusicMixerDeviceTest, ADeviceOfAnotherRateAndMoreChannelsHearsTheSongAtItsOwnPace) {

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 using Clock = MusicPlayback::Clock;
 
 // Frame n of the song is n / 2^21, so a sample heard says where in the song it was read.
-constexpr double frame_value = 1.0 / 2097152.0;
-constexpr int song_rate = 48000;
+constexpr double playback_frame_value = 1.0 / 2097152.0;
+constexpr int playback_rate = 48000;
 
 class MusicPlaybackTest : public ::testing::Test {
 protected:
@@ -84,21 +84,22 @@ TEST_F(MusicPlaybackTest, PlaysFromTheClocksTimeOnAndFallsSilentOnAPause) {
     std::size_t first = 0;
     while (first < samples.size() && samples[first] == 0.0f) ++first;
     ASSERT_LT(first, samples.size()) << "nothing was heard";
-    const double first_ms = samples[first] / frame_value * 1000.0 / song_rate;
+    const double first_ms = samples[first] / playback_frame_value * 1000.0 / playback_rate;
     EXPECT_GE(first_ms, 2000.0);
     EXPECT_LT(first_ms, 2000.0 + 250.0);
     // Frame after frame; a device that lags behind the clock (the disk driver paces itself by
     // sleeping, which a loaded machine stretches) is brought back into step by short jumps ahead.
     std::size_t last = first;
     while (last + 1 < samples.size() && samples[last + 1] != 0.0f) {
-        const double step = (samples[last + 1] - samples[last]) / frame_value;
+        const double step = (samples[last + 1] - samples[last]) / playback_frame_value;
         if (std::abs(step - 1.0) > 1e-3) {
             EXPECT_GT(step, 0.0) << "the sound went back at sample " << last;
-            EXPECT_LT(step, 0.25 * song_rate) << "a jump at sample " << last;
+            EXPECT_LT(step, 0.25 * playback_rate) << "a jump at sample " << last;
         }
         ++last;
     }
-    EXPECT_GT(last - first, static_cast<std::size_t>(song_rate / 10)) << "too little was played";
+    EXPECT_GT(last - first, static_cast<std::size_t>(playback_rate / 10))
+        << "too little was played";
     for (std::size_t i = last + 1; i < samples.size(); ++i)
         ASSERT_EQ(samples[i], 0.0f) << "sound after the pause at sample " << i;
     EXPECT_GT(samples.size() - last, 1024u) << "no silence was heard after the pause";

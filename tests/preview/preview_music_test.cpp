@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 using Clock = PreviewSession::Clock;
 
 // Frame n of the song is n / 2^21: a sample heard says where in the song it was read.
-constexpr double frame_value = 1.0 / 2097152.0;
-constexpr int song_rate = 48000;
+constexpr double heard_frame_value = 1.0 / 2097152.0;
+constexpr int heard_rate = 48000;
 
 class PreviewMusicTest : public testing::GlTest {
 protected:
@@ -84,7 +84,9 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
     const std::string bytes = testing::read_file(heard_);
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    const auto song_ms = [](float sample) { return sample / frame_value * 1000.0 / song_rate; };
+    const auto song_ms = [](float sample) {
+        return sample / heard_frame_value * 1000.0 / heard_rate;
+    };
 
     // Silence while paused at the start; then the runs of the song heard, each a jump from the
     // last; silence after the pause.
@@ -93,7 +95,8 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
     EXPECT_GT(at, 0u) << "the paused start was not silent";
     std::vector<HeardRun> runs;
     for (; at < samples.size() && samples[at] != 0.0f; ++at) {
-        const double step = runs.empty() ? NAN : (samples[at] - samples[at - 1]) / frame_value;
+        const double step =
+            runs.empty() ? NAN : (samples[at] - samples[at - 1]) / heard_frame_value;
         if (runs.empty() || (std::abs(step - 1.0) > 1e-3 && std::abs(step - 2.0) > 1e-3)) {
             runs.push_back({song_ms(samples[at]), song_ms(samples[at]), NAN});
         } else {
@@ -125,6 +128,30 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
     EXPECT_LT(runs.front().first_ms, 2000.0 + 250.0);
     // Twice as fast after the speed went up: the song read two frames a frame.
     EXPECT_NEAR(runs.back().last_step, 2.0, 1e-3);
+}
+
+// The time paused is no time played: Space goes on from the picture and the sound it stopped at,
+// however long the preview waited meanwhile.
+TEST_F(PreviewMusicTest, PlayingGoesOnFromWhereItWasPaused) {
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    const Clock::time_point start = Clock::now();
+    session.update(start);
+    session.update(start + 1s);
+    session.apply(PreviewCommand::toggle_playing);
+    session.update(start + 2s);
+    EXPECT_EQ(session.keys_view().shown_ms, 20000.0f);
+    session.update(start + 2s + 100ms);
+    EXPECT_EQ(session.keys_view().shown_ms, 20100.0f);
+    // Paused, it holds the time last shown.
+    session.apply(PreviewCommand::toggle_playing);
+    session.update(start + 2s + 150ms);
+    EXPECT_EQ(session.keys_view().shown_ms, 20100.0f);
+    session.update(start + 5s);
+    session.apply(PreviewCommand::toggle_playing);
+    session.update(start + 6s);
+    EXPECT_EQ(session.keys_view().shown_ms, 20100.0f);
+    session.update(start + 6s + 40ms);
+    EXPECT_EQ(session.keys_view().shown_ms, 20140.0f);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 // Copying the frames and encoding a song's stretch is quick; past this ffmpeg hangs.
 constexpr auto mux_limit = 10min;
-constexpr auto probe_limit = 2min;
+constexpr auto mux_probe_limit = 2min;
 // AAC at the rate every player takes; the song is resampled to it where its own differs.
 constexpr int muxed_rate = 48000;
 constexpr const char* muxed_bitrate = "256k";
@@ -134,7 +134,7 @@ void MusicMux::finish() {
     ChildProgram probe({ffprobe_, "-v", "error", "-count_packets", "-show_entries",
                         "stream=codec_type,nb_read_packets", "-of", "csv=p=0", lock_->held_path()},
                        {.read_output = true, .keep_errors = true});
-    const int probe_status = probe.wait(probe_limit);
+    const int probe_status = probe.wait(mux_probe_limit);
     std::istringstream lines(probe.output());
     std::int64_t video_packets = -1;
     std::int64_t audio_packets = -1;

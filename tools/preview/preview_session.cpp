@@ -280,10 +280,13 @@ void PreviewSession::apply(PreviewCommand command) {
 }
 
 bool PreviewSession::update(Clock::time_point now) {
-    if (last_update_ && !scrubbing_) {
+    // Only the time since an update that found it playing: played on after a pause, the clock and
+    // the music go on from where they were paused.
+    if (last_update_ && !scrubbing_ && playing_at_last_update_) {
         clock_.advance(std::chrono::duration<double, std::milli>(now - *last_update_).count());
     }
     last_update_ = now;
+    playing_at_last_update_ = clock_.playing();
     music_.follow(clock_, scrubbing_, now);
     const bool balls_shown = scene_for(clock_.shown_ms()).scene == SceneKind::balls;
     if (reloads_.update(now, !still_due_, {.fractals = !balls_shown, .balls = balls_shown}, scenes_,

@@ -107,6 +107,7 @@ private:
     std::optional<DrawingSizeController> sizes_;
     std::optional<FrameCostSource> costs_;
     std::optional<Clock::time_point> last_update_;
+    bool playing_at_last_update_ = false;
     // The time of the picture in the target, once one is drawn.
     std::optional<float> picture_ms_;
     bool scrubbing_ = false;
