@@ -222,6 +222,7 @@ bench: build web-build web-test-deps
 	./$(BUILD_DIR)/bench/brelvik_startup_bench 7
 	./$(BUILD_DIR)/bench/brelvik_reload_bench 15
 	./$(BUILD_DIR)/bench/brelvik_keys_editor_bench
+	./$(BUILD_DIR)/bench/brelvik_music_bench
 	bash bench/capture_bench.sh $(BUILD_DIR)
 	node bench/page_bench.mjs $(BUILD_DIR) $(WEB_DIR)
 	node bench/page_first_frame.mjs $(WEB_DIR)

@@ -2,7 +2,8 @@
 # Installs the Debian packages that the asked uses need, only those missing; nothing when all are there.
 #
 #   install-deps.sh run       building the demo alone (make run takes capture, for the watch it falls back to)
-#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview (with Dear ImGui)
+#   install-deps.sh capture   the above, and building brelvik-capture and brelvik-preview (with Dear ImGui,
+#                             and libsndfile for the maker's music)
 #   install-deps.sh video     the above, and ffmpeg for video capture
 #   install-deps.sh web       the first, and emscripten for the browser edition
 #   install-deps.sh windows   cross-building the Windows edition with mingw-w64, and Wine to run it
@@ -18,7 +19,8 @@ set -euo pipefail
 # The build reads the keys file with the tools' own reader, which nlohmann-json's parser serves.
 run_packages=(g++ cmake ninja-build make pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libutfcpp-dev
   nlohmann-json3-dev)
-capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev libimgui-dev)
+capture_packages=(libegl-dev libegl-mesa0 libpng-dev libdeflate-dev nlohmann-json3-dev libimgui-dev
+  libsndfile1-dev)
 video_packages=(ffmpeg)
 # Emscripten brings its own clang, node and python; the page is served with that python. The page
 # reads the keys file with the tools' parser, whose library is header only.

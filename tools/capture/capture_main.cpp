@@ -14,6 +14,7 @@
 #include "capture/frame_schedule.hpp"
 #include "capture/frame_sink.hpp"
 #include "capture/mp4_video.hpp"
+#include "capture/music_mux.hpp"
 #include "capture/progress.hpp"
 #include "capture/run_summary.hpp"
 #include "capture/stop_request.hpp"
@@ -140,7 +141,11 @@ void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> fr
         if (options.output == Output::mp4_video && segment_already_whole(options, *identity))
             return;
     }
-    std::unique_ptr<FrameSink> sink = make_frame_sink(options, identity ? &*identity : nullptr);
+    // With the music, the frames go to a video of their own first, and the music joins them after.
+    std::optional<MusicMux> music;
+    if (options.music) music.emplace(options, brelvik::command_line::tool_shader_folder());
+    std::unique_ptr<FrameSink> sink =
+        make_frame_sink(music ? music->video_options() : options, identity ? &*identity : nullptr);
     frames = frames_still_missing(options, std::move(frames));
     TimelineRenderer renderer(options.width, options.height,
                               brelvik::command_line::tool_shader_folder(), keys);
@@ -163,6 +168,7 @@ void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> fr
         }
         stop_if_requested();
         sink->finish();
+        if (music) music->finish();
     } catch (...) {
         progress.finish();
         sink->abandon();
@@ -175,7 +181,7 @@ void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> fr
     const std::string where =
         options.output == Output::raw_video ? "standard output" : options.out_path;
     std::cerr << run_summary(where, static_cast<std::int64_t>(written_count), options.width,
-                             options.height, sink->bytes_written())
+                             options.height, music ? music->bytes_written() : sink->bytes_written())
               << '\n';
 }
 

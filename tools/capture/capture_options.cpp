@@ -20,6 +20,7 @@ const std::string capture_usage =
     "usage: brelvik-capture [--at MS | --from MS --to MS | --sheet] [--fps F] [--size WxH]\n"
     "                       [--out PATH] [--raw] [--quality standard|high] [--threads N]\n"
     "                       [--overwrite] [--past-end] [--chunk K/N | --frames A-B] [--resume]\n"
+    "                       [--music]\n"
     "       brelvik-capture --join --out VIDEO.mp4 [--overwrite]\n"
     "Renders the demo's timeline offline, frame-exact, without a display.\n"
     "  --at MS        one still at MS milliseconds (a PNG file)\n"
@@ -57,6 +58,9 @@ const std::string capture_usage =
     "  --join         joins the segments of --out VIDEO.mp4 into it without encoding again;\n"
     "                 refuses a missing, doubled or foreign segment, naming it, and leaves\n"
     "                 the segments as they are\n"
+    "  --music        for an .mp4: muxes the music beside the shaders (the one file named\n"
+    "                 music.ogg, music.flac or music.wav) into it as AAC, in sync to the frame:\n"
+    "                 the song's start is the demo's 0 ms; where it ends the video goes on silent\n"
     "  --version      prints the version\n"
     "It reads the shaders below ./src/tavolune/shaders (where there are none, the installed "
     "ones).\n";
@@ -181,7 +185,8 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
         if (argument == "--help" || argument == "-h") return HelpRequested{};
         const bool is_flag = argument == "--sheet" || argument == "--raw" ||
                              argument == "--overwrite" || argument == "--past-end" ||
-                             argument == "--resume" || argument == "--join";
+                             argument == "--resume" || argument == "--join" ||
+                             argument == "--music";
         const bool takes_value = argument == "--at" || argument == "--from" || argument == "--to" ||
                                  argument == "--fps" || argument == "--size" ||
                                  argument == "--out" || argument == "--threads" ||
@@ -201,6 +206,8 @@ std::variant<GivenOptions, OptionsError, HelpRequested> read_options(
             given.options.resume = true;
         } else if (argument == "--join") {
             given.options.join = true;
+        } else if (argument == "--music") {
+            given.options.music = true;
         } else if (argument == "--raw") {
             given.raw = true;
         } else if (i + 1 >= arguments.size()) {
@@ -300,7 +307,7 @@ std::optional<std::string> choose_frames(GivenOptions& given) {
     CaptureOptions& options = given.options;
     if (options.join) {
         if (given.at || given.sheet || given.raw || given.chunk || given.frames || options.resume ||
-            given.from || given.to || given.quality) {
+            given.from || given.to || given.quality || options.music) {
             return "--join takes only --out and --overwrite: the segments say the rest";
         }
         if (extension_of(options.out_path) != ".mp4") return "--join needs --out VIDEO.mp4";
@@ -350,6 +357,10 @@ ParsedOptions choose_output(GivenOptions given) {
     CaptureOptions& options = given.options;
     if (given.quality && options.output != Output::mp4_video)
         return OptionsError{"--quality is for an .mp4"};
+    if (options.music && (options.output != Output::mp4_video || options.frames)) {
+        return OptionsError{
+            "--music is for a whole capture into an .mp4, without --chunk or --frames"};
+    }
     if (options.frames && options.output == Output::mp4_video) {
         options.video_path = options.out_path;
         options.out_path = segment_path(options.video_path, options.chunk, *options.frames);

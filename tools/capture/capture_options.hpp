@@ -47,6 +47,8 @@ struct CaptureOptions {
     bool join = false;    // the segments of out_path joined into it, nothing rendered
     // For the frames of a video: the whole video, whose segment out_path then names.
     std::string video_path;
+    // The shader folder's music muxed into the .mp4, from the first frame's time.
+    bool music = false;
 };
 
 // The segment of the video at video_path that holds a chunk, or the frames of --frames.

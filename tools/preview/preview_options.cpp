@@ -19,6 +19,9 @@ const std::string preview_usage =
     "Plays the demo's timeline in a window and rebuilds a scene as soon as its shader is saved.\n"
     "Run it where the demo runs: it reads the shaders below ./src/tavolune/shaders (where there\n"
     "are none, the installed ones).\n"
+    "Music beside the shaders (the one file named music.ogg, music.flac or music.wav) plays with\n"
+    "the timeline from its 0 ms: paused, scrubbed and stepped frame by frame it is silent, and a\n"
+    "faster or slower speed plays it higher or lower, as a tape does. The demo stays silent.\n"
     "  --size WxH   the window's drawing area (default 1280x720); the picture keeps its shape\n"
     "  --at MS      start paused at MS milliseconds (0 to " +
     std::to_string(std::lround(demo_last_ms)) +

@@ -33,6 +33,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       target_(frame_width, frame_height, gl_toolkit::largest_sample_count()),
       reloads_(folder, out, errors),
       editor_(reloads_.keys_path(), reloads_.keys()),
+      music_(folder.path(), errors),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)),
@@ -279,10 +280,14 @@ void PreviewSession::apply(PreviewCommand command) {
 }
 
 bool PreviewSession::update(Clock::time_point now) {
-    if (last_update_ && !scrubbing_) {
+    // Only the time since an update that found it playing: played on after a pause, the clock and
+    // the music go on from where they were paused.
+    if (last_update_ && !scrubbing_ && playing_at_last_update_) {
         clock_.advance(std::chrono::duration<double, std::milli>(now - *last_update_).count());
     }
     last_update_ = now;
+    playing_at_last_update_ = clock_.playing();
+    music_.follow(clock_, scrubbing_, now);
     const bool balls_shown = scene_for(clock_.shown_ms()).scene == SceneKind::balls;
     if (reloads_.update(now, !still_due_, {.fractals = !balls_shown, .balls = balls_shown}, scenes_,
                         target_)) {

@@ -15,6 +15,7 @@
 #include "preview/frame_meter.hpp"
 #include "preview/frame_times.hpp"
 #include "preview/keys_view.hpp"
+#include "preview/music_playback.hpp"
 #include "preview/panels_view.hpp"
 #include "preview/preview_clock.hpp"
 #include "preview/preview_command.hpp"
@@ -78,6 +79,8 @@ public:
     const gl_toolkit::RenderTarget& picture() const { return target_; }
     // The live reload's record: how many, whether one is under way, when the last began.
     const SceneReloads& reloads() const { return reloads_; }
+    // The music beside the shaders, played with the clock: its waveform, empty without one.
+    const MusicPlayback& music() const { return music_; }
 
 private:
     void save_still();
@@ -95,6 +98,7 @@ private:
     SceneReloads reloads_;
     // Edits the file that the reloads watch, from the keys they read at start.
     keys_file::KeysEditor editor_;
+    MusicPlayback music_;
     PreviewScenes scenes_;
     PreviewClock clock_;
     std::string stills_;
@@ -103,6 +107,7 @@ private:
     std::optional<DrawingSizeController> sizes_;
     std::optional<FrameCostSource> costs_;
     std::optional<Clock::time_point> last_update_;
+    bool playing_at_last_update_ = false;
     // The time of the picture in the target, once one is drawn.
     std::optional<float> picture_ms_;
     bool scrubbing_ = false;
