@@ -10,8 +10,14 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
         case SDLK_SPACE:
             return PreviewCommand::toggle_playing;
         case SDLK_LEFT:
+            // With Ctrl, the keys chosen on the overlay move instead of the time.
+            if (control)
+                return shift ? PreviewCommand::keys_beat_earlier
+                             : PreviewCommand::keys_frame_earlier;
             return shift ? PreviewCommand::back_frame : PreviewCommand::back_second;
         case SDLK_RIGHT:
+            if (control)
+                return shift ? PreviewCommand::keys_beat_later : PreviewCommand::keys_frame_later;
             return shift ? PreviewCommand::forward_frame : PreviewCommand::forward_second;
         case SDLK_HOME:
             return PreviewCommand::to_start;
@@ -25,6 +31,15 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
             return PreviewCommand::slower;
         case SDLK_s:
             return PreviewCommand::save_still;
+        case SDLK_c:
+            if (!control) return std::nullopt;
+            return PreviewCommand::copy_keys;
+        case SDLK_x:
+            if (!control) return std::nullopt;
+            return PreviewCommand::cut_keys;
+        case SDLK_v:
+            if (!control) return std::nullopt;
+            return PreviewCommand::paste_keys;
         case SDLK_LEFTBRACKET:
             return PreviewCommand::loop_start;
         case SDLK_RIGHTBRACKET:

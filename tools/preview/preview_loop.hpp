@@ -39,6 +39,8 @@ void run_preview(Platform& platform, PreviewSession& session) {
             }
         });
         if (quit) return;
+        // An edit refused, or keys newly chosen, show at once, without waiting for the pointer.
+        if (session.take_redraw()) must_present = true;
         const auto now = platform.now();
         const bool drawn = session.update(now);
         if (drawn) must_present = true;
