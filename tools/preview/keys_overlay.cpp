@@ -138,6 +138,12 @@ bool KeysOverlay::take(const SDL_Event& event) {
     } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
+    if (event.type == SDL_MOUSEWHEEL) {
+        // Each notch counts, however many one event brings.
+        const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        wheel_y_ += static_cast<float>(event.wheel.y * flip);
+        wheel_x_ += static_cast<float>(event.wheel.x * flip);
+    }
     if (event.type == SDL_MOUSEMOTION) {
         pointer_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
     } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
@@ -339,7 +345,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
         right_of = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x +
                    ImGui::CalcTextSize("snap").x + 12.0f;
     }
-    const char* help = view.beat ? "Alt places freely - Delete removes" : "Delete removes";
+    const char* help = view.beat ? "Alt: off the grid" : "Delete removes";
     list.AddText(ImVec2(right_of, text_y), faint_colour, help);
     right_of += ImGui::CalcTextSize(help).x;
     list.ChannelsSetCurrent(0);
@@ -369,31 +375,12 @@ void KeysOverlay::handle_row(const KeysPlot& plot, const KeysView& view, std::si
         if (mark) {
             const KeyPlace place{track, mark->index};
             const tavolune::Key& key = plot.keys().tracks[track].keys[mark->index];
-            const bool chosen = in_selection(view.selection, place);
-            if (adds) {
-                // Shift-click takes the key in or out of the selection, and drags nothing.
-                std::vector<KeyPlace> keys(view.selection.begin(), view.selection.end());
-                if (chosen) {
-                    std::erase(keys, place);
-                } else {
-                    keys.push_back(place);
-                }
-                const std::optional<KeyPlace> now =
-                    chosen ? (keys.empty() ? std::nullopt : std::optional(keys.back()))
-                           : std::optional(place);
-                inputs_.emplace_back(KeysEdit{SelectKeys{std::move(keys), now}});
-            } else {
-                const bool many = chosen && view.selection.size() > 1;
-                drag_ = Drag{*mark,    key,       pointer.x,    pointer.y, 0.0f, 0.0f,
-                             key.time, key.value, plot.spans(), many,      false};
-                if (many) {
-                    inputs_.emplace_back(KeysEdit{SelectKeys{
-                        std::vector<KeyPlace>(view.selection.begin(), view.selection.end()),
-                        place}});
-                } else {
-                    inputs_.emplace_back(KeysEdit{SelectKey{place}});
-                }
-            }
+            const bool many = in_selection(view.selection, place) && view.selection.size() > 1;
+            drag_ = Drag{*mark, key,      pointer.x, pointer.y,    pointer.x, pointer.y, 0.0f,
+                         0.0f,  key.time, key.value, plot.spans(), many,      false,     adds};
+            // With Shift, a press that does not move takes the key in or out of the selection at
+            // its release; one that moves drags finely.
+            if (!adds) choose_dragged(view);
         } else if (double_click_) {
             const float time = plot.track_input_at(track, placed_scene_ms(plot, view, pointer.x));
             inputs_.emplace_back(KeysEdit{AddKey{track, time}});
@@ -433,7 +420,31 @@ void KeysOverlay::handle_row(const KeysPlot& plot, const KeysView& view, std::si
         drag_step(plot, view);
     } else if (ImGui::IsItemDeactivated()) {
         if (drag_->moved) inputs_.emplace_back(KeysEdit{EndDrag{}});
+        if (drag_->toggles) {
+            const KeyPlace place{track, drag_->mark.index};
+            std::vector<KeyPlace> keys(view.selection.begin(), view.selection.end());
+            const bool chosen = in_selection(view.selection, place);
+            if (chosen) {
+                std::erase(keys, place);
+            } else {
+                keys.push_back(place);
+            }
+            const std::optional<KeyPlace> now =
+                chosen ? (keys.empty() ? std::nullopt : std::optional(keys.back()))
+                       : std::optional(place);
+            inputs_.emplace_back(KeysEdit{SelectKeys{std::move(keys), now}});
+        }
         drag_.reset();
+    }
+}
+
+void KeysOverlay::choose_dragged(const KeysView& view) {
+    const KeyPlace place{drag_->mark.track, drag_->mark.index};
+    if (drag_->many) {
+        inputs_.emplace_back(KeysEdit{SelectKeys{
+            std::vector<KeyPlace>(view.selection.begin(), view.selection.end()), place}});
+    } else {
+        inputs_.emplace_back(KeysEdit{SelectKey{place}});
     }
 }
 
@@ -448,7 +459,13 @@ void KeysOverlay::drag_step(const KeysPlot& plot, const KeysView& view) {
     drag_->last_y = pointer.y;
     const float dx = drag_->dx;
     const float dy = drag_->dy;
-    if (!drag_->moved && std::fabs(dx) < 2.0f && std::fabs(dy) < 2.0f) return;
+    if (!drag_->moved && std::fabs(pointer.x - drag_->start_x) < 2.0f &&
+        std::fabs(pointer.y - drag_->start_y) < 2.0f)
+        return;
+    if (drag_->toggles) {
+        drag_->toggles = false;
+        choose_dragged(view);
+    }
     const std::size_t track = drag_->mark.track;
     const tavolune::Key& key = drag_->key;
     float time = key.time;
@@ -696,9 +713,12 @@ void KeysOverlay::draw_axis(const KeysPlot& plot, const KeysView& view) {
 void KeysOverlay::handle_wheel(const KeysPlot& plot) {
     const ImGuiIO& io = ImGui::GetIO();
     const PlotArea panel = plot.panel();
-    if (!panel.contains(io.MousePos.x, io.MousePos.y)) return;
-    const float vertical = io.MouseWheel;
-    const float horizontal = io.MouseWheelH;
+    if (!panel.contains(io.MousePos.x, io.MousePos.y)) {
+        wheel_x_ = wheel_y_ = 0.0f;
+        return;
+    }
+    const float vertical = std::exchange(wheel_y_, 0.0f);
+    const float horizontal = std::exchange(wheel_x_, 0.0f);
     TimeView view = time_view_;
     if (horizontal != 0.0f) view = view.scrolled(-horizontal * scroll_step * view.span_ms());
     if (vertical != 0.0f) {

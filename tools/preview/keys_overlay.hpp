@@ -57,6 +57,8 @@ private:
     // the keys within it, a double click there adds one; moving with it held drags.
     void handle_row(const KeysPlot& plot, const KeysView& view, std::size_t track);
     void drag_step(const KeysPlot& plot, const KeysView& view);
+    // The drag's key chosen, or with it the selection it is one of.
+    void choose_dragged(const KeysView& view);
     void draw_axis(const KeysPlot& plot, const KeysView& view);
     // The wheel over the overlay: zooms around the pointer, or with Shift scrolls.
     void handle_wheel(const KeysPlot& plot);
@@ -97,6 +99,8 @@ private:
     struct Drag {
         KeyMark mark;
         tavolune::Key key;
+        float start_x;
+        float start_y;
         float last_x;
         float last_y;
         float dx = 0.0f;
@@ -106,6 +110,8 @@ private:
         std::vector<ValueSpan> spans;
         bool many = false;
         bool moved = false;
+        // Pressed with Shift: a toggle of the key in the selection unless it moves.
+        bool toggles = false;
     };
     std::optional<Drag> drag_;
     // A box being drawn off the keys to choose those within it; additive with Shift.
@@ -131,6 +137,9 @@ private:
     double typed_time_ = 0.0;
     bool typing_time_ = false;
     TimeView time_view_;
+    // The wheel's notches since the last frame, up and right.
+    float wheel_y_ = 0.0f;
+    float wheel_x_ = 0.0f;
     int snap_division_ = 1;
 };
 

@@ -161,6 +161,8 @@ void PreviewSession::apply(const KeysEdit& edit) {
 }
 
 void PreviewSession::edited(const std::optional<std::string>& refusal) {
+    // Done or refused, the overlay shows the outcome at once.
+    redraw_ = true;
     if (refusal) {
         // A drag refused at every move says it once.
         if (*refusal != refusal_) errors_ << "brelvik-preview: " << *refusal << std::endl;
@@ -186,7 +188,6 @@ void PreviewSession::keep_selection_valid() {
 }
 
 void PreviewSession::selection_edited(const SelectionResult& result, bool dragging) {
-    redraw_ = true;
     if (const auto* refusal = std::get_if<std::string>(&result)) {
         edited(*refusal);
         return;
@@ -320,7 +321,6 @@ void PreviewSession::apply(PreviewCommand command) {
                 editor_.end_drag();
                 selection_edited(removed(editor_.keys(), selection_));
             }
-            redraw_ = true;
             return;
         case PreviewCommand::copy_keys:
             if (!selection_.empty()) clip_ = copied(editor_.keys(), selection_);
@@ -349,7 +349,6 @@ void PreviewSession::apply(PreviewCommand command) {
             if (selection_.empty()) return;
             if (!beat_) {
                 edited(std::string("no beat to move by: the keys file gives no BPM"));
-                redraw_ = true;
                 return;
             }
             move_selection_by(static_cast<float>(beat_->beat_ms()) *
@@ -357,11 +356,9 @@ void PreviewSession::apply(PreviewCommand command) {
             return;
         case PreviewCommand::undo:
             edited(editor_.undo());
-            redraw_ = true;
             return;
         case PreviewCommand::redo:
             edited(editor_.redo());
-            redraw_ = true;
             return;
     }
     still_due_ = true;
