@@ -51,6 +51,9 @@ struct Figures {
     std::pair<double, double> overlay_resampled;
     std::pair<double, double> timeline;
     std::pair<double, double> timeline_zoomed;
+    std::pair<double, double> music_alone;
+    std::pair<double, double> keys_alone;
+    std::vector<int> triangles;
     double paste_median = 0.0;
     double paste_worst = 0.0;
 };
@@ -64,8 +67,8 @@ tavolune::FractalsKeys thousand_keys() {
         const bool cycle = track.input == tavolune::TrackInput::cycle;
         track.keys.clear();
         for (int i = 0; i < 200; ++i) {
-            const float time = cycle ? -500.0f + 15.0f * static_cast<float>(i)
-                                     : 90.0f * static_cast<float>(i);
+            const float time =
+                cycle ? -500.0f + 15.0f * static_cast<float>(i) : 90.0f * static_cast<float>(i);
             const float value = std::sin(static_cast<float>(i) * 0.37f + static_cast<float>(t));
             track.keys.push_back(
                 {time, value, static_cast<tavolune::Curve>(static_cast<std::size_t>(i) % 4)});
@@ -155,6 +158,9 @@ int main(int argc, char** argv) {
         std::vector<preview::KeyPlace> chosen;
         for (std::size_t i = 0; i < 50; ++i) chosen.push_back({i % 5, 20 + i});
         chosen = preview::valid_selection(many, chosen);
+        bool with_music = true;
+        // Each timed timeline's triangles, as ImGui gave them to the GL.
+        std::vector<int> triangles;
         const auto timeline = [&](const tavolune::FractalsKeys& keys, float from_ms, int i) {
             preview::KeysView view{.keys = keys,
                                    .shown_ms = 12000.0f + from_ms + static_cast<float>(i) * 16.0f,
@@ -163,18 +169,21 @@ int main(int argc, char** argv) {
                                    .can_undo = true,
                                    .can_redo = false};
             view.selection = chosen;
-            view.beat = keys_file::BeatGrid{128.0f, 12000.0f, 4};
-            view.waveform = &song;
+            if (with_music) {
+                view.beat = keys_file::BeatGrid{128.0f, 12000.0f, 4};
+                view.waveform = &song;
+            }
             view.loop = preview::LoopRegion{14000.0, 20000.0};
             return view;
         };
-        const auto timed_timeline = [&](const preview::TimeView& stretch) {
+        const auto timed_timeline = [&](const preview::TimeView& stretch,
+                                        const tavolune::FractalsKeys& keys) {
             overlay.set_time_view(stretch);
             std::vector<double> ms;
             std::vector<double> cpu;
             for (int i = 0; i < frames + 10; ++i) {
                 const auto start = Clock::now();
-                overlay.draw(timeline(many, stretch.from_ms, i % 60));
+                overlay.draw(timeline(keys, stretch.from_ms, i % 60));
                 const auto submitted = Clock::now();
                 gl::player_api.glFinish();
                 if (i >= 10) {
@@ -184,10 +193,16 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double, std::milli>(submitted - start).count());
                 }
             }
+            triangles.push_back(overlay.drawn_triangles());
             return std::pair{median(ms), median(cpu)};
         };
-        figures.timeline = timed_timeline({});
-        figures.timeline_zoomed = timed_timeline({3000.0f, 7000.0f});
+        figures.timeline = timed_timeline({}, many);
+        figures.timeline_zoomed = timed_timeline({3000.0f, 7000.0f}, many);
+        figures.music_alone = timed_timeline({}, keys);
+        with_music = false;
+        figures.keys_alone = timed_timeline({}, many);
+        with_music = true;
+        figures.triangles = triangles;
 
         // A paste of 100 keys: the clip pasted, written whole by the editor as one step, and the
         // overlay's next frame drawn with the new keys (curves sampled again), to the finish.
@@ -241,6 +256,10 @@ int main(int argc, char** argv) {
     line("the overlay alone, new keys every frame:", figures.overlay_resampled);
     line("timeline: 1 000 keys, grid, 4-min waveform:", figures.timeline);
     line("  the same zoomed to 4 s:", figures.timeline_zoomed);
+    line("  the demo's keys with the grid and waveform:", figures.music_alone);
+    line("  1 000 keys without them:", figures.keys_alone);
+    std::printf("%-44s %d, %d, %d, %d\n", "  their triangles:", figures.triangles[0],
+                figures.triangles[1], figures.triangles[2], figures.triangles[3]);
     std::printf("%-44s %7.3f ms (target: under 2 ms)\n", "  the timeline's frame:",
                 std::max(figures.timeline.first, figures.timeline_zoomed.first));
     std::printf("%-44s %7.3f ms median, %.3f ms worst (one 60 Hz frame: 16.667 ms)\n",

@@ -70,6 +70,13 @@ TEST_F(SessionKeysTest, EachEditOfManyKeysIsOneStepOfUndoWrittenWhole) {
     session.apply(PreviewCommand::undo);
     EXPECT_EQ(session.keys_view().keys, original) << "the whole drag is one step";
 
+    // A time typed for the chosen key: a step of its own, the key's value kept.
+    session.apply(KeysEdit{SetKeyTime{{0, 1}, track0[1] + 7.0f}});
+    EXPECT_EQ(times(session, 0)[1], track0[1] + 7.0f);
+    EXPECT_EQ(session.keys_view().keys.tracks[0].keys[1].value, original.tracks[0].keys[1].value);
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(session.keys_view().keys, original);
+
     // The keyboard: a frame later, one step each.
     session.apply(KeysEdit{SelectKeys{chosen, KeyPlace{0, 1}}});
     session.apply(PreviewCommand::keys_frame_later);

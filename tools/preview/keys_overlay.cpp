@@ -232,6 +232,7 @@ void KeysOverlay::draw(const KeysView& view) {
     ImGui::End();
     ImGui::PopStyleColor();
     ImGui::Render();
+    drawn_triangles_ = ImGui::GetDrawData()->TotalIdxCount / 3;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (frames_wanted_ > 0) --frames_wanted_;
 }
@@ -299,7 +300,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
         on_cycle ? static_cast<double>(key.time) : axis_units_of(key.time, view.beat);
     if (!typing_time_) typed_time_ = shown_time;
     ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
-    ImGui::SetNextItemWidth(80.0f);
+    ImGui::SetNextItemWidth(66.0f);
     const char* time_label = on_cycle ? "h" : view.beat ? "beat" : "s";
     if (ImGui::InputDouble(time_label, &typed_time_, 0.0, 0.0, on_cycle ? "%.0f" : "%.3f",
                            ImGuiInputTextFlags_EnterReturnsTrue)) {
@@ -311,7 +312,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     x = ImGui::GetItemRectMax().x + ImGui::CalcTextSize(time_label).x + 16.0f;
     if (!typing_) typed_value_ = key.value;
     ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
-    ImGui::SetNextItemWidth(80.0f);
+    ImGui::SetNextItemWidth(66.0f);
     if (ImGui::InputFloat("value", &typed_value_, 0.0f, 0.0f, "%.3f",
                           ImGuiInputTextFlags_EnterReturnsTrue)) {
         inputs_.emplace_back(KeysEdit{SetKeyValue{place, typed_value_}});
@@ -321,7 +322,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     x = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x + ImGui::CalcTextSize("value").x +
         12.0f;
     ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
-    ImGui::SetNextItemWidth(100.0f);
+    ImGui::SetNextItemWidth(90.0f);
     int curve = static_cast<int>(key.curve);
     const auto curve_name = [](void*, int index, const char** name) {
         *name = tavolune::curve_names[static_cast<std::size_t>(index)].data();
@@ -336,7 +337,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
                ImGui::CalcTextSize("curve").x + 12.0f;
     if (view.beat) {
         ImGui::SetCursorScreenPos(ImVec2(right_of, controls.y + 3.0f));
-        ImGui::SetNextItemWidth(90.0f);
+        ImGui::SetNextItemWidth(80.0f);
         int snap = static_cast<int>(
             std::find(snap_divisions.begin(), snap_divisions.end(), snap_division_) -
             snap_divisions.begin());
@@ -507,20 +508,24 @@ void KeysOverlay::draw_waveform(const KeysPlot& plot, const KeysView& view) {
     const float half = strip.height / 2.0f - 2.0f;
     list.AddText(ImVec2(plot.label(0).x + 4.0f, strip.y + strip.height / 2.0f - 7.0f), faint_colour,
                  "music");
-    // One column of the song's lowest and highest samples per pixel, as two triangles each.
-    const auto columns = static_cast<int>(std::floor(strip.width));
-    const double ms_per_px = static_cast<double>(plot.view().span_ms()) / strip.width;
+    // One column of the song's lowest and highest samples per two pixels, as two triangles each:
+    // a software rasteriser pays for every triangle.
+    constexpr int column_width = 2;
+    const auto columns = static_cast<int>(std::floor(strip.width)) / column_width;
+    const double ms_per_column =
+        static_cast<double>(plot.view().span_ms()) / strip.width * column_width;
     const double from = static_cast<double>(plot.view().from_ms) + scene_switch_ms;
     list.PrimReserve(columns * 6, columns * 4);
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     for (int c = 0; c < columns; ++c) {
-        const double at = from + ms_per_px * c;
-        const auto [low, high] = view.waveform->range(at, at + ms_per_px);
-        const float x = strip.x + static_cast<float>(c);
+        const double at = from + ms_per_column * c;
+        const auto [low, high] = view.waveform->range(at, at + ms_per_column);
+        const float x = strip.x + static_cast<float>(c * column_width);
         const float y0 = std::round(middle - std::clamp(high, -1.0f, 1.0f) * half);
         const float y1 =
             std::max(y0 + 1.0f, std::round(middle - std::clamp(low, -1.0f, 1.0f) * half));
-        list.PrimRectUV(ImVec2(x, y0), ImVec2(x + 1.0f, y1), white, white, waveform_colour);
+        list.PrimRectUV(ImVec2(x, y0), ImVec2(x + static_cast<float>(column_width), y1), white,
+                        white, waveform_colour);
     }
 }
 
@@ -577,16 +582,27 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
                           ImVec2(row.x + row.width + grab_radius, row.y + row.height), true);
         list.AddPolyline(points.data(), static_cast<int>(points.size()), track_colour(t),
                          ImDrawFlags_None, 2.0f);
-        // Squares of two triangles each, where a circle takes ten.
-        for (const KeyMark& mark : plot.marks(t)) {
+        // Squares of two triangles each, where a circle takes ten; a key's square that would
+        // lie within a pixel or two of the last one drawn is hidden by it, and not drawn.
+        std::optional<ImVec2> last_drawn;
+        const std::vector<KeyMark> marks = plot.marks(t);
+        const bool dense = static_cast<float>(marks.size()) * 4.0f * key_half > row.width;
+        for (const KeyMark& mark : marks) {
             const KeyPlace place{t, mark.index};
             const bool primary = has_chosen && view.selected == place;
             const bool chosen = primary || in_selection(view.selection, place);
+            if (!chosen && last_drawn && std::fabs(mark.x - last_drawn->x) < 2.0f &&
+                std::fabs(mark.y - last_drawn->y) < 2.0f)
+                continue;
+            last_drawn = ImVec2(mark.x, mark.y);
             const float half = primary ? key_half + 2.0f : chosen ? key_half + 1.0f : key_half;
             const float x = std::round(mark.x);
             const float y = std::round(mark.y);
-            list.AddRectFilled(ImVec2(x - half - 1.0f, y - half - 1.0f),
-                               ImVec2(x + half + 1.0f, y + half + 1.0f), key_outline);
+            // Keys packed closer than a few squares apart go without their outline: it would be
+            // hidden by their neighbours, and its triangles cost as much as the squares'.
+            if (chosen || !dense)
+                list.AddRectFilled(ImVec2(x - half - 1.0f, y - half - 1.0f),
+                                   ImVec2(x + half + 1.0f, y + half + 1.0f), key_outline);
             list.AddRectFilled(ImVec2(x - half, y - half), ImVec2(x + half, y + half),
                                chosen ? chosen_colour : key_colour);
         }

@@ -45,6 +45,8 @@ public:
     void set_time_view(const TimeView& view) { time_view_ = view; }
     // The keys snap to 1/division of a beat while there is a grid; 0 places them freely.
     int snap_division() const { return snap_division_; }
+    // How many triangles the last draw gave the GL: what a software rasteriser pays for most.
+    int drawn_triangles() const { return drawn_triangles_; }
 
 private:
     void draw_controls(const KeysPlot& plot, const KeysView& view);
@@ -137,6 +139,7 @@ private:
     double typed_time_ = 0.0;
     bool typing_time_ = false;
     TimeView time_view_;
+    int drawn_triangles_ = 0;
     // The wheel's notches since the last frame, up and right.
     float wheel_y_ = 0.0f;
     float wheel_x_ = 0.0f;
