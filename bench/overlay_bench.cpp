@@ -55,6 +55,7 @@ struct Figures {
     std::pair<double, double> keys_alone;
     std::vector<int> triangles;
     double paste_median = 0.0;
+    double paste_written = 0.0;  // the paste and the file's write, before the overlay's frame
     double paste_worst = 0.0;
 };
 
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
         }
         const preview::KeyClip clip = preview::copied(many, hundred);
         std::vector<double> paste_ms;
+        std::vector<double> written_ms;
         {
             keys_file::KeysEditor editor(path, many, std::nullopt);
             for (int i = 0; i < std::min(frames, 60); ++i) {
@@ -231,6 +233,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "brelvik_overlay_bench: the paste was refused\n");
                     return EXIT_FAILURE;
                 }
+                written_ms.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 overlay.draw(timeline(editor.keys(), 0.0f, 0));
                 gl::player_api.glFinish();
                 paste_ms.push_back(
@@ -240,6 +244,7 @@ int main(int argc, char** argv) {
         }
         std::filesystem::remove_all(folder);
         figures.paste_median = median(paste_ms);
+        figures.paste_written = median(written_ms);
         figures.paste_worst = *std::max_element(paste_ms.begin(), paste_ms.end());
     }
     SDL_Quit();
@@ -265,6 +270,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %7.3f ms median, %.3f ms worst (one 60 Hz frame: 16.667 ms)\n",
                 "a paste of 100 keys to the overlay drawn:", figures.paste_median,
                 figures.paste_worst);
+    std::printf("%-44s %7.3f ms median\n",
+                "  of which the paste and the file's write:", figures.paste_written);
     std::printf("load after: %s\n", load_average().c_str());
     return EXIT_SUCCESS;
 }

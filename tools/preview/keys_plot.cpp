@@ -117,14 +117,30 @@ KeysPlot::KeysPlot(float window_width, float window_height, const tavolune::Frac
     sample_times_.resize(columns);
     samples_.assign(tracks, std::vector<float>(columns));
     for (std::size_t i = 0; i < columns; ++i) {
-        const float ms = view_.from_ms +
-                         view_.span_ms() * static_cast<float>(i) / static_cast<float>(columns - 1);
-        sample_times_[i] = ms;
-        // As the scene evaluates each track: on the scene time, or on h for the cycle.
-        const float h = cycle_input_at(ms);
-        for (std::size_t t = 0; t < tracks; ++t) {
-            const tavolune::KeyTrack& track = keys_.tracks[t];
-            samples_[t][i] = track.value_at(track.input == tavolune::TrackInput::cycle ? h : ms);
+        sample_times_[i] = view_.from_ms + view_.span_ms() * static_cast<float>(i) /
+                                               static_cast<float>(columns - 1);
+    }
+    // As the scene evaluates each track: on the scene time, or on h for the cycle. The times
+    // only grow, so a track on them is walked once rather than searched at every column.
+    for (std::size_t t = 0; t < tracks; ++t) {
+        const tavolune::KeyTrack& track = keys_.tracks[t];
+        const std::vector<tavolune::Key>& list = track.keys;
+        if (track.input == tavolune::TrackInput::cycle || list.empty()) {
+            for (std::size_t i = 0; i < columns; ++i) {
+                const float ms = sample_times_[i];
+                samples_[t][i] = track.value_at(
+                    track.input == tavolune::TrackInput::cycle ? cycle_input_at(ms) : ms);
+            }
+            continue;
+        }
+        std::size_t next = 0;  // the first key after the time, as KeyTrack::value_at finds it
+        for (std::size_t i = 0; i < columns; ++i) {
+            const float ms = sample_times_[i];
+            while (next < list.size() && !(ms < list[next].time)) ++next;
+            samples_[t][i] = next == 0 ? list.front().value
+                             : next == list.size()
+                                 ? list.back().value
+                                 : tavolune::curve_value(list[next - 1], list[next], ms);
         }
     }
     std::vector<PlotPoint> points(columns);
