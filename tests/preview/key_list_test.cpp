@@ -70,7 +70,7 @@ TEST(KeyList, EachKeyOfItDoesWhatItSays) {
           {SDLK_q, KMOD_NONE, PreviewCommand::quit}}},
         {"drag", {}},
         {"Shift+drag", {}},
-        {"Alt+drag", {}},
+        {"Ctrl+drag", {}},
         {"click, Shift+click", {}},
         {"wheel", {}},
         {"double-click", {}},

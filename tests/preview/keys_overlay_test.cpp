@@ -432,7 +432,7 @@ TEST_F(KeysOverlayTest, ShiftClickTakesAKeyInOrOutAndADragOfAChosenKeyMovesThemA
     EXPECT_EQ(edits_of<EndDrag>(inputs).size(), 1u);
 }
 
-TEST_F(KeysOverlayTest, ShiftDragsATenthAsFarAndTheBeatGridSnapsUnlessAltIsHeld) {
+TEST_F(KeysOverlayTest, ShiftDragsATenthAsFarAndTheBeatGridSnapsUnlessCtrlIsHeld) {
     after_burst({motion(10.0f, 10.0f)});
     const KeysPlot layout = plot();
     const KeyMark mark = layout.marks(0)[1];
@@ -451,7 +451,7 @@ TEST_F(KeysOverlayTest, ShiftDragsATenthAsFarAndTheBeatGridSnapsUnlessAltIsHeld)
         {"Shift: a tenth", false, KMOD_LSHIFT, 6.0f, false},
         {"on the grid", true, KMOD_NONE, 60.0f, true},
         {"on the grid, Shift: a tenth, snapped", true, KMOD_LSHIFT, 6.0f, true},
-        {"on the grid, Alt: free", true, KMOD_LALT, 60.0f, false},
+        {"on the grid, Ctrl: free", true, KMOD_LCTRL, 60.0f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,7 +32,7 @@ constexpr std::array<KeyHelp, 28> key_list = {{
     {"Escape, Q", "quit"},
     {"drag", "across the picture scrubs; on the keys overlay, moves the keys chosen"},
     {"Shift+drag", "on the keys overlay, moves them a tenth as far"},
-    {"Alt+drag", "places keys off the beat grid, which they snap to"},
+    {"Ctrl+drag", "places keys off the beat grid, which they snap to"},
     {"click, Shift+click", "on a key chooses it, adds it or takes it out; off the keys a box"},
     {"wheel", "steps frames; on the keys overlay zooms its time, Shift+wheel scrolls"},
     {"double-click", "on a track of the keys overlay adds a key; a click on its axis seeks"},

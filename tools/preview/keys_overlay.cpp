@@ -346,7 +346,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
         right_of = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x +
                    ImGui::CalcTextSize("snap").x + 12.0f;
     }
-    const char* help = view.beat ? "Alt: off the grid" : "Delete removes";
+    const char* help = view.beat ? "Ctrl: off the grid" : "Delete removes";
     list.AddText(ImVec2(right_of, text_y), faint_colour, help);
     right_of += ImGui::CalcTextSize(help).x;
     list.ChannelsSetCurrent(0);
@@ -356,7 +356,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
 }
 
 float KeysOverlay::placed_scene_ms(const KeysPlot& plot, const KeysView& view, float x) const {
-    if (view.beat && snap_division_ > 0 && !held(KMOD_ALT))
+    if (view.beat && snap_division_ > 0 && !held(KMOD_CTRL))
         return snapped_scene_ms(plot.exact_scene_ms_at(x), *view.beat, snap_division_);
     return std::round(plot.exact_scene_ms_at(x));
 }

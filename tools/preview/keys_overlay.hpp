@@ -64,7 +64,8 @@ private:
     void draw_axis(const KeysPlot& plot, const KeysView& view);
     // The wheel over the overlay: zooms around the pointer, or with Shift scrolls.
     void handle_wheel(const KeysPlot& plot);
-    // The scene time that a column gives a key: on the grid unless Alt is held or there is none.
+    // The scene time that a column gives a key: on the grid unless Ctrl is held (a window manager
+    // may take Alt with a drag for itself) or there is none.
     float placed_scene_ms(const KeysPlot& plot, const KeysView& view, float x) const;
     const KeysPlot& plot_for(float width, float height, const KeysView& view);
 
