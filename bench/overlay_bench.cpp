@@ -52,6 +52,7 @@ struct Figures {
     std::pair<double, double> timeline;
     std::pair<double, double> timeline_zoomed;
     std::pair<double, double> music_alone;
+    std::pair<double, double> packed;
     std::pair<double, double> keys_alone;
     std::vector<int> triangles;
     double paste_median = 0.0;
@@ -59,17 +60,23 @@ struct Figures {
     double paste_worst = 0.0;
 };
 
-// 200 keys on each track, evenly over the fractals' 18 seconds (over h's -500 to 2500 on the
-// cycle), their values swinging: 1 000 keys in all.
-tavolune::FractalsKeys thousand_keys() {
+// 1 000 keys: on_cycle of them on the mix, over h's -500 to 2500 (each drawn in all six half-cycles
+// of the axis), the others shared by the tracks on the scene time evenly over its 18 seconds,
+// their values swinging.
+tavolune::FractalsKeys thousand_keys(int on_cycle) {
     tavolune::FractalsKeys keys = tavolune::FractalsKeys::built_in();
+    int on_time_tracks = 0;
+    for (const tavolune::KeyTrack& track : keys.tracks)
+        on_time_tracks += track.input == tavolune::TrackInput::time ? 1 : 0;
+    const int per_time_track = (1000 - on_cycle) / std::max(1, on_time_tracks);
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         tavolune::KeyTrack& track = keys.tracks[t];
         const bool cycle = track.input == tavolune::TrackInput::cycle;
+        const int count = cycle ? on_cycle : per_time_track;
         track.keys.clear();
-        for (int i = 0; i < 200; ++i) {
-            const float time =
-                cycle ? -500.0f + 15.0f * static_cast<float>(i) : 90.0f * static_cast<float>(i);
+        for (int i = 0; i < count; ++i) {
+            const float time = cycle ? -500.0f + 3000.0f * static_cast<float>(i) / count
+                                     : 18000.0f * static_cast<float>(i) / count;
             const float value = std::sin(static_cast<float>(i) * 0.37f + static_cast<float>(t));
             track.keys.push_back(
                 {time, value, static_cast<tavolune::Curve>(static_cast<std::size_t>(i) % 4)});
@@ -154,7 +161,10 @@ int main(int argc, char** argv) {
         figures.overlay_resampled = timed(false, true, true);
 
         // The timeline: 1 000 keys, the beat grid, the waveform, a loop and 50 keys chosen.
-        const tavolune::FractalsKeys many = thousand_keys();
+        // 40 on the mix's 3 seconds of h, 240 on each other track; and the worst spread, 200 on
+        // each track, which packs the mix's 1 200 marks a pixel or two apart.
+        const tavolune::FractalsKeys many = thousand_keys(40);
+        const tavolune::FractalsKeys packed = thousand_keys(200);
         const music::Waveform song = four_minute_song();
         std::vector<preview::KeyPlace> chosen;
         for (std::size_t i = 0; i < 50; ++i) chosen.push_back({i % 5, 20 + i});
@@ -200,6 +210,7 @@ int main(int argc, char** argv) {
         figures.timeline = timed_timeline({}, many);
         figures.timeline_zoomed = timed_timeline({3000.0f, 7000.0f}, many);
         figures.music_alone = timed_timeline({}, keys);
+        figures.packed = timed_timeline({}, packed);
         with_music = false;
         figures.keys_alone = timed_timeline({}, many);
         with_music = true;
@@ -262,9 +273,11 @@ int main(int argc, char** argv) {
     line("timeline: 1 000 keys, grid, 4-min waveform:", figures.timeline);
     line("  the same zoomed to 4 s:", figures.timeline_zoomed);
     line("  the demo's keys with the grid and waveform:", figures.music_alone);
-    line("  1 000 keys without them:", figures.keys_alone);
-    std::printf("%-44s %d, %d, %d, %d\n", "  their triangles:", figures.triangles[0],
-                figures.triangles[1], figures.triangles[2], figures.triangles[3]);
+    line("  200 keys on each track, the mix's packed:", figures.packed);
+    line("  1 000 keys without the grid and waveform:", figures.keys_alone);
+    std::printf("%-44s %d, %d, %d, %d, %d\n", "  their triangles:", figures.triangles[0],
+                figures.triangles[1], figures.triangles[2], figures.triangles[3],
+                figures.triangles[4]);
     std::printf("%-44s %7.3f ms (target: under 2 ms)\n", "  the timeline's frame:",
                 std::max(figures.timeline.first, figures.timeline_zoomed.first));
     std::printf("%-44s %7.3f ms median, %.3f ms worst (one 60 Hz frame: 16.667 ms)\n",

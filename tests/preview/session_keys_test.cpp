@@ -79,8 +79,8 @@ TEST_F(SessionKeysTest, EachEditOfManyKeysIsOneStepOfUndoWrittenWhole) {
 
     // The keyboard: a frame later, one step each.
     session.apply(KeysEdit{SelectKeys{chosen, KeyPlace{0, 1}}});
-    session.apply(PreviewCommand::keys_frame_later);
-    session.apply(PreviewCommand::keys_frame_later);
+    session.apply(PreviewCommand::keys_on);
+    session.apply(PreviewCommand::keys_on);
     EXPECT_FLOAT_EQ(times(session, 0)[1], track0[1] + 2000.0f / 60.0f);
     session.apply(PreviewCommand::undo);
     EXPECT_FLOAT_EQ(times(session, 0)[1], track0[1] + 1000.0f / 60.0f);
@@ -137,7 +137,7 @@ TEST_F(SessionKeysTest, ARefusalAsksForARedrawAtOnceAndTheLoopIsDraggedToWhereIt
     ASSERT_EQ(keys, 1u);
     session.apply(KeysEdit{SelectKey{KeyPlace{2, 0}}});
     refused(PreviewCommand::delete_key, "\"phoenixXunit\" keeps at least one key");
-    refused(PreviewCommand::keys_beat_later, "no beat to move by: the keys file gives no BPM");
+    refused(PreviewCommand::keys_beat_on, "no beat to move by: the keys file gives no BPM");
     refused(PreviewCommand::paste_keys, "nothing was copied: Ctrl+C copies the keys chosen");
     session.apply(PreviewCommand::copy_keys);
     session.apply(KeysEdit{ChooseTrack{4}});

@@ -42,10 +42,10 @@ bool is_keys_edit(PreviewCommand command) {
         case PreviewCommand::copy_keys:
         case PreviewCommand::cut_keys:
         case PreviewCommand::paste_keys:
-        case PreviewCommand::keys_frame_earlier:
-        case PreviewCommand::keys_frame_later:
-        case PreviewCommand::keys_beat_earlier:
-        case PreviewCommand::keys_beat_later:
+        case PreviewCommand::keys_back:
+        case PreviewCommand::keys_on:
+        case PreviewCommand::keys_beat_back:
+        case PreviewCommand::keys_beat_on:
         case PreviewCommand::undo:
         case PreviewCommand::redo:
             return true;

@@ -11,13 +11,10 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
             return PreviewCommand::toggle_playing;
         case SDLK_LEFT:
             // With Ctrl, the keys chosen on the overlay move instead of the time.
-            if (control)
-                return shift ? PreviewCommand::keys_beat_earlier
-                             : PreviewCommand::keys_frame_earlier;
+            if (control) return shift ? PreviewCommand::keys_beat_back : PreviewCommand::keys_back;
             return shift ? PreviewCommand::back_frame : PreviewCommand::back_second;
         case SDLK_RIGHT:
-            if (control)
-                return shift ? PreviewCommand::keys_beat_later : PreviewCommand::keys_frame_later;
+            if (control) return shift ? PreviewCommand::keys_beat_on : PreviewCommand::keys_on;
             return shift ? PreviewCommand::forward_frame : PreviewCommand::forward_second;
         case SDLK_HOME:
             return PreviewCommand::to_start;

@@ -30,10 +30,10 @@ enum class PreviewCommand {
     copy_keys,          // the keys chosen, for a paste
     cut_keys,           // copied, then removed
     paste_keys,         // the keys copied, at the time shown, onto the track last pressed
-    keys_frame_earlier,  // the keys chosen, one frame of the 60 Hz grid earlier
-    keys_frame_later,
-    keys_beat_earlier,  // one beat of the music's grid
-    keys_beat_later,
+    keys_back,          // the keys chosen, one frame of the 60 Hz grid earlier
+    keys_on,            // one frame later
+    keys_beat_back,     // one beat of the music's grid earlier
+    keys_beat_on,       // one beat later
     undo,               // the last edit of the keys, while the overlay is shown
     redo,
     repaint,  // the window's picture was lost: show the same frame again

@@ -196,8 +196,8 @@ void PreviewSession::selection_edited(const SelectionResult& result, bool draggi
     const auto refusal = editor_.replace_keys(edit.keys, dragging);
     if (!refusal) {
         selection_ = edit.selection;
-        if (selected_ && std::find(selection_.begin(), selection_.end(), *selected_) ==
-                             selection_.end())
+        if (selected_ &&
+            std::find(selection_.begin(), selection_.end(), *selected_) == selection_.end())
             selected_.reset();
         if (!selected_ && !selection_.empty()) selected_ = selection_.front();
     }
@@ -337,22 +337,22 @@ void PreviewSession::apply(PreviewCommand command) {
                                     clock_.shown_ms() - static_cast<float>(scene_switch_ms)));
             return;
         }
-        case PreviewCommand::keys_frame_earlier:
-        case PreviewCommand::keys_frame_later:
+        case PreviewCommand::keys_back:
+        case PreviewCommand::keys_on:
             if (!selection_.empty()) {
                 const float frame = 1000.0f / static_cast<float>(assumed_display_hz);
-                move_selection_by(command == PreviewCommand::keys_frame_later ? frame : -frame);
+                move_selection_by(command == PreviewCommand::keys_on ? frame : -frame);
             }
             return;
-        case PreviewCommand::keys_beat_earlier:
-        case PreviewCommand::keys_beat_later:
+        case PreviewCommand::keys_beat_back:
+        case PreviewCommand::keys_beat_on:
             if (selection_.empty()) return;
             if (!beat_) {
                 edited(std::string("no beat to move by: the keys file gives no BPM"));
                 return;
             }
             move_selection_by(static_cast<float>(beat_->beat_ms()) *
-                              (command == PreviewCommand::keys_beat_later ? 1.0f : -1.0f));
+                              (command == PreviewCommand::keys_beat_on ? 1.0f : -1.0f));
             return;
         case PreviewCommand::undo:
             edited(editor_.undo());
