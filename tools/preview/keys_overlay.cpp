@@ -248,11 +248,25 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
     if (!chosen) {
         typing_ = false;
         typing_time_ = false;
+        // With a grid, its snap is chosen here too, before any key is.
         const char* help =
-            "K hides the keys - click or box keys to choose them - drag moves them, Shift finely - "
-            "double-click adds one - wheel zooms";
+            view.beat ? "K hides the keys - click or box keys - drag moves them, Shift finely - "
+                        "double-click adds one"
+                      : "K hides the keys - click or box keys to choose them - drag moves them, "
+                        "Shift finely - double-click adds one - wheel zooms";
         boxed_text(list, ImVec2(controls.x, text_y), faint_colour, help);
-        right_of += ImGui::CalcTextSize(help).x;
+        right_of += ImGui::CalcTextSize(help).x + 16.0f;
+        if (view.beat) {
+            list.ChannelsSplit(2);
+            list.ChannelsSetCurrent(1);
+            const float from = right_of;
+            snap_control(right_of);
+            list.ChannelsSetCurrent(0);
+            list.AddRectFilled(ImVec2(from - 3.0f, controls.y + 1.0f),
+                               ImVec2(right_of - 9.0f, controls.y + controls.height - 2.0f),
+                               panel_colour);
+            list.ChannelsMerge();
+        }
     } else {
         draw_chosen_controls(view, *view.selected, right_of);
     }
@@ -335,17 +349,7 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     }
     right_of = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x +
                ImGui::CalcTextSize("curve").x + 12.0f;
-    if (view.beat) {
-        ImGui::SetCursorScreenPos(ImVec2(right_of, controls.y + 3.0f));
-        ImGui::SetNextItemWidth(80.0f);
-        int snap = static_cast<int>(
-            std::find(snap_divisions.begin(), snap_divisions.end(), snap_division_) -
-            snap_divisions.begin());
-        if (ImGui::Combo("snap", &snap, snap_names.data(), static_cast<int>(snap_names.size())))
-            snap_division_ = snap_divisions[static_cast<std::size_t>(snap)];
-        right_of = ImGui::GetItemRectMax().x + style.ItemInnerSpacing.x +
-                   ImGui::CalcTextSize("snap").x + 12.0f;
-    }
+    if (view.beat) snap_control(right_of);
     const char* help = view.beat ? "Ctrl: off the grid" : "Delete removes";
     list.AddText(ImVec2(right_of, text_y), faint_colour, help);
     right_of += ImGui::CalcTextSize(help).x;
@@ -353,6 +357,19 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     list.AddRectFilled(ImVec2(controls.x - 3.0f, controls.y + 1.0f),
                        ImVec2(right_of + 3.0f, controls.y + controls.height - 2.0f), panel_colour);
     list.ChannelsMerge();
+}
+
+void KeysOverlay::snap_control(float& right_of) {
+    const PlotArea controls = plot_->controls();
+    ImGui::SetCursorScreenPos(ImVec2(right_of, controls.y + 3.0f));
+    ImGui::SetNextItemWidth(80.0f);
+    int snap =
+        static_cast<int>(std::find(snap_divisions.begin(), snap_divisions.end(), snap_division_) -
+                         snap_divisions.begin());
+    if (ImGui::Combo("snap", &snap, snap_names.data(), static_cast<int>(snap_names.size())))
+        snap_division_ = snap_divisions[static_cast<std::size_t>(snap)];
+    right_of = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemInnerSpacing.x +
+               ImGui::CalcTextSize("snap").x + 12.0f;
 }
 
 float KeysOverlay::placed_scene_ms(const KeysPlot& plot, const KeysView& view, float x) const {

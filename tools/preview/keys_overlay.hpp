@@ -51,6 +51,8 @@ public:
 private:
     void draw_controls(const KeysPlot& plot, const KeysView& view);
     void draw_chosen_controls(const KeysView& view, KeyPlace place, float& right_of);
+    // The choice of 1/division of a beat that keys snap to, at right_of, which it moves on.
+    void snap_control(float& right_of);
     void draw_grid(const KeysPlot& plot, const KeysView& view);
     void draw_waveform(const KeysPlot& plot, const KeysView& view);
     void draw_rows(const KeysPlot& plot, const KeysView& view);
