@@ -256,6 +256,13 @@ std::optional<std::string> KeysEditor::delete_key(int track, int index) {
     return change(std::move(keys));
 }
 
+std::optional<std::string> KeysEditor::replace_keys(FractalsKeys keys, bool dragging) {
+    if (auto refusal = before_change()) return refusal;
+    // No key of the file has this place: the steps of one drag of many keys share it.
+    constexpr std::pair<int, int> many_keys{-1, -1};
+    return change(std::move(keys), dragging ? std::optional(many_keys) : std::nullopt);
+}
+
 std::optional<std::string> KeysEditor::step(std::vector<State>& from, std::vector<State>& to,
                                             const char* nothing) {
     // An outside save is taken first, as a step of its own: undo then goes back over it.

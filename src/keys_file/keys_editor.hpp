@@ -36,6 +36,9 @@ public:
     std::optional<std::string> add_key(int track, float time, int* added_index = nullptr);
     // A track keeps at least one key.
     std::optional<std::string> delete_key(int track, int index);
+    // The keys as a whole, from an edit of many keys at once: one step of undo, or while dragging
+    // one step for all the calls until end_drag().
+    std::optional<std::string> replace_keys(tavolune::FractalsKeys keys, bool dragging = false);
 
     // Writes back the bytes the file had before the step (or after it, for redo).
     std::optional<std::string> undo();

@@ -18,6 +18,7 @@ using tavolune::Key;
 using tavolune::TrackInput;
 
 constexpr std::size_t mix = 4;
+const std::size_t track_count = FractalsKeys::built_in().tracks.size();
 
 // h as the scene's shader defines it, written out apart from the code under test.
 float h_at(float scene_ms) {
@@ -28,8 +29,8 @@ float h_at(float scene_ms) {
 float distance(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
-    const float along = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy),
-                                   0.0f, 1.0f);
+    const float along =
+        std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
     return std::hypot(p.x - a.x - along * dx, p.y - a.y - along * dy);
 }
 
@@ -148,8 +149,7 @@ TEST(KeysPlot, ARowSpansItsCurveAndKeysOrKeepsTheSpanGiven) {
     // A flat track still has a span to draw in.
     EXPECT_LT(plot.span(2).low, 0.0f);
     EXPECT_GT(plot.span(2).high, 0.0f);
-    std::array<ValueSpan, track_count> fixed;
-    fixed.fill({-10.0f, 10.0f});
+    const std::vector<ValueSpan> fixed(track_count, ValueSpan{-10.0f, 10.0f});
     const KeysPlot kept(960.0f, 540.0f, keys, fixed);
     EXPECT_EQ(kept.spans(), fixed);
     // A value read from a row is the one drawn there, to three decimals.

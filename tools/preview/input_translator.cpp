@@ -36,6 +36,24 @@ std::optional<PreviewInput> window_input(const SDL_WindowEvent& event) {
     }
 }
 
+bool is_keys_edit(PreviewCommand command) {
+    switch (command) {
+        case PreviewCommand::delete_key:
+        case PreviewCommand::copy_keys:
+        case PreviewCommand::cut_keys:
+        case PreviewCommand::paste_keys:
+        case PreviewCommand::keys_back:
+        case PreviewCommand::keys_on:
+        case PreviewCommand::keys_beat_back:
+        case PreviewCommand::keys_beat_on:
+        case PreviewCommand::undo:
+        case PreviewCommand::redo:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
@@ -43,9 +61,7 @@ std::optional<PreviewInput> InputTranslator::translate(const SDL_Event& event,
     std::optional<PreviewInput> input = translate_any(event, picture);
     if (!input) return input;
     const auto* command = std::get_if<PreviewCommand>(&*input);
-    const bool edits_keys = command != nullptr &&
-                            (*command == PreviewCommand::delete_key ||
-                             *command == PreviewCommand::undo || *command == PreviewCommand::redo);
+    const bool edits_keys = command != nullptr && is_keys_edit(*command);
     if (edits_keys && !keys_shown_) return std::nullopt;
     if (!watch_) return input;
     if (command == nullptr) return std::nullopt;

@@ -21,7 +21,8 @@ public:
     // nothing by itself: only moving with it held scrubs, so a click does nothing.
     std::optional<PreviewInput> translate(const SDL_Event& event,
                                           const gl_toolkit::PixelRectangle& picture);
-    // Delete, undo and redo act on the keys overlay's edits, and only while it is shown.
+    // Delete, copy, cut, paste, the keys' moves, undo and redo act on the keys overlay's edits,
+    // and only while it is shown.
     void set_keys_shown(bool shown) { keys_shown_ = shown; }
 
 private:

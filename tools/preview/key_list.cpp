@@ -8,7 +8,7 @@ namespace brelvik::preview {
 
 namespace {
 
-constexpr std::array<KeyHelp, 20> key_list = {{
+constexpr std::array<KeyHelp, 28> key_list = {{
     {"Space", "play or pause"},
     {"Left, Right", "one second back or on"},
     {"Shift+Left, Shift+Right", "one frame at 60 Hz back or on"},
@@ -20,15 +20,23 @@ constexpr std::array<KeyHelp, 20> key_list = {{
     {"\\", "no loop"},
     {"F, F11", "fullscreen or back"},
     {"K", "the keys overlay: the fractals' tracks"},
-    {"Delete", "removes the key chosen on the keys overlay"},
+    {"Delete", "removes the keys chosen on the keys overlay"},
+    {"Ctrl+C, Ctrl+X", "copies the keys chosen, cuts them"},
+    {"Ctrl+V", "pastes them at the time shown, onto the track last clicked"},
+    {"Ctrl+Left, Ctrl+Right", "moves the keys chosen one frame at 60 Hz"},
+    {"Ctrl+Shift+Left, Ctrl+Shift+Right", "moves them one beat of the music"},
     {"Ctrl+Z", "undoes the last edit of the keys"},
     {"Ctrl+Shift+Z", "redoes it"},
     {"H", "frame rate, drawing size, frame-time graph"},
     {"F1, ?", "this key list"},
     {"Escape, Q", "quit"},
-    {"drag", "across the picture scrubs; on the keys overlay, moves a key"},
-    {"wheel", "steps frames"},
+    {"drag", "across the picture scrubs; on the keys overlay, moves the keys chosen"},
+    {"Shift+drag", "on the keys overlay, moves them a tenth as far"},
+    {"Ctrl+drag", "places keys off the beat grid, which they snap to"},
+    {"click, Shift+click", "on a key chooses it, adds it or takes it out; off the keys a box"},
+    {"wheel", "steps frames; on the keys overlay zooms its time, Shift+wheel scrolls"},
     {"double-click", "on a track of the keys overlay adds a key; a click on its axis seeks"},
+    {"drag on the axis", "at the loop's ends or its band moves them"},
 }};
 
 }  // namespace

@@ -10,8 +10,11 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
         case SDLK_SPACE:
             return PreviewCommand::toggle_playing;
         case SDLK_LEFT:
+            // With Ctrl, the keys chosen on the overlay move instead of the time.
+            if (control) return shift ? PreviewCommand::keys_beat_back : PreviewCommand::keys_back;
             return shift ? PreviewCommand::back_frame : PreviewCommand::back_second;
         case SDLK_RIGHT:
+            if (control) return shift ? PreviewCommand::keys_beat_on : PreviewCommand::keys_on;
             return shift ? PreviewCommand::forward_frame : PreviewCommand::forward_second;
         case SDLK_HOME:
             return PreviewCommand::to_start;
@@ -25,6 +28,15 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
             return PreviewCommand::slower;
         case SDLK_s:
             return PreviewCommand::save_still;
+        case SDLK_c:
+            if (!control) return std::nullopt;
+            return PreviewCommand::copy_keys;
+        case SDLK_x:
+            if (!control) return std::nullopt;
+            return PreviewCommand::cut_keys;
+        case SDLK_v:
+            if (!control) return std::nullopt;
+            return PreviewCommand::paste_keys;
         case SDLK_LEFTBRACKET:
             return PreviewCommand::loop_start;
         case SDLK_RIGHTBRACKET:

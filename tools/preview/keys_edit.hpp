@@ -1,10 +1,12 @@
-// What the keys overlay asks of the session's editor: the key chosen, a drag, a typed value or a
-// curve, an added key. Deleting the chosen key, undo and redo come from the keyboard, as commands.
+// What the keys overlay asks of the session's editor: the keys chosen, a drag, a typed time, value
+// or curve, an added key. Deleting, copying, pasting, moving by the keyboard, undo and redo come
+// from the keyboard, as commands.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "preview/keys_view.hpp"
 #include "tavolune/key_track.hpp"
@@ -15,6 +17,21 @@ namespace brelvik::preview {
 struct SelectKey {
     std::optional<KeyPlace> key;
 };
+// Chooses these keys, the one given among them for the value field and the curve control.
+struct SelectKeys {
+    std::vector<KeyPlace> keys;
+    std::optional<KeyPlace> chosen;
+};
+// The track that a paste goes onto: the last one pressed.
+struct ChooseTrack {
+    std::size_t track;
+};
+// A step of a drag of all the chosen keys: how far they are from where the drag took them, on
+// their tracks' inputs, and in value. The drag's steps are one step of undo, ended by EndDrag.
+struct MoveSelection {
+    float time_delta;
+    float value_delta;
+};
 // A step of a drag: the key's time (on its track's input) and value under the pointer.
 struct MoveKey {
     KeyPlace key;
@@ -23,6 +40,11 @@ struct MoveKey {
 };
 // The drag is over: its moves were one step of undo.
 struct EndDrag {};
+// A time typed for the key, on its track's input.
+struct SetKeyTime {
+    KeyPlace key;
+    float time;
+};
 struct SetKeyValue {
     KeyPlace key;
     float value;
@@ -37,6 +59,7 @@ struct AddKey {
     float time;
 };
 
-using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey>;
+using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey,
+                              SelectKeys, ChooseTrack, MoveSelection, SetKeyTime>;
 
 }  // namespace brelvik::preview

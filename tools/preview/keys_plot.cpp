@@ -20,6 +20,7 @@ constexpr float panel_share = 0.6f;
 // Between a row's edges and its extreme values, so that a key at either end is seen whole.
 constexpr float row_inset = 5.0f;
 constexpr float cycle_ms = 6000.0f;
+constexpr float waveform_strip = 36.0f;
 
 ValueSpan fitted_span(const tavolune::KeyTrack& track, const std::vector<float>& samples) {
     float low = samples.empty() ? track.keys.front().value : samples.front();
@@ -86,38 +87,68 @@ float cycle_input_at(float scene_ms) {
 }
 
 KeysPlot::KeysPlot(float window_width, float window_height, const tavolune::FractalsKeys& keys,
-                   const std::optional<std::array<ValueSpan, track_count>>& spans)
-    : keys_(keys) {
+                   const std::optional<std::vector<ValueSpan>>& spans, const TimeView& view,
+                   bool with_waveform)
+    : keys_(keys), view_(view) {
+    const std::size_t tracks = keys_.tracks.size();
+    const float waveform_height = with_waveform ? waveform_strip : 0.0f;
     const float available =
-        window_height * panel_share - controls_height - axis_height - 2 * margin;
-    const float row_height = std::floor(
-        std::clamp(available / static_cast<float>(track_count), shortest_row, tallest_row));
-    const float height = 2 * margin + controls_height + row_height * track_count + axis_height;
+        window_height * panel_share - controls_height - axis_height - waveform_height - 2 * margin;
+    const float row_height =
+        std::floor(std::clamp(available / static_cast<float>(std::max<std::size_t>(1, tracks)),
+                              shortest_row, tallest_row));
+    const float height = 2 * margin + controls_height + row_height * static_cast<float>(tracks) +
+                         waveform_height + axis_height;
     panel_ = {0.0f, std::max(0.0f, window_height - height), std::max(1.0f, window_width), height};
     controls_ = {margin, panel_.y + margin, panel_.width - 2 * margin, controls_height};
     const float plot_x = margin + label_width;
     const float plot_width = std::max(1.0f, panel_.width - plot_x - margin);
-    for (std::size_t t = 0; t < track_count; ++t) {
+    rows_.resize(tracks);
+    for (std::size_t t = 0; t < tracks; ++t) {
         rows_[t] = {plot_x, controls_.y + controls_height + row_height * static_cast<float>(t),
                     plot_width, row_height};
     }
-    axis_ = {plot_x, rows_.back().y + row_height, plot_width, axis_height};
+    const float below_rows =
+        controls_.y + controls_height + row_height * static_cast<float>(tracks);
+    waveform_ = {plot_x, below_rows, plot_width, waveform_height};
+    axis_ = {plot_x, below_rows + waveform_height, plot_width, axis_height};
 
     const auto columns = static_cast<std::size_t>(std::max(2.0f, std::floor(plot_width)));
     sample_times_.resize(columns);
-    for (auto& samples : samples_) samples.resize(columns);
+    samples_.assign(tracks, std::vector<float>(columns));
     for (std::size_t i = 0; i < columns; ++i) {
-        const float ms =
-            fractals_length_ms * static_cast<float>(i) / static_cast<float>(columns - 1);
-        sample_times_[i] = ms;
-        const tavolune::FractalsValues values = keys_.values_at(ms);
-        const std::array<float, track_count> by_track = {
-            values.julia_x, values.julia_y, values.phoenix_x, values.phoenix_y, values.mix};
-        for (std::size_t t = 0; t < track_count; ++t) samples_[t][i] = by_track[t];
+        sample_times_[i] = view_.from_ms + view_.span_ms() * static_cast<float>(i) /
+                                               static_cast<float>(columns - 1);
+    }
+    // As the scene evaluates each track: on the scene time, or on h for the cycle. The times
+    // only grow, so a track on them is walked once rather than searched at every column.
+    for (std::size_t t = 0; t < tracks; ++t) {
+        const tavolune::KeyTrack& track = keys_.tracks[t];
+        const std::vector<tavolune::Key>& list = track.keys;
+        if (track.input == tavolune::TrackInput::cycle || list.empty()) {
+            for (std::size_t i = 0; i < columns; ++i) {
+                const float ms = sample_times_[i];
+                samples_[t][i] = track.value_at(
+                    track.input == tavolune::TrackInput::cycle ? cycle_input_at(ms) : ms);
+            }
+            continue;
+        }
+        std::size_t next = 0;  // the first key after the time, as KeyTrack::value_at finds it
+        for (std::size_t i = 0; i < columns; ++i) {
+            const float ms = sample_times_[i];
+            while (next < list.size() && !(ms < list[next].time)) ++next;
+            samples_[t][i] = next == 0 ? list.front().value
+                             : next == list.size()
+                                 ? list.back().value
+                                 : tavolune::curve_value(list[next - 1], list[next], ms);
+        }
     }
     std::vector<PlotPoint> points(columns);
-    for (std::size_t t = 0; t < track_count; ++t) {
-        spans_[t] = spans ? (*spans)[t] : fitted_span(keys_.tracks[t], samples_[t]);
+    spans_.resize(tracks);
+    lines_.resize(tracks);
+    for (std::size_t t = 0; t < tracks; ++t) {
+        spans_[t] =
+            spans && t < spans->size() ? (*spans)[t] : fitted_span(keys_.tracks[t], samples_[t]);
         for (std::size_t i = 0; i < columns; ++i)
             points[i] = {x_of(sample_times_[i]), y_of(t, samples_[t][i])};
         lines_[t] = simplified(points);
@@ -129,12 +160,15 @@ PlotArea KeysPlot::label(std::size_t track) const {
 }
 
 float KeysPlot::x_of(float scene_ms) const {
-    return axis_.x + scene_ms / fractals_length_ms * axis_.width;
+    return axis_.x + (scene_ms - view_.from_ms) / view_.span_ms() * axis_.width;
+}
+
+float KeysPlot::exact_scene_ms_at(float x) const {
+    return view_.from_ms + (x - axis_.x) / axis_.width * view_.span_ms();
 }
 
 float KeysPlot::scene_ms_at(float x) const {
-    const float ms = std::round((x - axis_.x) / axis_.width * fractals_length_ms);
-    return std::clamp(ms, 0.0f, fractals_length_ms - 1.0f);
+    return std::clamp(std::round(exact_scene_ms_at(x)), 0.0f, fractals_length_ms - 1.0f);
 }
 
 float KeysPlot::y_of(std::size_t track, float value) const {
@@ -160,8 +194,12 @@ float KeysPlot::track_input_at(std::size_t track, float scene_ms) const {
 std::vector<KeyMark> KeysPlot::marks(std::size_t track) const {
     std::vector<KeyMark> marks;
     const tavolune::KeyTrack& keys = keys_.tracks[track];
+    // A key just beyond either end is still taken whole.
+    const float beyond = 8.0f * view_.span_ms() / axis_.width;
+    const float from = std::max(0.0f, view_.from_ms - beyond);
+    const float to = std::min(fractals_length_ms, view_.to_ms + beyond);
     const auto add = [&](std::size_t index, float ms, float cycle_start) {
-        if (ms < 0.0f || ms > fractals_length_ms) return;
+        if (ms < from || ms > to) return;
         if (!marks.empty() && marks.back().index == index && marks.back().scene_ms == ms) return;
         const float value = keys.keys[index].value;
         marks.push_back({track, index, ms, x_of(ms), y_of(track, value), cycle_start});
@@ -175,7 +213,7 @@ std::vector<KeyMark> KeysPlot::marks(std::size_t track) const {
         // h = |u - 3000| - 500 for u the time within a cycle: h meets the key at u = 2500 - time
         // on the way down and u = 3500 + time on the way up, for a time from -500 to 2500.
         if (time < -500.0f || time > 2500.0f) continue;
-        for (float start = 0.0f; start <= fractals_length_ms; start += cycle_ms) {
+        for (float start = std::floor(from / cycle_ms) * cycle_ms; start <= to; start += cycle_ms) {
             add(i, start + 2500.0f - time, start);
             add(i, start + 3500.0f + time, start);
         }
@@ -198,14 +236,18 @@ std::optional<KeyMark> KeysPlot::mark_near(std::size_t track, float x, float y,
 }
 
 float KeysPlot::key_time_at(const KeyMark& mark, float x) const {
+    return key_time_for(mark, std::round(exact_scene_ms_at(x)));
+}
+
+float KeysPlot::key_time_for(const KeyMark& mark, float scene_ms, bool within_neighbours) const {
     const std::vector<tavolune::Key>& keys = keys_.tracks[mark.track].keys;
-    const float scene_ms = std::round((x - axis_.x) / axis_.width * fractals_length_ms);
     // On the axis: a key dragged off it would no longer be drawn.
     float time = std::clamp(scene_ms, 0.0f, fractals_length_ms);
     if (keys_.tracks[mark.track].input == tavolune::TrackInput::cycle) {
         const float within = std::clamp(scene_ms - mark.cycle_start_ms, 0.0f, cycle_ms);
         time = std::fabs(within - 3000.0f) - 500.0f;
     }
+    if (!within_neighbours) return time;
     const float lowest = mark.index > 0 ? std::floor(keys[mark.index - 1].time) + 1.0f : -1e30f;
     const float highest =
         mark.index + 1 < keys.size() ? std::ceil(keys[mark.index + 1].time) - 1.0f : 1e30f;

@@ -1,21 +1,17 @@
-// Where the keys overlay draws the fractals' tracks in a window: its rows, its time axis, each
-// curve as the scene evaluates it and each key's places, apart from any drawing library.
+// Where the keys overlay draws the tracks in a window: its rows, its time axis over the stretch
+// shown, each curve as the scene evaluates it and each key's places, apart from any drawing
+// library.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "preview/time_view.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::preview {
-
-// The fractals' part of the timeline, in scene time: the overlay's time axis.
-inline constexpr float fractals_length_ms = demo_end_ms - scene_switch_ms;
-inline constexpr std::size_t track_count =
-    std::tuple_size_v<decltype(tavolune::FractalsKeys::tracks)>;
 
 struct PlotArea {
     float x = 0.0f;
@@ -54,13 +50,17 @@ struct KeyMark {
 
 class KeysPlot {
 public:
-    // The layout for a window of this size in pixels, with each row's span fitted to its keys and
-    // curve, or the spans given (kept fixed while a key is dragged, so the row does not rescale
-    // under the pointer).
+    // The layout for a window of this size in pixels, one row per track, with each row's span
+    // fitted to its keys and curve, or the spans given (kept fixed while a key is dragged, so the
+    // row does not rescale under the pointer); the axis shows the view's stretch, and a strip for
+    // the music's waveform lies between the rows and the axis when asked for.
     KeysPlot(float window_width, float window_height, const tavolune::FractalsKeys& keys,
-             const std::optional<std::array<ValueSpan, track_count>>& spans = std::nullopt);
+             const std::optional<std::vector<ValueSpan>>& spans = std::nullopt,
+             const TimeView& view = {}, bool with_waveform = false);
 
     const tavolune::FractalsKeys& keys() const { return keys_; }
+    const TimeView& view() const { return view_; }
+    std::size_t track_count() const { return rows_.size(); }
     // The whole overlay, the strip of controls at its top, a track's row and the time axis below
     // the rows, whose width is the plot's: the rows' curves lie over the axis's width.
     PlotArea panel() const { return panel_; }
@@ -69,12 +69,16 @@ public:
     // Left of a row: the track's name and its value now.
     PlotArea label(std::size_t track) const;
     PlotArea axis() const { return axis_; }
+    // Between the last row and the axis; no height without a waveform.
+    PlotArea waveform() const { return waveform_; }
     ValueSpan span(std::size_t track) const { return spans_[track]; }
-    const std::array<ValueSpan, track_count>& spans() const { return spans_; }
+    const std::vector<ValueSpan>& spans() const { return spans_; }
 
     float x_of(float scene_ms) const;
     // The whole scene millisecond under a column, within the fractals' part.
     float scene_ms_at(float x) const;
+    // The scene time under a column as it is, unrounded and unbounded.
+    float exact_scene_ms_at(float x) const;
     float y_of(std::size_t track, float value) const;
     float value_at_y(std::size_t track, float y) const;
 
@@ -86,7 +90,8 @@ public:
     // The track's curve in pixels: the samples, less those that lie within a quarter of a pixel of
     // the line through their neighbours kept (a hold or a flat stretch is one segment).
     const std::vector<PlotPoint>& line(std::size_t track) const { return lines_[track]; }
-    // Every place of every key of the track, in the order of the keys, then of the axis.
+    // Every place of every key of the track within the stretch shown, in the order of the keys,
+    // then of the axis.
     std::vector<KeyMark> marks(std::size_t track) const;
     // The mark nearest the point within radius pixels, if any.
     std::optional<KeyMark> mark_near(std::size_t track, float x, float y, float radius) const;
@@ -94,19 +99,24 @@ public:
     // mix the cycle input h there within the mark's 6 seconds; a whole millisecond, kept strictly
     // between the key's neighbours.
     float key_time_at(const KeyMark& mark, float x) const;
+    // The same for a scene time (a snapped one, say), kept as it is but for the neighbours, or
+    // not held between them.
+    float key_time_for(const KeyMark& mark, float scene_ms, bool within_neighbours = true) const;
     // The input of the track at a scene time: the time itself, or h for the mix.
     float track_input_at(std::size_t track, float scene_ms) const;
 
 private:
     tavolune::FractalsKeys keys_;
+    TimeView view_;
     PlotArea panel_;
     PlotArea controls_;
-    std::array<PlotArea, track_count> rows_;
+    std::vector<PlotArea> rows_;
+    PlotArea waveform_;
     PlotArea axis_;
-    std::array<ValueSpan, track_count> spans_;
+    std::vector<ValueSpan> spans_;
     std::vector<float> sample_times_;
-    std::array<std::vector<float>, track_count> samples_;
-    std::array<std::vector<PlotPoint>, track_count> lines_;
+    std::vector<std::vector<float>> samples_;
+    std::vector<std::vector<PlotPoint>> lines_;
 };
 
 // How far a sample may lie from the drawn line, in pixels.

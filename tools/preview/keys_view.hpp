@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "keys_file/beat_grid.hpp"
+#include "music/waveform.hpp"
+#include "preview/preview_clock.hpp"
 #include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::preview {
@@ -24,6 +28,14 @@ struct KeysView {
     std::string_view refusal;  // empty while the last edit was done
     bool can_undo = false;
     bool can_redo = false;
+    // Every key chosen, the one above among them; in order of track, then index.
+    std::span<const KeyPlace> selection{};
+    // The music's beat, for the axis's lines and the keys' snapping; none without one.
+    std::optional<keys_file::BeatGrid> beat{};
+    // Drawn under the rows when there is music.
+    const music::Waveform* waveform = nullptr;
+    // On the demo's timeline, as the clock keeps it.
+    std::optional<LoopRegion> loop{};
 };
 
 }  // namespace brelvik::preview

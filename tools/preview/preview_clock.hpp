@@ -35,6 +35,8 @@ public:
     void set_loop_start();
     void set_loop_end();
     void clear_loop() { loop_.reset(); }
+    // The region as given, as the keys overlay's axis drags it; an end before the start swaps.
+    void set_loop(double start_ms, double end_ms);
 
     bool playing() const { return playing_; }
     double speed() const { return speed_; }
@@ -44,8 +46,6 @@ public:
     float shown_ms() const;
 
 private:
-    void set_loop(double start_ms, double end_ms);
-
     double position_ms_;
     bool playing_;
     double speed_ = 1.0;

@@ -26,7 +26,14 @@ enum class PreviewCommand {
     toggle_keys,        // the keys overlay shown or hidden: the window's business too
     toggle_help,        // the key list in the window, shown or hidden
     toggle_figures,     // the frame rate, drawing size and frame-time graph, shown or hidden
-    delete_key,         // the key chosen on the keys overlay, while it is shown
+    delete_key,         // the keys chosen on the keys overlay, while it is shown
+    copy_keys,          // the keys chosen, for a paste
+    cut_keys,           // copied, then removed
+    paste_keys,         // the keys copied, at the time shown, onto the track last pressed
+    keys_back,          // the keys chosen, one frame of the 60 Hz grid earlier
+    keys_on,            // one frame later
+    keys_beat_back,     // one beat of the music's grid earlier
+    keys_beat_on,       // one beat later
     undo,               // the last edit of the keys, while the overlay is shown
     redo,
     repaint,  // the window's picture was lost: show the same frame again
@@ -48,6 +55,12 @@ struct SeekTo {
     double ms;
 };
 
-using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo, KeysEdit>;
+// The loop region dragged on the keys overlay's axis, on the demo's timeline.
+struct LoopTo {
+    double start_ms;
+    double end_ms;
+};
+
+using PreviewInput = std::variant<PreviewCommand, Scrub, ScrubEnd, SeekTo, KeysEdit, LoopTo>;
 
 }  // namespace brelvik::preview

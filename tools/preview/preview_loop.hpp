@@ -47,6 +47,8 @@ public:
             }
         });
         if (quit) return {.goes_on = false};
+        // An edit refused, or keys newly chosen, show at once, without waiting for the pointer.
+        if (session_.take_redraw()) must_present_ = true;
         const auto now = platform.now();
         const bool drawn = session_.update(now);
         if (drawn) must_present_ = true;

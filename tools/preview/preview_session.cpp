@@ -106,20 +106,49 @@ void PreviewSession::apply(const PreviewInput& input) {
         scrubbing_ = false;
     } else if (const auto* edit = std::get_if<KeysEdit>(&input)) {
         apply(*edit);
+    } else if (const auto* loop = std::get_if<LoopTo>(&input)) {
+        clock_.set_loop(loop->start_ms, loop->end_ms);
+        redraw_ = true;
     }
 }
 
 void PreviewSession::apply(const KeysEdit& edit) {
     const auto track = [](const KeyPlace& place) { return static_cast<int>(place.track); };
     const auto index = [](const KeyPlace& place) { return static_cast<int>(place.index); };
+    // Whatever the edit, the overlay shows its outcome at once, a refusal too.
+    redraw_ = true;
     if (const auto* select = std::get_if<SelectKey>(&edit)) {
         selected_ = select->key;
+        selection_.clear();
+        if (select->key) selection_.push_back(*select->key);
         keep_selection_valid();
+    } else if (const auto* many = std::get_if<SelectKeys>(&edit)) {
+        selection_ = many->keys;
+        selected_ = many->chosen;
+        keep_selection_valid();
+    } else if (const auto* chosen_track = std::get_if<ChooseTrack>(&edit)) {
+        active_track_ = chosen_track->track;
     } else if (const auto* move = std::get_if<MoveKey>(&edit)) {
         selected_ = move->key;
+        selection_ = {move->key};
         edited(editor_.move_key(track(move->key), index(move->key), move->time, move->value));
+    } else if (const auto* shift = std::get_if<MoveSelection>(&edit)) {
+        if (!drag_origin_) drag_origin_ = editor_.keys();
+        selection_edited(moved(*drag_origin_, selection_, shift->time_delta, shift->value_delta),
+                         true);
     } else if (std::holds_alternative<EndDrag>(edit)) {
         editor_.end_drag();
+        drag_origin_.reset();
+    } else if (const auto* time = std::get_if<SetKeyTime>(&edit)) {
+        const auto& tracks = editor_.keys().tracks;
+        if (time->key.track < tracks.size() &&
+            time->key.index < tracks[time->key.track].keys.size()) {
+            // A typed time is a step of its own, apart from any drag before or after it.
+            editor_.end_drag();
+            const float value = tracks[time->key.track].keys[time->key.index].value;
+            edited(editor_.move_key(track(time->key), index(time->key), time->time, value));
+            editor_.end_drag();
+        }
     } else if (const auto* value = std::get_if<SetKeyValue>(&edit)) {
         edited(editor_.set_value(track(value->key), index(value->key), value->value));
     } else if (const auto* curve = std::get_if<SetKeyCurve>(&edit)) {
@@ -133,6 +162,8 @@ void PreviewSession::apply(const KeysEdit& edit) {
 }
 
 void PreviewSession::edited(const std::optional<std::string>& refusal) {
+    // Done or refused, the overlay shows the outcome at once.
+    redraw_ = true;
     if (refusal) {
         // A drag refused at every move says it once.
         if (*refusal != refusal_) errors_ << "brelvik-preview: " << *refusal << std::endl;
@@ -153,6 +184,30 @@ void PreviewSession::keep_selection_valid() {
     if (selected_ && (selected_->track >= tracks.size() ||
                       selected_->index >= tracks[selected_->track].keys.size()))
         selected_.reset();
+    selection_ = valid_selection(reloads_.keys(), std::move(selection_));
+    if (selected_ && selection_.empty()) selection_.push_back(*selected_);
+}
+
+void PreviewSession::selection_edited(const SelectionResult& result, bool dragging) {
+    if (const auto* refusal = std::get_if<std::string>(&result)) {
+        edited(*refusal);
+        return;
+    }
+    const auto& edit = std::get<SelectionEdit>(result);
+    const auto refusal = editor_.replace_keys(edit.keys, dragging);
+    if (!refusal) {
+        selection_ = edit.selection;
+        if (selected_ &&
+            std::find(selection_.begin(), selection_.end(), *selected_) == selection_.end())
+            selected_.reset();
+        if (!selected_ && !selection_.empty()) selected_ = selection_.front();
+    }
+    edited(refusal);
+}
+
+void PreviewSession::move_selection_by(float time_delta) {
+    editor_.end_drag();
+    selection_edited(moved(editor_.keys(), selection_, time_delta, 0.0f));
 }
 
 void PreviewSession::drawing_issued() {
@@ -261,13 +316,44 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::toggle_keys:
             return;
         case PreviewCommand::delete_key:
-            if (selected_) {
-                const KeyPlace place = *selected_;
-                const auto refusal = editor_.delete_key(static_cast<int>(place.track),
-                                                        static_cast<int>(place.index));
-                if (!refusal) selected_.reset();
-                edited(refusal);
+        case PreviewCommand::cut_keys:
+            if (!selection_.empty()) {
+                if (command == PreviewCommand::cut_keys) clip_ = copied(editor_.keys(), selection_);
+                editor_.end_drag();
+                selection_edited(removed(editor_.keys(), selection_));
             }
+            return;
+        case PreviewCommand::copy_keys:
+            if (!selection_.empty()) clip_ = copied(editor_.keys(), selection_);
+            return;
+        case PreviewCommand::paste_keys: {
+            if (clip_.empty()) {
+                edited(std::string("nothing was copied: Ctrl+C copies the keys chosen"));
+                return;
+            }
+            editor_.end_drag();
+            const std::size_t onto = active_track_.value_or(clip_.tracks.front().track);
+            selected_.reset();
+            selection_edited(pasted(editor_.keys(), clip_, onto,
+                                    clock_.shown_ms() - static_cast<float>(scene_switch_ms)));
+            return;
+        }
+        case PreviewCommand::keys_back:
+        case PreviewCommand::keys_on:
+            if (!selection_.empty()) {
+                const float frame = 1000.0f / static_cast<float>(assumed_display_hz);
+                move_selection_by(command == PreviewCommand::keys_on ? frame : -frame);
+            }
+            return;
+        case PreviewCommand::keys_beat_back:
+        case PreviewCommand::keys_beat_on:
+            if (selection_.empty()) return;
+            if (!beat_) {
+                edited(std::string("no beat to move by: the keys file gives no BPM"));
+                return;
+            }
+            move_selection_by(static_cast<float>(beat_->beat_ms()) *
+                              (command == PreviewCommand::keys_beat_on ? 1.0f : -1.0f));
             return;
         case PreviewCommand::undo:
             edited(editor_.undo());
@@ -331,7 +417,11 @@ KeysView PreviewSession::keys_view() const {
             .selected = selected_,
             .refusal = refusal_,
             .can_undo = editor_.can_undo(),
-            .can_redo = editor_.can_redo()};
+            .can_redo = editor_.can_redo(),
+            .selection = selection_,
+            .beat = beat_,
+            .waveform = nullptr,
+            .loop = clock_.loop()};
 }
 
 PanelsView PreviewSession::panels_view() const {

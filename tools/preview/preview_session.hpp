@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "gl_toolkit/render_target.hpp"
 #include "keys_file/keys_editor.hpp"
@@ -14,6 +15,7 @@
 #include "preview/error_panel_text.hpp"
 #include "preview/frame_meter.hpp"
 #include "preview/frame_times.hpp"
+#include "preview/key_selection.hpp"
 #include "preview/keys_view.hpp"
 #include "preview/music_playback.hpp"
 #include "preview/panels_view.hpp"
@@ -72,6 +74,9 @@ public:
     // What the window's panels draw: the files that do not build (and a refused keys file), the
     // key list while F1 or ? has it shown, and the frame figures while H has them shown.
     PanelsView panels_view() const;
+    // Whether what the overlay shows changed without a new picture (a refusal, the keys chosen),
+    // so that the window is presented again at once; asked once.
+    bool take_redraw() { return std::exchange(redraw_, false); }
     // How long the caller may wait for input before the next update is due.
     Clock::duration idle_wait(Clock::time_point now) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
@@ -88,6 +93,11 @@ private:
     void edited(const std::optional<std::string>& refusal);
     // The chosen key, dropped when its track no longer has it.
     void keep_selection_valid();
+    // An edit of many keys at once, as one step of undo (or of the drag under way), the keys it
+    // leaves chosen.
+    void selection_edited(const SelectionResult& result, bool dragging = false);
+    // The keys chosen, moved on their inputs by the time.
+    void move_selection_by(float time_delta);
     // The error panels made again when what fails has changed.
     void refresh_error_panels();
 
@@ -117,6 +127,15 @@ private:
     bool played_frame_ = false;
     bool visible_ = true;
     std::optional<KeyPlace> selected_;
+    KeySelection selection_;
+    // The track last pressed on the overlay, where a paste goes.
+    std::optional<std::size_t> active_track_;
+    KeyClip clip_;
+    // The keys as a drag of many keys found them: each of its steps moves them from there.
+    std::optional<tavolune::FractalsKeys> drag_origin_;
+    // The music's beat, once a keys file or the music gives one.
+    std::optional<keys_file::BeatGrid> beat_;
+    bool redraw_ = false;
     std::string refusal_;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
