@@ -70,6 +70,8 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
         ASSERT_TRUE(session.music().audible()) << errors_.str();
         EXPECT_NEAR(session.music().waveform().duration_ms(), 12000.0,
                     session.music().waveform().bucket_ms);
+        // The overlay draws the song's waveform under the keys.
+        EXPECT_EQ(session.keys_view().waveform, &session.music().waveform());
         play_for(session, 100ms);
         session.apply(PreviewCommand::toggle_playing);
         play_for(session, 300ms);
@@ -134,6 +136,8 @@ TEST_F(PreviewMusicTest, TheSoundHeardFollowsPlaySeekSpeedAndPause) {
 // however long the preview waited meanwhile.
 TEST_F(PreviewMusicTest, PlayingGoesOnFromWhereItWasPaused) {
     PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    // Without a song the overlay has no waveform to draw.
+    EXPECT_EQ(session.keys_view().waveform, nullptr);
     const Clock::time_point start = Clock::now();
     session.update(start);
     session.update(start + 1s);

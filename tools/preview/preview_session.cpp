@@ -420,7 +420,7 @@ KeysView PreviewSession::keys_view() const {
             .can_redo = editor_.can_redo(),
             .selection = selection_,
             .beat = beat_,
-            .waveform = nullptr,
+            .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
             .loop = clock_.loop()};
 }
 
