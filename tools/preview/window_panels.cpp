@@ -144,6 +144,30 @@ void draw_figures(const PanelsView& view, float width, float top) {
     ImGui::PopStyleColor(2);
 }
 
+// The take's progress at the bottom left, where neither the errors nor the figures are.
+void draw_take(const TakeProgress& take, float height) {
+    ImGui::SetNextWindowPos(ImVec2(margin, height - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+    ImGui::Begin("##take", nullptr, panel_flags);
+    char line[128];
+    std::snprintf(line, sizeof line, "recording the take %.3f to %.3f s: ", take.from_ms / 1000.0,
+                  take.to_ms / 1000.0);
+    std::string text = line;
+    if (take.finishing) {
+        text += "all " + std::to_string(take.total) + " frames rendered, finishing the video";
+    } else {
+        text += "frame " + std::to_string(take.written) + " of " + std::to_string(take.total);
+    }
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::ProgressBar(take.total > 0 ? static_cast<float>(take.written) /
+                                            static_cast<float>(take.total)
+                                      : 0.0f,
+                       ImVec2(ImGui::CalcTextSize(text.c_str()).x, 0.0f), "");
+    ImGui::PushStyleColor(ImGuiCol_Text, faint_colour);
+    ImGui::TextUnformatted("the preview is paused until it is written; R abandons it");
+    ImGui::PopStyleColor();
+    ImGui::End();
+}
+
 }  // namespace
 
 WindowPanels::WindowPanels() {
@@ -190,6 +214,7 @@ void WindowPanels::draw(const PanelsView& view, int width, int height) {
         if (!view.errors.empty()) figures_top = draw_errors(view, io.DisplaySize.x);
         if (view.help) draw_help(io.DisplaySize.x, io.DisplaySize.y);
         if (view.figures) draw_figures(view, io.DisplaySize.x, figures_top);
+        if (view.take) draw_take(*view.take, io.DisplaySize.y);
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
