@@ -137,15 +137,12 @@ void draw_figures(const PanelsView& view, float width, float top) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (count >= 2) {
         constexpr std::size_t most_points = static_cast<std::size_t>(graph_width / 3.0f);
-        const std::size_t points = std::min(count, most_points);
+        float heights[most_points];
+        const std::size_t points = graph_heights(*times, heights);
         ImVec2 polyline[most_points];
         for (std::size_t p = 0; p < points; ++p) {
-            const std::size_t first = p * count / points;
-            const std::size_t end = std::max(first + 1, (p + 1) * count / points);
-            float longest = 0.0f;
-            for (std::size_t i = first; i < end; ++i) longest = std::max(longest, times->at(i));
             const float x = static_cast<float>(p) / static_cast<float>(points - 1);
-            const float y = std::clamp(longest / scale_max, 0.0f, 1.0f);
+            const float y = std::clamp(heights[p] / scale_max, 0.0f, 1.0f);
             polyline[p] = ImVec2(low.x + x * (high.x - low.x), high.y - y * (high.y - low.y));
         }
         draw->AddPolyline(polyline, static_cast<int>(points),
@@ -188,6 +185,19 @@ void draw_take(const TakeProgress& take, float height) {
 }
 
 }  // namespace
+
+std::size_t graph_heights(const FrameTimes& times, std::span<float> heights) {
+    const std::size_t count = times.count();
+    const std::size_t points = std::min(count, heights.size());
+    for (std::size_t p = 0; p < points; ++p) {
+        const std::size_t first = p * count / points;
+        const std::size_t end = std::max(first + 1, (p + 1) * count / points);
+        float longest = 0.0f;
+        for (std::size_t i = first; i < end; ++i) longest = std::max(longest, times.at(i));
+        heights[p] = longest;
+    }
+    return points;
+}
 
 WindowPanels::WindowPanels() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
