@@ -1,6 +1,6 @@
-// The H panel's cost per frame at 1920 x 1080: the frame rate, the drawing size and ImGui's plot of
-// the last six seconds' frame times drawn over the window, against the presentation alone, on an
-// offscreen context.
+// The H panel's cost per frame at 1920 x 1080: the frame rate, the drawing size and the graph of
+// the last six seconds' frame times drawn with ImGui over the window, against the presentation
+// alone and against the least drawing there is (one pixel), on an offscreen context.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +39,9 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+    // One phase alone, for counting its instructions (h_graph_instructions.sh): the H panel, or
+    // the one-pixel floor.
+    const std::string only = argc > 2 ? argv[2] : "";
     std::printf("load before: %s\n", load_average().c_str());
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     std::pair<double, double> with_figures{};
     std::pair<double, double> figures_alone{};
     std::pair<double, double> finish_alone{};
+    std::pair<double, double> one_pixel{};
     {
         sdl::WindowContext surface("brelvik-frame-figures-bench", frame_width, frame_height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, sdl::plain_pixel_format);
@@ -70,7 +74,20 @@ int main(int argc, char** argv) {
             gl::player_api.glBlitFramebuffer(0, 0, frame_width, frame_height, 0, 0, frame_width,
                                              frame_height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         };
-        const auto timed = [&](bool blit, bool draw_figures, bool shown = true) {
+        // The floor under any drawing on llvmpipe: a flush with something in it wakes the
+        // rasteriser's threads and waits for them, whatever it draws. A scissored clear is drawn
+        // as a quad, here of one pixel.
+        const auto scissor =
+            reinterpret_cast<decltype(&::glScissor)>(SDL_GL_GetProcAddress("glScissor"));
+        const auto draw_one_pixel = [&] {
+            gl::player_api.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            gl::api.glEnable(GL_SCISSOR_TEST);
+            scissor(0, 0, 1, 1);
+            gl::api.glClear(GL_COLOR_BUFFER_BIT);
+            gl::player_api.glDisable(GL_SCISSOR_TEST);
+        };
+        const auto timed = [&](bool blit, bool draw_figures, bool shown = true,
+                               bool pixel = false) {
             std::vector<double> ms;
             std::vector<double> cpu;
             for (int i = 0; i < frames + 10; ++i) {
@@ -83,6 +100,7 @@ int main(int argc, char** argv) {
                 view.display_interval_ms = 1000.0 / 60.0;
                 const auto start = Clock::now();
                 if (blit) present();
+                if (pixel) draw_one_pixel();
                 if (draw_figures) panels.draw(view, frame_width, frame_height);
                 const auto submitted = Clock::now();
                 gl::player_api.glFinish();
@@ -95,10 +113,17 @@ int main(int argc, char** argv) {
             }
             return std::pair{median(ms), median(cpu)};
         };
+        if (only == "figures" || only == "pixel") {
+            const auto alone =
+                only == "figures" ? timed(false, true) : timed(false, false, false, true);
+            std::printf("%s alone: %.3f ms\n", only.c_str(), alone.first);
+            return EXIT_SUCCESS;
+        }
         presentation = timed(true, false);
         with_figures = timed(true, true);
         figures_alone = timed(false, true);
         finish_alone = timed(false, true, false);
+        one_pixel = timed(false, false, false, true);
     }
     SDL_Quit();
     std::printf("medians of %d frames at %d x %d\n", frames, frame_width, frame_height);
@@ -114,6 +139,9 @@ int main(int argc, char** argv) {
     line("an ImGui frame of nothing, and the finish:", finish_alone);
     std::printf("%-44s %7.3f ms (the bound: 0.3 ms)\n",
                 "  the H panel's own drawing:", figures_alone.first - finish_alone.first);
+    line("one pixel drawn, and the finish:", one_pixel);
+    std::printf("%-44s %7.3f ms\n",
+                "  the H panel's drawing above that floor:", figures_alone.first - one_pixel.first);
     std::printf("load after: %s\n", load_average().c_str());
     return EXIT_SUCCESS;
 }

@@ -288,11 +288,9 @@ bool write_if_free(const std::string& path, const std::vector<std::uint8_t>& byt
     return true;
 }
 
-std::string write_new_file(const std::string& folder, const std::string& stem,
-                           const std::string& extension, const std::vector<std::uint8_t>& bytes) {
+std::string link_new_name(const std::string& from, const std::string& folder,
+                          const std::string& stem, const std::string& extension) {
     const std::filesystem::path base(folder);
-    const std::string named = (base / (stem + extension)).string();
-    const std::string partial = write_aside(named, bytes, named);
     // A hard link takes a name only if it is free, so no other file is ever replaced, even one
     // made between a look and a rename.
     constexpr int tries = 10000;
@@ -300,18 +298,27 @@ std::string write_new_file(const std::string& folder, const std::string& stem,
         const std::string name =
             stem + (suffix == 0 ? "" : "-" + std::to_string(suffix)) + extension;
         const std::string path = (base / name).string();
-        if (::link(partial.c_str(), path.c_str()) == 0) {
-            ::unlink(partial.c_str());
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return path;
-        }
-        if (errno != EEXIST) {
-            const int failure = errno;
-            ::unlink(partial.c_str());
-            throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
-        }
+        if (errno != EEXIST)
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     }
-    ::unlink(partial.c_str());
-    throw std::runtime_error("cannot write " + named + ": every numbered name is taken");
+    throw std::runtime_error("cannot write " + (base / (stem + extension)).string() +
+                             ": every numbered name is taken");
+}
+
+std::string write_new_file(const std::string& folder, const std::string& stem,
+                           const std::string& extension, const std::vector<std::uint8_t>& bytes) {
+    const std::string named = (std::filesystem::path(folder) / (stem + extension)).string();
+    const std::string partial = write_aside(named, bytes, named);
+    try {
+        const std::string path = link_new_name(partial, folder, stem, extension);
+        ::unlink(partial.c_str());
+        return path;
+    } catch (...) {
+        ::unlink(partial.c_str());
+        throw;
+    }
 }
 
 std::string writable_file_target(const std::string& path, std::string_view never_replaced) {

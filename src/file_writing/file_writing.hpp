@@ -74,6 +74,12 @@ void rename_into_place(const std::string& partial, const std::string& target,
 bool write_if_free(const std::string& path, const std::vector<std::uint8_t>& bytes,
                    std::optional<unsigned> mode = std::nullopt);
 
+// Gives the file at from (a file's path, or an open file's /proc/self/fd path) a second name in the
+// folder: stem + extension, or, when that name is taken, stem-1, stem-2 and so on, never a name
+// that is taken, even one taken between a look and the link. The name made; throws with the reason.
+std::string link_new_name(const std::string& from, const std::string& folder,
+                          const std::string& stem, const std::string& extension);
+
 // Writes the bytes whole into the folder as stem + extension, or, when that name is taken, as
 // stem-1, stem-2 and so on: an existing file is never replaced. The path written; throws with the
 // reason.

@@ -11,12 +11,14 @@
 #include <thread>
 
 #include "capture/capture_options.hpp"
-#include "capture/frame_schedule.hpp"
+#include "recording/frame_schedule.hpp"
 #include "support/child_process.hpp"
 #include "support/temporary_directory.hpp"
 
 // A namespace of its own: a unity build puts this file beside the capture's other tests.
 namespace brelvik::capture::chunks {
+
+using recording::schedule_span;
 namespace {
 
 using namespace std::chrono_literals;

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 
-#include "capture/frame_schedule.hpp"
-#include "capture/mp4_video.hpp"
+#include "capture/frame_sink.hpp"
+#include "recording/frame_schedule.hpp"
+#include "recording/mp4_video.hpp"
 
 namespace brelvik::capture {
 namespace {
+
+using recording::contact_sheet_times;
+using recording::schedule_frames;
+using recording::ScheduledFrame;
 
 CaptureOptions parsed(const std::vector<std::string>& arguments) {
     const ParsedOptions result = parse_capture_options(arguments);
@@ -152,8 +157,10 @@ TEST(CaptureOptions, TheQualityChoosesTheVideosChromaAndBothPlayFromTheStart) {
         }
         return false;
     };
-    const auto standard_arguments = video_encoder_arguments("ffmpeg", standard, "a.mp4");
-    const auto high_arguments = video_encoder_arguments("ffmpeg", high, "a.mp4");
+    const auto standard_arguments =
+        recording::video_encoder_arguments("ffmpeg", video_settings_of(standard), "a.mp4");
+    const auto high_arguments =
+        recording::video_encoder_arguments("ffmpeg", video_settings_of(high), "a.mp4");
     EXPECT_TRUE(has(standard_arguments, "-pix_fmt", "yuv420p"));
     EXPECT_TRUE(has(high_arguments, "-pix_fmt", "yuv444p"));
     for (const auto* arguments : {&standard_arguments, &high_arguments}) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture/frame_schedule.hpp"
-#include "capture/timeline_renderer.hpp"
+#include "capture/offscreen_timeline.hpp"
 #include "picture_files/png_file.hpp"
+#include "recording/frame_schedule.hpp"
 #include "support/image_compare.hpp"
 #include "support/png_reading.hpp"
 
@@ -33,7 +33,7 @@ std::vector<float> golden_times() {
 TEST(GoldenFrames, TheRenderedFramesMatchTheReferences) {
     const std::filesystem::path failures = std::filesystem::current_path() / "golden-failures";
     const std::filesystem::path source(BRELVIK_SOURCE_DIR);
-    TimelineRenderer renderer(golden_width, golden_height,
+    OffscreenTimeline renderer(golden_width, golden_height,
                               tavolune::ShaderFolder(source / "src/tavolune/shaders"));
     const std::vector<float> times = golden_times();
     ASSERT_GE(times.size(), 8u);
@@ -86,7 +86,7 @@ constexpr int smooth_within = 24;
 TEST(GoldenFrames, TheFullSizeStillsStayWithin45DecibelsOfTheReferences) {
     const std::filesystem::path failures = std::filesystem::current_path() / "golden-failures";
     const std::filesystem::path source(BRELVIK_SOURCE_DIR);
-    TimelineRenderer renderer(still_width, still_height,
+    OffscreenTimeline renderer(still_width, still_height,
                               tavolune::ShaderFolder(source / "src/tavolune/shaders"));
     std::vector<std::uint8_t> rendered;
     for (float time : still_times) {
@@ -148,7 +148,7 @@ TEST(GoldenFrames, TheBallsAtSmallSizesAreTheFullSizeStillScaledDown) {
     // Each renderer has a context of its own, current while it lives: one at a time.
     std::vector<std::vector<std::uint8_t>> full(std::size(ball_times));
     {
-        TimelineRenderer full_renderer(still_width, still_height, folder);
+        OffscreenTimeline full_renderer(still_width, still_height, folder);
         for (std::size_t i = 0; i < std::size(ball_times); ++i) {
             full_renderer.render_still(ball_times[i], 60.0);
             full_renderer.read(full[i]);
@@ -156,7 +156,7 @@ TEST(GoldenFrames, TheBallsAtSmallSizesAreTheFullSizeStillScaledDown) {
     }
     std::vector<std::uint8_t> small;
     for (const int factor : factors) {
-        TimelineRenderer small_renderer(still_width / factor, still_height / factor, folder);
+        OffscreenTimeline small_renderer(still_width / factor, still_height / factor, folder);
         for (std::size_t i = 0; i < std::size(ball_times); ++i) {
             const float time = ball_times[i];
             SCOPED_TRACE(std::to_string(still_width / factor) + " wide at " +
@@ -242,11 +242,11 @@ TEST(GoldenFrames, AStillAtTheSceneSwitchIsTheSameAfterOtherStills) {
                                         "src/tavolune/shaders");
     std::vector<std::uint8_t> fresh;
     {
-        TimelineRenderer renderer(golden_width, golden_height, folder);
+        OffscreenTimeline renderer(golden_width, golden_height, folder);
         renderer.render_still(12000.0f, 60.0);
         renderer.read(fresh);
     }
-    TimelineRenderer renderer(golden_width, golden_height, folder);
+    OffscreenTimeline renderer(golden_width, golden_height, folder);
     std::vector<std::uint8_t> after;
     renderer.render_still(20000.0f, 60.0);
     renderer.render_still(25000.0f, 60.0);

@@ -44,6 +44,7 @@ TEST(KeyList, EachKeyOfItDoesWhatItSays) {
          {{SDLK_LEFTBRACKET, KMOD_NONE, PreviewCommand::loop_start},
           {SDLK_RIGHTBRACKET, KMOD_NONE, PreviewCommand::loop_end}}},
         {"\\", {{SDLK_BACKSLASH, KMOD_NONE, PreviewCommand::clear_loop}}},
+        {"R", {{SDLK_r, KMOD_NONE, PreviewCommand::record_take}}},
         {"F, F11",
          {{SDLK_f, KMOD_NONE, PreviewCommand::toggle_fullscreen},
           {SDLK_F11, KMOD_NONE, PreviewCommand::toggle_fullscreen}}},

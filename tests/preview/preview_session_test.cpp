@@ -13,13 +13,13 @@
 #include <sstream>
 #include <thread>
 
-#include "capture/frame_schedule.hpp"
 #include "demo_scenes.hpp"
 #include "gl/player_functions.hpp"
 #include "keys_file/bad_keys_cases.hpp"
 #include "keys_file/keys_file.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/input_translator.hpp"
+#include "recording/frame_schedule.hpp"
 #include "support/demo_harness.hpp"
 #include "support/gl_context.hpp"
 #include "support/image_compare.hpp"

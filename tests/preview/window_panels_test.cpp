@@ -188,5 +188,44 @@ TEST(WindowPanels, TheErrorPanelOfTheTablesLogsLooksAsItsGolden) {
     }
 }
 
+// The H graph keeps every missed blank, wherever it falls and however many frames a point stands
+// for, and never has more points than frames or than asked.
+TEST(WindowPanels, TheGraphsPointsKeepTheLongestFrameOfEachGroup) {
+    struct GraphCase {
+        const char* what;
+        std::size_t frames;      // added, at 16 ms each, but for the one below
+        std::size_t long_frame;  // the index, oldest first, of a 50 ms frame
+        std::size_t points_asked;
+        std::size_t points;
+    };
+    const std::vector<GraphCase> cases = {
+        {"a full record, the spike first", FrameTimes::capacity, 0, 100, 100},
+        {"a full record, the spike last", FrameTimes::capacity, FrameTimes::capacity - 1, 100, 100},
+        {"a full record, the spike inside a group", FrameTimes::capacity, 181, 100, 100},
+        {"a record that wrapped", FrameTimes::capacity + 77, 200, 100, 100},
+        {"fewer frames than points", 40, 17, 100, 40},
+        {"one point for all", 90, 45, 1, 1},
+    };
+    for (const GraphCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        // The spike counted from the oldest frame the record still holds.
+        const std::size_t dropped =
+            test.frames > FrameTimes::capacity ? test.frames - FrameTimes::capacity : 0;
+        FrameTimes record;
+        for (std::size_t i = 0; i < test.frames; ++i)
+            record.add(i == dropped + test.long_frame ? 50.0f : 16.0f);
+        std::vector<float> heights(test.points_asked, -1.0f);
+        const std::size_t points = graph_heights(record, heights);
+        ASSERT_EQ(points, test.points);
+        const auto end = heights.begin() + static_cast<std::ptrdiff_t>(points);
+        EXPECT_EQ(std::count(heights.begin(), end, 50.0f), 1);
+        EXPECT_EQ(std::count(heights.begin(), end, 16.0f), static_cast<std::ptrdiff_t>(points - 1));
+        // The spike's point stands where the frame stood, oldest on the left.
+        const auto at =
+            static_cast<std::size_t>(std::find(heights.begin(), end, 50.0f) - heights.begin());
+        EXPECT_EQ(at, test.long_frame * points / record.count()) << at;
+    }
+}
+
 }  // namespace
 }  // namespace brelvik::preview

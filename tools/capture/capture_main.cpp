@@ -11,14 +11,10 @@
 
 #include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
-#include "capture/frame_schedule.hpp"
 #include "capture/frame_sink.hpp"
-#include "capture/mp4_video.hpp"
 #include "capture/music_mux.hpp"
+#include "capture/offscreen_timeline.hpp"
 #include "capture/progress.hpp"
-#include "capture/run_summary.hpp"
-#include "capture/stop_request.hpp"
-#include "capture/timeline_renderer.hpp"
 #include "capture/video_join.hpp"
 #include "capture/video_segment.hpp"
 #include "command_line/shader_location.hpp"
@@ -28,11 +24,16 @@
 #include "file_writing/output_refused.hpp"
 #include "keys_file/keys_file.hpp"
 #include "picture_files/png_file.hpp"
+#include "recording/frame_schedule.hpp"
+#include "recording/mp4_video.hpp"
+#include "recording/run_summary.hpp"
+#include "recording/stop_request.hpp"
 #include "timeline.hpp"
 
 namespace {
 
 using namespace brelvik::capture;
+using namespace brelvik::recording;
 using brelvik::file_writing::writable_file_target;
 using brelvik::picture_files::write_png;
 
@@ -147,7 +148,7 @@ void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> fr
     std::unique_ptr<FrameSink> sink =
         make_frame_sink(music ? music->video_options() : options, identity ? &*identity : nullptr);
     frames = frames_still_missing(options, std::move(frames));
-    TimelineRenderer renderer(options.width, options.height,
+    OffscreenTimeline renderer(options.width, options.height,
                               brelvik::command_line::tool_shader_folder(), keys);
     std::vector<std::uint8_t> rgb;
     std::size_t written_count = 0;
@@ -196,7 +197,7 @@ void capture_sheet(const CaptureOptions& options) {
     const std::string target =
         writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
     refuse_replacing(target, options.out_path, options.overwrite);
-    TimelineRenderer renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
+    OffscreenTimeline renderer(tile_width, tile_height, brelvik::command_line::tool_shader_folder(),
                               keys);
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
     std::vector<std::uint8_t> tile;

@@ -6,15 +6,19 @@
 #include <variant>
 #include <vector>
 
-#include "capture/frame_schedule.hpp"
+#include "recording/frame_schedule.hpp"
+#include "recording/video_settings.hpp"
 #include "timeline.hpp"
 
 namespace brelvik::capture {
 
 enum class Output { png_sequence, png_still, raw_video, mp4_video, contact_sheet };
 
-// standard: 4:2:0, which every player shows; high: a 4:4:4 master at a lower CRF for editors.
-enum class VideoQuality { standard, high };
+// The frames and the quality as every recording of the timeline takes them.
+using recording::chunk_of;
+using recording::frames_of_range;
+using recording::FrameSpan;
+using recording::VideoQuality;
 
 // Beyond these a request is a typing slip, and honouring it would only hang or exhaust memory.
 inline constexpr double lowest_fps = 1.0;

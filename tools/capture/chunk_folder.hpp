@@ -4,7 +4,7 @@
 #include <string>
 
 #include "capture/capture_identity.hpp"
-#include "capture/frame_schedule.hpp"
+#include "recording/frame_schedule.hpp"
 
 namespace brelvik::capture {
 

@@ -14,15 +14,17 @@
 #include <string_view>
 
 #include "capture/chunk_folder.hpp"
-#include "capture/mp4_video.hpp"
 #include "capture/ordered_writer.hpp"
-#include "capture/output_lock.hpp"
 #include "capture/video_segment.hpp"
 #include "file_writing/file_writing.hpp"
 #include "file_writing/output_refused.hpp"
 #include "picture_files/png_file.hpp"
+#include "recording/mp4_video.hpp"
+#include "recording/output_lock.hpp"
 
 namespace brelvik::capture {
+
+using recording::OutputLock;
 
 using file_writing::foreign_node;
 using file_writing::OutputRefused;
@@ -150,6 +152,21 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
+// The shared video writer as a sink of the capture's.
+class VideoSink : public FrameSink {
+public:
+    VideoSink(const CaptureOptions& options, const std::string& comment)
+        : video_(video_settings_of(options), comment) {}
+    void write(std::int64_t, std::vector<std::uint8_t> rgb) override {
+        video_.write(std::move(rgb));
+    }
+    void finish() override { video_.finish(); }
+    std::uintmax_t bytes_written() const override { return video_.bytes_written(); }
+
+private:
+    recording::Mp4Video video_;
+};
+
 class RawFrames : public FrameSink {
 public:
     RawFrames() {
@@ -173,11 +190,15 @@ private:
 
 }  // namespace
 
-void refuse_replacing(const std::string& target, const std::string& named, bool overwrite) {
-    std::error_code error;
-    if (overwrite || !std::filesystem::exists(std::filesystem::symlink_status(target, error)))
-        return;
-    throw std::runtime_error(named + " exists; give --overwrite to replace it");
+recording::VideoSettings video_settings_of(const CaptureOptions& options) {
+    return {.width = options.width,
+            .height = options.height,
+            .fps = options.fps,
+            .quality = options.quality,
+            .path = options.out_path,
+            .replacing = options.overwrite ? recording::Replacing::replaced
+                                           : recording::Replacing::refused,
+            .never_replaced = picture_files::capture_never_replaces};
 }
 
 std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
@@ -189,7 +210,7 @@ std::unique_ptr<FrameSink> make_frame_sink(const CaptureOptions& options,
         case Output::raw_video:
             return std::make_unique<RawFrames>();
         case Output::mp4_video:
-            return std::make_unique<Mp4Video>(
+            return std::make_unique<VideoSink>(
                 options, identity != nullptr && options.frames
                              ? VideoSegment::comment(*identity, *options.frames, options.chunk)
                              : std::string());

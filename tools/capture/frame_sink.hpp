@@ -8,6 +8,8 @@
 
 #include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
+#include "recording/output_lock.hpp"
+#include "recording/video_settings.hpp"
 
 namespace brelvik::capture {
 
@@ -25,9 +27,10 @@ public:
     virtual std::uintmax_t bytes_written() const = 0;
 };
 
-// A finished file at target is the maker's work: it is replaced only when asked, and the refusal
-// comes before anything renders. named is the name given, which the refusal names.
-void refuse_replacing(const std::string& target, const std::string& named, bool overwrite);
+using recording::refuse_replacing;
+
+// The video that the options ask for, as the shared writer takes it.
+recording::VideoSettings video_settings_of(const CaptureOptions& options);
 
 // Checks before anything is rendered that the output can be written (and that ffmpeg is there for a
 // video), so that a bad path fails at once. Throws std::runtime_error with one clear line. A

@@ -10,17 +10,19 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "capture/child_program.hpp"
-#include "capture/frame_schedule.hpp"
+#include "recording/child_program.hpp"
+#include "recording/frame_schedule.hpp"
 #include "capture/frame_sink.hpp"
-#include "capture/mp4_video.hpp"
-#include "capture/stop_request.hpp"
+#include "recording/mp4_video.hpp"
+#include "recording/stop_request.hpp"
 #include "file_writing/file_writing.hpp"
 #include "music/music_file.hpp"
 #include "music/song_file.hpp"
 #include "picture_files/png_file.hpp"
 
 namespace brelvik::capture {
+
+using namespace recording;
 
 namespace {
 

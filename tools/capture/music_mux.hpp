@@ -7,11 +7,13 @@
 #include <string>
 
 #include "capture/capture_options.hpp"
-#include "capture/output_lock.hpp"
+#include "recording/output_lock.hpp"
 #include "music/song.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {
+
+using recording::OutputLock;
 
 class MusicMux {
 public:

@@ -14,16 +14,21 @@
 #include <stdexcept>
 #include <vector>
 
-#include "capture/child_program.hpp"
 #include "capture/frame_sink.hpp"
-#include "capture/mp4_video.hpp"
-#include "capture/output_lock.hpp"
-#include "capture/run_summary.hpp"
 #include "capture/video_segment.hpp"
 #include "file_writing/file_writing.hpp"
 #include "picture_files/png_file.hpp"
+#include "recording/child_program.hpp"
+#include "recording/mp4_video.hpp"
+#include "recording/output_lock.hpp"
+#include "recording/run_summary.hpp"
 
 namespace brelvik::capture {
+
+using recording::ChildProgram;
+using recording::OutputLock;
+using recording::required_program;
+using recording::run_summary;
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <sstream>
 
-#include "capture/child_program.hpp"
+#include "recording/child_program.hpp"
 
 namespace brelvik::capture {
+
+using recording::ChildProgram;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "capture/capture_identity.hpp"
 #include "capture/capture_options.hpp"
-#include "capture/frame_schedule.hpp"
+#include "recording/frame_schedule.hpp"
 
 namespace brelvik::capture {
 

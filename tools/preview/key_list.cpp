@@ -8,7 +8,7 @@ namespace brelvik::preview {
 
 namespace {
 
-constexpr std::array<KeyHelp, 28> key_list = {{
+constexpr std::array<KeyHelp, 29> key_list = {{
     {"Space", "play or pause"},
     {"Left, Right", "one second back or on"},
     {"Shift+Left, Shift+Right", "one frame at 60 Hz back or on"},
@@ -18,6 +18,7 @@ constexpr std::array<KeyHelp, 28> key_list = {{
     {"S", "writes the capture's still of the time shown"},
     {"[, ]", "the loop's start, its end"},
     {"\\", "no loop"},
+    {"R", "writes the loop as a video beside the shaders (again: abandons it)"},
     {"F, F11", "fullscreen or back"},
     {"K", "the keys overlay: the fractals' tracks"},
     {"Delete", "removes the keys chosen on the keys overlay"},

@@ -43,6 +43,8 @@ std::optional<PreviewCommand> keyboard_command(SDL_Keycode key, Uint16 modifiers
             return PreviewCommand::loop_end;
         case SDLK_BACKSLASH:
             return PreviewCommand::clear_loop;
+        case SDLK_r:
+            return PreviewCommand::record_take;
         case SDLK_f:
         case SDLK_F11:
             return PreviewCommand::toggle_fullscreen;

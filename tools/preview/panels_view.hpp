@@ -9,6 +9,7 @@
 #include "preview/error_panel_text.hpp"
 #include "preview/frame_meter.hpp"
 #include "preview/frame_times.hpp"
+#include "preview/take_progress.hpp"
 
 namespace brelvik::preview {
 
@@ -20,8 +21,9 @@ struct PanelsView {
     DrawingSize drawn = full_drawing_size;
     const FrameTimes* frame_times = nullptr;
     double display_interval_ms = 1000.0 / 60.0;
+    std::optional<TakeProgress> take;  // while R's take is under way
 
-    bool any() const { return !errors.empty() || help || figures; }
+    bool any() const { return !errors.empty() || help || figures || take; }
 };
 
 }  // namespace brelvik::preview

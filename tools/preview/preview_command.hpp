@@ -22,6 +22,7 @@ enum class PreviewCommand {
     loop_start,
     loop_end,
     clear_loop,
+    record_take,        // the loop's range written as a video, or the take under way abandoned
     toggle_fullscreen,  // the window's business, like repaint and quit
     toggle_keys,        // the keys overlay shown or hidden: the window's business too
     toggle_help,        // the key list in the window, shown or hidden

@@ -23,6 +23,10 @@ using tavolune::ShaderFolder;
 // The longest wait for input: the window and the folder's changes wake the loop themselves, so
 // this only bounds a wait that nothing else would end.
 constexpr std::chrono::milliseconds longest_idle{250};
+// A take renders this long between looks at the input, so a key or a close is never kept waiting.
+constexpr std::chrono::milliseconds take_step{50};
+// How often a take that is finishing is looked at.
+constexpr std::chrono::milliseconds take_poll{20};
 
 }  // namespace
 
@@ -30,6 +34,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
                                std::ostream& errors)
     : out_(out),
       errors_(errors),
+      folder_(folder),
       target_(frame_width, frame_height, gl_toolkit::largest_sample_count()),
       reloads_(folder, out, errors),
       editor_(reloads_.keys_path(), reloads_.keys()),
@@ -249,6 +254,49 @@ void PreviewSession::save_still() {
     }
 }
 
+void PreviewSession::record_take() {
+    if (take_) {
+        take_.reset();
+        take_shown_ = -1;
+        errors_ << "brelvik-preview: the take is abandoned; nothing of it was written" << std::endl;
+        still_due_ = true;
+        return;
+    }
+    const auto& loop = clock_.loop();
+    if (!loop) {
+        errors_ << "brelvik-preview: a take is the loop's range: set its start and end with [ "
+                   "and ] first"
+                << std::endl;
+        return;
+    }
+    try {
+        take_ = std::make_unique<TakeRecorder>(folder_, loop->start_ms, loop->end_ms);
+    } catch (const std::exception& error) {
+        errors_ << "brelvik-preview: no take: " << error.what() << std::endl;
+    }
+}
+
+bool PreviewSession::step_take() {
+    played_frame_ = false;
+    if (!take_->step(take_step)) {
+        // Shown again for each frame written and once when it starts to finish.
+        const TakeProgress progress = take_->progress();
+        const std::int64_t shown = progress.finishing ? progress.total + 1 : progress.written;
+        if (shown == take_shown_) return false;
+        take_shown_ = shown;
+        return true;
+    }
+    if (take_->summary()) out_ << *take_->summary() << std::endl;
+    if (take_->failure())
+        errors_ << "brelvik-preview: the take was not written: " << *take_->failure()
+                << std::endl;
+    take_.reset();
+    take_shown_ = -1;
+    // The take drew with the same GL state: the picture is drawn again before it is shown.
+    still_due_ = true;
+    return true;
+}
+
 void PreviewSession::apply(PreviewCommand command) {
     switch (command) {
         case PreviewCommand::toggle_playing:
@@ -276,6 +324,9 @@ void PreviewSession::apply(PreviewCommand command) {
             return;
         case PreviewCommand::clear_loop:
             clock_.clear_loop();
+            return;
+        case PreviewCommand::record_take:
+            record_take();
             return;
         case PreviewCommand::shown:
             visible_ = true;
@@ -366,6 +417,14 @@ void PreviewSession::apply(PreviewCommand command) {
 }
 
 bool PreviewSession::update(Clock::time_point now) {
+    // While a take renders the preview holds still, and says so in the window.
+    if (take_) {
+        last_update_ = now;
+        last_played_presented_.reset();
+        const bool changed = step_take();
+        // Once it is over the preview's own picture is drawn again below.
+        if (take_) return changed;
+    }
     // Only the time since an update that found it playing: played on after a pause, the clock and
     // the music go on from where they were paused.
     if (last_update_ && !scrubbing_ && playing_at_last_update_) {
@@ -431,7 +490,8 @@ PanelsView PreviewSession::panels_view() const {
             .rate = last_update_ ? meter_.rate(*last_update_) : std::nullopt,
             .drawn = target_.drawn(),
             .frame_times = &frame_times_,
-            .display_interval_ms = display_interval_ms_};
+            .display_interval_ms = display_interval_ms_,
+            .take = take_ ? std::optional(take_->progress()) : std::nullopt};
 }
 
 std::string PreviewSession::title() const {
@@ -441,6 +501,7 @@ std::string PreviewSession::title() const {
 
 PreviewSession::Clock::duration PreviewSession::idle_wait(Clock::time_point now) const {
     Clock::duration wait = longest_idle;
+    if (take_) return take_poll;
     if (const auto due = reloads_.next_due(now))
         wait = std::clamp<Clock::duration>(*due - now, {}, wait);
     return wait;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "preview/preview_command.hpp"
 #include "preview/preview_scenes.hpp"
 #include "preview/scene_reloads.hpp"
+#include "preview/take_recorder.hpp"
 #include "tavolune/shader_folder.hpp"
 #include "timeline.hpp"
 
@@ -89,6 +91,11 @@ public:
 
 private:
     void save_still();
+    // R: a take of the loop's range starts, or the one under way is abandoned.
+    void record_take();
+    // A step of the take under way, which the preview's drawing waits for; whether the window
+    // is to show its progress again.
+    bool step_take();
     // After the editor was asked: its refusal, if any, said and kept; its keys to the scene.
     void edited(const std::optional<std::string>& refusal);
     // The chosen key, dropped when its track no longer has it.
@@ -103,6 +110,8 @@ private:
 
     std::ostream& out_;
     std::ostream& errors_;
+    // Where R's takes are drawn from and written.
+    tavolune::ShaderFolder folder_;
     gl_toolkit::RenderTarget target_;
     // The folder is watched, and the texts taken in, before the scenes are built from them.
     SceneReloads reloads_;
@@ -148,6 +157,9 @@ private:
     // The times between played frames presented one after the other.
     FrameTimes frame_times_;
     std::optional<Clock::time_point> last_played_presented_;
+    // Released before the scenes, on the same context.
+    std::unique_ptr<TakeRecorder> take_;
+    std::int64_t take_shown_ = -1;
 };
 
 }  // namespace brelvik::preview

@@ -124,19 +124,35 @@ void draw_figures(const PanelsView& view, float width, float top) {
     const auto interval = static_cast<float>(view.display_interval_ms);
     const float scale_max = interval * graph_intervals;
     const FrameTimes* times = view.frame_times;
-    const int count = times != nullptr ? static_cast<int>(times->count()) : 0;
+    const std::size_t count = times != nullptr ? times->count() : 0;
     double recorded_ms = 0.0;
-    for (int i = 0; i < count; ++i) recorded_ms += times->at(static_cast<std::size_t>(i));
-    // ImGui's plot, over the ring as it lies.
-    ImGui::PlotLines("##frame times", times != nullptr ? times->values() : nullptr, count,
-                     times != nullptr ? static_cast<int>(times->offset()) : 0, nullptr, 0.0f,
-                     scale_max, ImVec2(graph_width, graph_height));
-    // The display's interval across it.
+    for (std::size_t i = 0; i < count; ++i) recorded_ms += times->at(i);
+    // The graph's own rectangle, reserved as an item, and one polyline over it: a point for every
+    // three pixels across, each the longest time of the frames it stands for, so a missed blank is
+    // never averaged away. llvmpipe pays for each triangle (bench/h_graph_instructions.sh): this
+    // is a third of those of ImGui's plot of every frame.
+    ImGui::Dummy(ImVec2(graph_width, graph_height));
     const ImVec2 low = ImGui::GetItemRectMin();
     const ImVec2 high = ImGui::GetItemRectMax();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (count >= 2) {
+        constexpr std::size_t most_points = static_cast<std::size_t>(graph_width / 3.0f);
+        float heights[most_points];
+        const std::size_t points = graph_heights(*times, heights);
+        ImVec2 polyline[most_points];
+        for (std::size_t p = 0; p < points; ++p) {
+            const float x = static_cast<float>(p) / static_cast<float>(points - 1);
+            const float y = std::clamp(heights[p] / scale_max, 0.0f, 1.0f);
+            polyline[p] = ImVec2(low.x + x * (high.x - low.x), high.y - y * (high.y - low.y));
+        }
+        draw->AddPolyline(polyline, static_cast<int>(points),
+                          ImGui::GetColorU32(ImGuiCol_PlotLines), ImDrawFlags_None, 1.0f);
+    }
+    // The display's interval across it.
     const float y = high.y - (high.y - low.y) * (interval / scale_max);
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(low.x, y), ImVec2(high.x, y), interval_colour);
-    std::snprintf(line, sizeof line, "frame times, the last %.0f s; the line: %.1f ms (%.0f Hz)",
+    draw->AddLine(ImVec2(low.x, y), ImVec2(high.x, y), interval_colour);
+    // Short: every pixel of a box and a glyph is blended.
+    std::snprintf(line, sizeof line, "frame times, %.0f s; line: %.1f ms, %.0f Hz",
                   recorded_ms / 1000.0, view.display_interval_ms,
                   1000.0 / view.display_interval_ms);
     boxed_line(line, faint_colour);
@@ -144,7 +160,44 @@ void draw_figures(const PanelsView& view, float width, float top) {
     ImGui::PopStyleColor(2);
 }
 
+// The take's progress at the bottom left, where neither the errors nor the figures are.
+void draw_take(const TakeProgress& take, float height) {
+    ImGui::SetNextWindowPos(ImVec2(margin, height - margin), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+    ImGui::Begin("##take", nullptr, panel_flags);
+    char line[128];
+    std::snprintf(line, sizeof line, "recording the take %.3f to %.3f s: ", take.from_ms / 1000.0,
+                  take.to_ms / 1000.0);
+    std::string text = line;
+    if (take.finishing) {
+        text += "all " + std::to_string(take.total) + " frames rendered, finishing the video";
+    } else {
+        text += "frame " + std::to_string(take.written) + " of " + std::to_string(take.total);
+    }
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::ProgressBar(take.total > 0 ? static_cast<float>(take.written) /
+                                            static_cast<float>(take.total)
+                                      : 0.0f,
+                       ImVec2(ImGui::CalcTextSize(text.c_str()).x, 0.0f), "");
+    ImGui::PushStyleColor(ImGuiCol_Text, faint_colour);
+    ImGui::TextUnformatted("the preview is paused until it is written; R abandons it");
+    ImGui::PopStyleColor();
+    ImGui::End();
+}
+
 }  // namespace
+
+std::size_t graph_heights(const FrameTimes& times, std::span<float> heights) {
+    const std::size_t count = times.count();
+    const std::size_t points = std::min(count, heights.size());
+    for (std::size_t p = 0; p < points; ++p) {
+        const std::size_t first = p * count / points;
+        const std::size_t end = std::max(first + 1, (p + 1) * count / points);
+        float longest = 0.0f;
+        for (std::size_t i = first; i < end; ++i) longest = std::max(longest, times.at(i));
+        heights[p] = longest;
+    }
+    return points;
+}
 
 WindowPanels::WindowPanels() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -190,6 +243,7 @@ void WindowPanels::draw(const PanelsView& view, int width, int height) {
         if (!view.errors.empty()) figures_top = draw_errors(view, io.DisplaySize.x);
         if (view.help) draw_help(io.DisplaySize.x, io.DisplaySize.y);
         if (view.figures) draw_figures(view, io.DisplaySize.x, figures_top);
+        if (view.take) draw_take(*view.take, io.DisplaySize.y);
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -2,11 +2,19 @@
 // that do not build, the key list, and the frame figures with their graph.
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 #include "preview/panels_view.hpp"
 
 struct ImGuiContext;
 
 namespace brelvik::preview {
+
+// The H graph's points into heights, oldest first: the record's times in at most heights.size()
+// groups of neighbours, each the longest of its group, so a missed blank shows however many frames
+// a point stands for. How many points there are.
+std::size_t graph_heights(const FrameTimes& times, std::span<float> heights);
 
 class WindowPanels {
 public:

@@ -12,36 +12,43 @@
 #include <thread>
 #include <vector>
 
-#include "capture/capture_options.hpp"
-#include "capture/child_program.hpp"
-#include "capture/frame_sink.hpp"
-#include "capture/output_lock.hpp"
+#include "recording/child_program.hpp"
+#include "recording/output_lock.hpp"
+#include "recording/video_settings.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
-// ffmpeg's command line for frames of the options' size and rate into the file at path, with the
+// ffmpeg's command line for frames of the settings' size and rate into the file at path, with the
 // comment in its metadata where there is one.
 std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
-                                                 const CaptureOptions& options,
+                                                 const VideoSettings& settings,
                                                  const std::string& path,
                                                  const std::string& comment = {});
 
 // The full path of the program found on PATH; throws with one line naming the package when none.
 std::string required_program(const char* name);
 
-class Mp4Video : public FrameSink {
+// RGB frames, top row first, into an .mp4 that is whole under its name or absent.
+class Mp4Video {
 public:
     // Throws std::runtime_error with one line when ffmpeg or ffprobe is missing or the file cannot
-    // be written.
+    // be written, and file_writing::OutputRefused when what stands at the path is never replaced.
     // A segment's comment says which capture's frames it holds.
-    Mp4Video(const CaptureOptions& options, const std::string& comment);
-    ~Mp4Video() override;
+    Mp4Video(const VideoSettings& settings, const std::string& comment = {});
+    ~Mp4Video();
+    Mp4Video(const Mp4Video&) = delete;
+    Mp4Video& operator=(const Mp4Video&) = delete;
 
-    void write(std::int64_t index, std::vector<std::uint8_t> rgb) override;
+    // Waits while the encoder is two frames behind.
+    void write(std::vector<std::uint8_t> rgb);
     // The file takes its name only once ffmpeg has ended well and ffprobe finds every frame sent in
     // it: ffmpeg has been seen to exit 0 after failing to write the file's index on a full disk.
-    void finish() override;
-    std::uintmax_t bytes_written() const override { return bytes_; }
+    // A stop requested meanwhile (stop_request.hpp) ends it with Interrupted, leaving no file.
+    void finish();
+    std::uintmax_t bytes_written() const { return bytes_; }
+    std::int64_t frames_written() const { return frames_sent_; }
+    // The name the file took, once finished: the one given, or with a fresh name the one found.
+    const std::string& path() const { return path_; }
 
 private:
     // Feeds the encoder on a thread of its own, so the next frame renders while ffmpeg takes this
@@ -51,6 +58,8 @@ private:
     void stop_feeding();
 
     std::string path_;
+    Replacing replacing_;
+    std::string_view never_replaced_;
     // Where path_ leads, and its partial file beside it.
     std::string target_;
     std::string partial_;
@@ -70,4 +79,4 @@ private:
     std::thread feeder_;
 };
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -8,7 +8,7 @@
 
 // Frame i at F frames per second shows the demo at round(i * 1000 / F) whole milliseconds, as the
 // demo's clock would give them.
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 struct ScheduledFrame {
     std::int64_t index;  // the frame's number in the whole timeline
@@ -42,4 +42,4 @@ std::vector<ScheduledFrame> schedule_span(const FrameSpan& span, double fps);
 // The thirty times of a contact sheet, one in the middle of each second of the demo.
 std::vector<float> contact_sheet_times();
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

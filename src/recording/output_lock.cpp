@@ -1,5 +1,5 @@
 // Holding a capture's output folder or file with flock.
-#include "capture/output_lock.hpp"
+#include "recording/output_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include "file_writing/file_writing.hpp"
 #include "file_writing/output_refused.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 namespace {
 
@@ -59,7 +59,7 @@ OutputLock OutputLock::of_folder(const std::string& folder, bool shared) {
         throw std::runtime_error("cannot write frames into " + folder + ": " +
                                  std::strerror(errno));
     }
-    OutputLock lock(descriptor);
+    OutputLock lock(descriptor, folder);
     if (!try_lock(descriptor, shared)) {
         throw std::runtime_error("another capture is writing into the folder " + folder +
                                  "; wait for it to end or give another folder");
@@ -94,13 +94,29 @@ OutputLock OutputLock::of_file(const std::string& path, const std::string& named
                 (status.st_uid != ::geteuid() ? "another user owns" : "has other names") +
                 ", which the capture never writes into; give another name");
         }
-        OutputLock lock(descriptor);
+        OutputLock lock(descriptor, path);
         if (!try_lock(descriptor)) {
             throw std::runtime_error("another capture is writing " + named +
                                      "; wait for it to end or give another name");
         }
         if (same_file(descriptor, path)) return lock;
     }
+}
+
+OutputLock OutputLock::of_new_file(const std::string& beside) {
+    const std::filesystem::path where(beside);
+    std::string folder = where.parent_path().string();
+    if (folder.empty()) folder = ".";
+    file_writing::NewFile made;
+    try {
+        made = file_writing::create_new_file(folder, "." + where.filename().string() + ".");
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error("cannot write " + beside + ": " + error.what());
+    }
+    OutputLock lock(made.descriptor, std::move(made.path));
+    // No one else has the name: the lock is only for the file's life, as the other outputs'.
+    try_lock(lock.descriptor_);
+    return lock;
 }
 
 std::string OutputLock::held_path() const {
@@ -119,13 +135,33 @@ void OutputLock::name_as(const std::string& partial, const std::string& target,
     if (same_file(descriptor_, partial)) ::unlink(partial.c_str());
 }
 
+std::string OutputLock::name_fresh(const std::string& partial,
+                                   const std::string& first_name) const {
+    const std::filesystem::path first(first_name);
+    std::string folder = first.parent_path().string();
+    if (folder.empty()) folder = ".";
+    const std::string named =
+        file_writing::link_new_name("/proc/self/fd/" + std::to_string(descriptor_), folder,
+                                    first.stem().string(), first.extension().string());
+    if (same_file(descriptor_, partial)) ::unlink(partial.c_str());
+    return named;
+}
+
+void refuse_replacing(const std::string& target, const std::string& named, bool overwrite) {
+    std::error_code error;
+    if (overwrite || !std::filesystem::exists(std::filesystem::symlink_status(target, error)))
+        return;
+    throw std::runtime_error(named + " exists; give --overwrite to replace it");
+}
+
 OutputLock::OutputLock(OutputLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
 
 OutputLock& OutputLock::operator=(OutputLock&& other) noexcept {
     if (this != &other) {
         if (descriptor_ >= 0) ::close(descriptor_);
         descriptor_ = std::exchange(other.descriptor_, -1);
+        path_ = std::move(other.path_);
     }
     return *this;
 }
@@ -134,4 +170,4 @@ OutputLock::~OutputLock() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

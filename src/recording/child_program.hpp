@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 class ChildProgram {
 public:
@@ -51,4 +51,4 @@ private:
     int error_file_ = -1;
 };
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -6,12 +6,14 @@
 
 #include "demo_scenes.hpp"
 #include "gl_toolkit/render_target.hpp"
-#include "offscreen/offscreen_context.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
+// On the context current when it is made, which must have its entry-point tables loaded and its
+// drawing prepared (prepare_drawing) and must stay current for every call: the capture's own
+// offscreen context, or the preview's between its frames.
 class TimelineRenderer {
 public:
     // Draws the scenes of the shader folder; by default the demo's, found where the demo runs, with
@@ -29,7 +31,6 @@ public:
     void read(std::vector<std::uint8_t>& rgb) const { target_.read_rgb(rgb); }
 
 private:
-    offscreen::CurrentOffscreenContext context_;
     // Binding it for each frame sets the viewport to the picture size, so another size scales the
     // picture, never crops it.
     gl_toolkit::RenderTarget target_;
@@ -42,4 +43,4 @@ private:
     bool fractals_drawn_ = false;
 };
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

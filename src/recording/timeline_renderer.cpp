@@ -1,18 +1,18 @@
 // Offline drawing of the timeline.
-#include "capture/timeline_renderer.hpp"
+#include "recording/timeline_renderer.hpp"
 
 #include "gl/player_functions.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::ShaderFolder& folder,
                                    const tavolune::FractalsKeys& keys)
     : target_(width, height, gl_toolkit::largest_sample_count()),
       folder_(folder),
       keys_(keys),
-      scenes_((prepare_drawing(width, height), build_demo_scenes(folder))) {
+      scenes_(build_demo_scenes(folder)) {
     scenes_.fractals.set_keys(keys_);
 }
 
@@ -41,4 +41,4 @@ void TimelineRenderer::render_still(float at_ms, double fps) {
     gl::player_api.glFinish();
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

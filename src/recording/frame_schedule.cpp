@@ -1,12 +1,12 @@
 // The frame schedule of a capture.
-#include "capture/frame_schedule.hpp"
+#include "recording/frame_schedule.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "timeline.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 std::vector<ScheduledFrame> schedule_frames(double from_ms, double to_ms, double fps) {
     std::vector<ScheduledFrame> frames;
@@ -54,4 +54,4 @@ std::vector<float> contact_sheet_times() {
     return times;
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -1,9 +1,9 @@
 // The closing line of a capture.
-#include "capture/run_summary.hpp"
+#include "recording/run_summary.hpp"
 
 #include <cstdio>
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string run_summary(const std::string& path, std::int64_t frames, int width,
            std::to_string(height) + ", " + size_text(bytes) + ")";
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -1,5 +1,5 @@
 // The video sink: ffmpeg, then ffprobe over what it wrote.
-#include "capture/mp4_video.hpp"
+#include "recording/mp4_video.hpp"
 
 #include <unistd.h>
 
@@ -13,11 +13,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "capture/stop_request.hpp"
+#include "recording/stop_request.hpp"
 #include "file_writing/file_writing.hpp"
-#include "picture_files/png_file.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 using file_writing::writable_file_target;
 using file_writing::write_all;
@@ -74,14 +73,14 @@ std::string required_program(const char* name) {
 }
 
 std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
-                                                 const CaptureOptions& options,
+                                                 const VideoSettings& video,
                                                  const std::string& path,
                                                  const std::string& comment) {
     const EncoderSettings& settings =
-        options.quality == VideoQuality::high ? high_settings : standard_settings;
+        video.quality == VideoQuality::high ? high_settings : standard_settings;
     char fps[32];
-    std::snprintf(fps, sizeof fps, "%.6g", options.fps);
-    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    std::snprintf(fps, sizeof fps, "%.6g", video.fps);
+    const std::string size = std::to_string(video.width) + "x" + std::to_string(video.height);
     // The frames are full-range RGB; they become limited-range BT.709 YUV, and the stream says so,
     // so that players and editors, which take HD video for BT.709, show the colours rendered. The
     // index goes to the front, so a player can start before the whole file has arrived.
@@ -130,24 +129,33 @@ std::vector<std::string> video_encoder_arguments(const std::string& ffmpeg,
     return arguments;
 }
 
-Mp4Video::Mp4Video(const CaptureOptions& options, const std::string& comment)
-    : path_(options.out_path) {
+Mp4Video::Mp4Video(const VideoSettings& settings, const std::string& comment)
+    : path_(settings.path),
+      replacing_(settings.replacing),
+      never_replaced_(settings.never_replaced) {
     const std::string ffmpeg = required_program("ffmpeg");
     ffprobe_ = required_program("ffprobe");
-    // Written beside where a link leads, so the rename keeps the link, and two links to one file
-    // share one partial file and its lock.
-    target_ = writable_file_target(path_, picture_files::capture_never_replaces);
-    refuse_replacing(target_, path_, options.overwrite);
-    partial_ = target_ + ".partial.mp4";
-    // Two captures to one name would share the partial file: the second is refused before it
-    // touches it.
-    lock_.emplace(OutputLock::of_file(partial_, path_));
+    if (replacing_ == Replacing::fresh_name) {
+        // A name of its own that no one else had: the file takes a free name only when whole.
+        target_ = path_;
+        lock_.emplace(OutputLock::of_new_file(path_));
+        partial_ = lock_->path();
+    } else {
+        // Written beside where a link leads, so the rename keeps the link, and two links to one
+        // file share one partial file and its lock.
+        target_ = writable_file_target(path_, never_replaced_);
+        refuse_replacing(target_, path_, replacing_ == Replacing::replaced);
+        partial_ = target_ + ".partial.mp4";
+        // Two captures to one name would share the partial file: the second is refused before it
+        // touches it.
+        lock_.emplace(OutputLock::of_file(partial_, path_));
+    }
     try {
         // An encoder that goes away must show up as a write error, not end the capture silently.
         std::signal(SIGPIPE, SIG_IGN);
         encoder_ = std::make_unique<ChildProgram>(
             // The held file by its descriptor: what becomes of the partial name cannot redirect it.
-            video_encoder_arguments(ffmpeg, options, lock_->held_path(), comment),
+            video_encoder_arguments(ffmpeg, settings, lock_->held_path(), comment),
             ChildProgram::Streams{.feed_input = true, .keep_errors = true});
     } catch (...) {
         std::remove(partial_.c_str());
@@ -194,7 +202,7 @@ void Mp4Video::feed() {
     }
 }
 
-void Mp4Video::write(std::int64_t, std::vector<std::uint8_t> rgb) {
+void Mp4Video::write(std::vector<std::uint8_t> rgb) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < feed_capacity || feed_error_; });
     if (feed_error_) std::rethrow_exception(feed_error_);
@@ -242,10 +250,14 @@ void Mp4Video::finish() {
         throw std::runtime_error("ffmpeg did not finish " + path_ + ": " + reason);
     }
     stop_if_requested();
-    lock_->name_as(partial_, target_, path_, picture_files::capture_never_replaces);
+    if (replacing_ == Replacing::fresh_name) {
+        path_ = target_ = lock_->name_fresh(partial_, path_);
+    } else {
+        lock_->name_as(partial_, target_, path_, never_replaced_);
+    }
     named_ = true;
     std::error_code ignored;
     bytes_ = std::filesystem::file_size(target_, ignored);
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -1,15 +1,17 @@
 // The capture's interrupt flag.
-#include "capture/stop_request.hpp"
+#include "recording/stop_request.hpp"
 
 #include <signal.h>
 
-#include <csignal>
+#include <atomic>
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 namespace {
 
-volatile std::sig_atomic_t requested = 0;
+// Lock-free, so the handler may set it and any thread read it.
+std::atomic<int> requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
@@ -24,8 +26,12 @@ void stop_on_interrupt() {
 
 bool stop_requested() { return requested != 0; }
 
+void request_stop() { requested = 1; }
+
+void clear_stop_request() { requested = 0; }
+
 void stop_if_requested() {
     if (stop_requested()) throw Interrupted();
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording

@@ -1,5 +1,5 @@
 // Starting, waiting for and reading a helper program.
-#include "capture/child_program.hpp"
+#include "recording/child_program.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "capture/stop_request.hpp"
+#include "recording/stop_request.hpp"
 
-namespace brelvik::capture {
+namespace brelvik::recording {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::string ChildProgram::last_error_line() const {
     return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
-}  // namespace brelvik::capture
+}  // namespace brelvik::recording
