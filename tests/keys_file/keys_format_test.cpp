@@ -128,8 +128,9 @@ TEST(KeysFormat, RandomKeysReadBackBitForBit) {
         }
     };
     for (int round = 0; round < 200; ++round) {
-        FractalsKeys keys;
+        FractalsKeys keys = FractalsKeys::built_in();
         for (auto& track : keys.tracks) {
+            track.keys.clear();
             track.input = static_cast<tavolune::TrackInput>(small(random) % 2);
             std::vector<float> times(static_cast<std::size_t>(small(random)));
             for (float& time : times) time = key_number();
@@ -191,8 +192,8 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     const auto out = folder.path() / "table.hpp";
     std::ofstream(in, std::ios::binary) << format_keys(keys);
     std::string command = BRELVIK_KEYS_TABLE;
-    for (const std::string& part : {" " + in.string(), " " + out.string(), std::string(" 2>&1")})
-        command += part;
+    command += " fractals " + in.string() + " " BRELVIK_SOURCE_DIR
+               "/src/tavolune/shaders/tav-fractals.frag " + out.string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // Each literal of the table is the float itself, read back as the compiler reads it.
     const std::string table = testing::read_file(out);

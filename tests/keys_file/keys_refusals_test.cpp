@@ -31,9 +31,11 @@ struct TableRun {
     std::string said;
 };
 
-// The build's own step, as the build runs it.
-TableRun make_table(const fs::path& keys, const fs::path& table) {
-    testing::ChildProcess program({BRELVIK_KEYS_TABLE, keys.string(), table.string()}, {});
+// The build's own step, as the build runs it: by default, with the shipped fractals' shader.
+TableRun make_table(const fs::path& keys, const fs::path& table, const std::string& scene = "fractals",
+                    const fs::path& shader = source + "/src/tavolune/shaders/tav-fractals.frag") {
+    testing::ChildProcess program(
+        {BRELVIK_KEYS_TABLE, scene, keys.string(), shader.string(), table.string()}, {});
     TableRun run;
     run.status = program.wait_for_exit(30s);
     run.said = program.output();

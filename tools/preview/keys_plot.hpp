@@ -14,8 +14,7 @@ namespace brelvik::preview {
 
 // The fractals' part of the timeline, in scene time: the overlay's time axis.
 inline constexpr float fractals_length_ms = demo_end_ms - scene_switch_ms;
-inline constexpr std::size_t track_count =
-    std::tuple_size_v<decltype(tavolune::FractalsKeys::tracks)>;
+inline constexpr std::size_t track_count = tavolune::fractals_track_names.size();
 
 struct PlotArea {
     float x = 0.0f;
