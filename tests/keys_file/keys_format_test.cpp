@@ -224,3 +224,51 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
 
 }  // namespace
 }  // namespace brelvik::keys_file
+
+namespace brelvik::keys_file {
+namespace {
+
+// A version 1 file stays version 1 until a beat or another track is in it, and reads back whole.
+TEST(KeysFormat, VersionTwoIsWrittenOnlyWhileANewFeatureIsUsed) {
+    struct Case {
+        const char* name;
+        void (*edit)(FractalsKeys&);
+        int version;
+        const char* line;  // a line the text holds
+    };
+    const Case cases[] = {
+        {"the shipped keys", [](FractalsKeys&) {}, 1, "  \"version\": 1,\n  \"tracks\": {\n"},
+        {"an edited key", [](FractalsKeys& k) { k.tracks[1].keys[0].value = 0.5f; }, 1,
+         "  \"version\": 1,\n"},
+        {"a beat",
+         [](FractalsKeys& k) { k.beat_grid = BeatGrid{128.5f, -250.0f, 3}; }, 2,
+         "  \"version\": 2,\n  \"beat\": {\"bpm\": 128.5, \"offset_ms\": -250, \"beats_per_bar\": 3},\n"},
+        {"a track of the maker's",
+         [](FractalsKeys& k) {
+             k.tracks.push_back({tavolune::TrackInput::cycle, {{0.0f, 1.0f, Curve::linear}}, "glow"});
+         },
+         2, "    \"glow\": {\n      \"input\": \"cycle\",\n"},
+        {"the five in another order",
+         [](FractalsKeys& k) { std::swap(k.tracks[0], k.tracks[1]); }, 2, "  \"version\": 2,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FractalsKeys keys = FractalsKeys::built_in();
+        c.edit(keys);
+        EXPECT_EQ(version_of(keys), c.version);
+        const std::string text = format_keys(keys);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        const ParsedKeys back = parse_keys(text);
+        ASSERT_TRUE(std::holds_alternative<FractalsKeys>(back)) << std::get<KeysError>(back).reason;
+        // The five come back in their own order, whatever order they were written in.
+        if (std::string(c.name) != "the five in another order") {
+            EXPECT_EQ(std::get<FractalsKeys>(back), keys);
+            EXPECT_EQ(format_keys(std::get<FractalsKeys>(back)), text);
+        } else {
+            EXPECT_EQ(std::get<FractalsKeys>(back), FractalsKeys::built_in());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brelvik::keys_file

@@ -34,6 +34,7 @@ std::string folder_digest(const tavolune::ShaderFolder& folder) {
     std::vector<std::string> names(tavolune::ShaderFolder::file_names().begin(),
                                    tavolune::ShaderFolder::file_names().end());
     names.push_back(std::string(tavolune::fractals_keys_name));
+    names.push_back(std::string(tavolune::balls_keys_name));
     for (const std::string& name : names) {
         mix(hash, name);
         const auto text = folder.read(name);

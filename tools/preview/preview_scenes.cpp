@@ -78,6 +78,7 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
     if (scenes.balls) {
         built.balls = try_rebuild(balls_, balls_failure_, folder_, tavolune::balls_shader_name,
                                   texts.balls, texts.vertex, changed_file);
+        if (built.balls) balls_.built->scene.set_keys(balls_keys_);
     }
     return built;
 }
@@ -85,6 +86,11 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
 void PreviewScenes::set_fractals_keys(const tavolune::FractalsKeys& keys) {
     fractals_keys_ = keys;
     if (fractals_.built) fractals_.built->scene.set_keys(keys);
+}
+
+void PreviewScenes::set_balls_keys(const tavolune::SceneKeys& keys) {
+    balls_keys_ = keys;
+    if (balls_.built) balls_.built->scene.set_keys(keys);
 }
 
 void PreviewScenes::prime(SceneSet scenes) const {

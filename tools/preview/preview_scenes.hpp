@@ -60,6 +60,8 @@ public:
                                const std::string& changed_file);
     // The keys that drive the fractals scene, now and after every rebuild of it.
     void set_fractals_keys(const tavolune::FractalsKeys& keys);
+    // The keys that drive the balls scene's own float uniforms, now and after every rebuild.
+    void set_balls_keys(const tavolune::SceneKeys& keys);
 
     // Draws once with each of the scenes' programs into a single pixel of the bound framebuffer:
     // the driver generates a program's code at its first draw, which this makes happen now. It
@@ -108,6 +110,7 @@ private:
     std::optional<Failure> fractals_failure_;
     std::optional<Failure> balls_failure_;
     tavolune::FractalsKeys fractals_keys_ = tavolune::FractalsKeys::built_in();
+    tavolune::SceneKeys balls_keys_ = tavolune::SceneKeys::built_in(tavolune::KeysScene::balls);
 };
 
 }  // namespace brelvik::preview

@@ -42,6 +42,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
         costs_.emplace(*sizes_, FrameCostSource::best_means());
     }
     scenes_.set_fractals_keys(reloads_.keys());
+    scenes_.set_balls_keys(reloads_.balls_keys());
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // The preview draws black in place of a scene that does not build until a save fixes it.
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
@@ -59,6 +60,9 @@ void PreviewSession::refresh_error_panels() {
     for (const PreviewScenes::Failure& failure : failures)
         made_from += failure.file + '\n' + failure.description + '\n';
     if (keys_refusal) made_from += keys_refusal->reason + '\n' + std::to_string(keys_refusal->line);
+    const auto& balls_refusal = reloads_.balls_keys_refusal();
+    if (balls_refusal)
+        made_from += "balls\n" + balls_refusal->reason + '\n' + std::to_string(balls_refusal->line);
     if (made_from == panels_made_from_) return;
     panels_made_from_ = std::move(made_from);
     // The picture is shown again with the new panels over it: drawn again as the still it is, from
@@ -86,6 +90,15 @@ void PreviewSession::refresh_error_panels() {
             keys_refusal->line > 0 ? std::optional(keys_refusal->line) : std::nullopt);
         panel.verdict = "is refused";
         if (keys_refusal->line <= 0) panel.source.clear();
+        error_panels_.push_back(std::move(panel));
+    }
+    if (balls_refusal) {
+        ErrorPanelText panel = error_panel_text(
+            std::string(tavolune::balls_keys_name),
+            balls_refusal->reason + " (the last good keys stay)", balls_refusal->text,
+            balls_refusal->line > 0 ? std::optional(balls_refusal->line) : std::nullopt);
+        panel.verdict = "is refused";
+        if (balls_refusal->line <= 0) panel.source.clear();
         error_panels_.push_back(std::move(panel));
     }
 }

@@ -12,6 +12,7 @@
 #include "gl_toolkit/render_target.hpp"
 #include "preview/preview_scenes.hpp"
 #include "preview/reload_planner.hpp"
+#include "keys_file/track_rules.hpp"
 #include "preview/shader_folder_watcher.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -40,6 +41,10 @@ public:
         std::string text;
     };
     const std::optional<KeysRefusal>& keys_refusal() const { return keys_refusal_; }
+    // The balls' keys (tav-balls.keys), held to the balls shader as last taken in, and why the
+    // file's text was last refused.
+    const tavolune::SceneKeys& balls_keys() const { return balls_keys_; }
+    const std::optional<KeysRefusal>& balls_keys_refusal() const { return balls_refusal_; }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
@@ -84,6 +89,11 @@ private:
     void finish_rebuild();
     // Takes in a save of the keys file; whether the scene now has new keys.
     bool take_keys(PreviewScenes& scenes);
+    // Takes in a save of the balls' keys file, or reads its text again by the rules of a new balls
+    // shader; whether the scene now has new keys.
+    bool take_balls_keys(PreviewScenes& scenes, bool shader_changed);
+    // The scene's rules by its shader's text as last taken in.
+    keys_file::TrackRules rules_of(tavolune::KeysScene scene) const;
     void report_failures(const std::vector<std::string>& failures);
     // After a save of the balls' file that builds: said once per uniform for the whole session,
     // since a maker who keeps editing it knows by then.
@@ -112,6 +122,8 @@ private:
     tavolune::FractalsKeys keys_;
     std::optional<std::string> keys_failure_;
     std::optional<KeysRefusal> keys_refusal_;
+    tavolune::SceneKeys balls_keys_ = tavolune::SceneKeys::built_in(tavolune::KeysScene::balls);
+    std::optional<KeysRefusal> balls_refusal_;
     std::uint64_t keys_count_ = 0;
     Clock::time_point last_keys_taken_{};
 };
