@@ -1,9 +1,10 @@
 // What the keys overlay asks of the session's editor: the key chosen, a drag, a typed value or a
-// curve, an added key. Deleting the chosen key, undo and redo come from the keyboard, as commands.
+// curve, an added key, an added or removed track. Deleting the chosen key, undo and redo come from the keyboard, as commands.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "preview/keys_view.hpp"
@@ -37,6 +38,17 @@ struct AddKey {
     float time;
 };
 
-using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey>;
+// A track for one of the scene's free float uniforms (KeysView::free_uniforms), one key holding
+// the value the uniform has now.
+struct AddTrack {
+    std::string uniform;
+};
+// The track and its keys, asked first; undo brings them back.
+struct RemoveTrack {
+    std::size_t track;
+};
+
+using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey,
+                              AddTrack, RemoveTrack>;
 
 }  // namespace brelvik::preview

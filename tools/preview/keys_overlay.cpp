@@ -219,7 +219,7 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
         char what[96];
         const bool on_cycle = track.input == tavolune::TrackInput::cycle;
         std::snprintf(what, sizeof what, "%s key %zu at %s%g%s",
-                      std::string(tavolune::fractals_track_names[place.track]).c_str(), place.index,
+                      track.uniform.c_str(), place.index,
                       on_cycle ? "h " : "", static_cast<double>(key.time), on_cycle ? "" : " ms");
         // One box behind the key's controls, drawn below them once their extent is known.
         list.ChannelsSplit(2);
@@ -259,6 +259,7 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
                            panel_colour);
         list.ChannelsMerge();
     }
+    right_of = track_menu_.draw(right_of + 16.0f, controls.y + 3.0f, view, inputs_);
     // What the keyboard offers, at the right where it fits.
     const std::string offers = std::string(view.can_undo ? "Ctrl+Z undoes" : "") +
                                (view.can_undo && view.can_redo ? ", " : "") +

@@ -12,6 +12,7 @@
 #include "preview/keys_plot.hpp"
 #include "preview/keys_view.hpp"
 #include "preview/preview_command.hpp"
+#include "preview/track_menu.hpp"
 
 struct ImGuiContext;
 
@@ -90,6 +91,7 @@ private:
     // The value field's number while it is typed in; the chosen key's value otherwise.
     float typed_value_ = 0.0f;
     bool typing_ = false;
+    TrackMenu track_menu_;
 };
 
 }  // namespace brelvik::preview

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::preview {
 
-// A key by its track (in the order of fractals_track_names) and its place in the track.
+// A key by its track (in the order of the keys' tracks) and its place in the track.
 struct KeyPlace {
     std::size_t track = 0;
     std::size_t index = 0;
@@ -24,6 +26,10 @@ struct KeysView {
     std::string_view refusal;  // empty while the last edit was done
     bool can_undo = false;
     bool can_redo = false;
+    // The float uniforms of the scene's shader that a track may be added for, and how many of the
+    // first tracks are the scene's own, which cannot be removed.
+    std::span<const std::string> free_uniforms = {};
+    std::size_t own_tracks = 0;
 };
 
 }  // namespace brelvik::preview

@@ -60,6 +60,9 @@ public:
                                const std::string& changed_file);
     // The keys that drive the fractals scene, now and after every rebuild of it.
     void set_fractals_keys(const tavolune::FractalsKeys& keys);
+    // What the fractals program gives the float uniform now (0 when it has none such or has not
+    // built): a track added for it starts from there, and the picture does not jump.
+    float fractals_uniform_value(const std::string& uniform) const;
     // The keys that drive the balls scene's own float uniforms, now and after every rebuild.
     void set_balls_keys(const tavolune::SceneKeys& keys);
 
@@ -77,9 +80,10 @@ public:
     // its first frame in the demo.
     void draw_still(float elapsed_ms, double refresh_hz = assumed_display_hz) const;
 
-    // The uniforms of the balls scene that its text gives an initialiser, which the scene then
-    // overwrites after every frame: the initialiser shows on the first frame only. One line each,
-    // naming the uniform and what the scene writes to it; none while the scene has not built.
+    // The uniforms of the balls scene whose own values (as its program holds them before its first
+    // frame) the scene writes over after every frame: they show on the first frame only. One line
+    // each, naming the uniform, what the scene writes and what to do instead; none while the scene
+    // has not built. Asked right after a build, before the program draws.
     struct Overwritten {
         std::string uniform;
         std::string line;

@@ -10,6 +10,7 @@
 #include "file_writing/file_writing.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
+#include "keys_file/track_rules.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/preview_title.hpp"
 #include "timeline.hpp"
@@ -32,7 +33,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       errors_(errors),
       target_(frame_width, frame_height, gl_toolkit::largest_sample_count()),
       reloads_(folder, out, errors),
-      editor_(reloads_.keys_path(), reloads_.keys()),
+      editor_(reloads_.keys_path(), reloads_.keys(),
+              reloads_.rules_of(tavolune::KeysScene::fractals)),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
       stills_(std::move(start.stills)),
@@ -43,6 +45,7 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
     }
     scenes_.set_fractals_keys(reloads_.keys());
     scenes_.set_balls_keys(reloads_.balls_keys());
+    reloads_.report_start_notes(scenes_);
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // The preview draws black in place of a scene that does not build until a save fixes it.
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
@@ -63,6 +66,7 @@ void PreviewSession::refresh_error_panels() {
     const auto& balls_refusal = reloads_.balls_keys_refusal();
     if (balls_refusal)
         made_from += "balls\n" + balls_refusal->reason + '\n' + std::to_string(balls_refusal->line);
+    for (const std::string& note : reloads_.balls_notes()) made_from += "note\n" + note + '\n';
     if (made_from == panels_made_from_) return;
     panels_made_from_ = std::move(made_from);
     // The picture is shown again with the new panels over it: drawn again as the still it is, from
@@ -99,6 +103,15 @@ void PreviewSession::refresh_error_panels() {
             balls_refusal->line > 0 ? std::optional(balls_refusal->line) : std::nullopt);
         panel.verdict = "is refused";
         if (balls_refusal->line <= 0) panel.source.clear();
+        error_panels_.push_back(std::move(panel));
+    }
+    for (const std::string& note : reloads_.balls_notes()) {
+        // The file's name opens the note: the heading names it already.
+        const std::string file(tavolune::balls_shader_name);
+        ErrorPanelText panel = error_panel_text(
+            file, note.rfind(file + ": ", 0) == 0 ? note.substr(file.size() + 2) : note, {});
+        panel.verdict = "has a note";
+        panel.source.clear();
         error_panels_.push_back(std::move(panel));
     }
 }
@@ -141,6 +154,14 @@ void PreviewSession::apply(const KeysEdit& edit) {
         const auto refusal = editor_.add_key(static_cast<int>(add->track), add->time, &added);
         if (!refusal) selected_ = KeyPlace{add->track, static_cast<std::size_t>(added)};
         edited(refusal);
+    } else if (const auto* add_track = std::get_if<AddTrack>(&edit)) {
+        // Held to the shader as it reads now; the key holds what the program gives the uniform.
+        editor_.set_rules(reloads_.rules_of(tavolune::KeysScene::fractals));
+        edited(editor_.add_track(add_track->uniform,
+                                 scenes_.fractals_uniform_value(add_track->uniform)));
+    } else if (const auto* remove = std::get_if<RemoveTrack>(&edit)) {
+        selected_.reset();
+        edited(editor_.remove_track(static_cast<int>(remove->track)));
     }
 }
 
@@ -334,12 +355,16 @@ bool PreviewSession::update(Clock::time_point now) {
 }
 
 KeysView PreviewSession::keys_view() const {
+    free_uniforms_ =
+        keys_file::free_uniforms(reloads_.keys(), reloads_.rules_of(tavolune::KeysScene::fractals));
     return {.keys = reloads_.keys(),
             .shown_ms = clock_.shown_ms(),
             .selected = selected_,
             .refusal = refusal_,
             .can_undo = editor_.can_undo(),
-            .can_redo = editor_.can_redo()};
+            .can_redo = editor_.can_redo(),
+            .free_uniforms = free_uniforms_,
+            .own_tracks = tavolune::fractals_track_names.size()};
 }
 
 PanelsView PreviewSession::panels_view() const {

@@ -113,6 +113,8 @@ private:
     bool visible_ = true;
     std::optional<KeyPlace> selected_;
     std::string refusal_;
+    // What the keys view's free uniforms point into, made anew for each view.
+    mutable std::vector<std::string> free_uniforms_;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
     double display_interval_ms_;

@@ -193,9 +193,11 @@ void SceneReloads::report_failures(const std::vector<std::string>& failures) {
 }
 
 void SceneReloads::report_overwritten_initialisers(const PreviewScenes& scenes) {
+    balls_notes_.clear();
     for (const auto& overwritten : scenes.overwritten_initialisers(texts())) {
+        balls_notes_.push_back(overwritten.line);
         if (noticed_initialisers_.insert(overwritten.uniform).second)
-            out_ << "brelvik-preview: " << overwritten.line << std::endl;
+            errors_ << "brelvik-preview: " << overwritten.line << std::endl;
     }
 }
 

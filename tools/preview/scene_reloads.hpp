@@ -45,6 +45,10 @@ public:
     // file's text was last refused.
     const tavolune::SceneKeys& balls_keys() const { return balls_keys_; }
     const std::optional<KeysRefusal>& balls_keys_refusal() const { return balls_refusal_; }
+    // The notes on the balls shader's uniforms that the scene writes over, as of its last build.
+    const std::vector<std::string>& balls_notes() const { return balls_notes_; }
+    // Takes the notes of the scenes as built at start, reported as a save's are.
+    void report_start_notes(const PreviewScenes& scenes) { report_overwritten_initialisers(scenes); }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
@@ -56,6 +60,8 @@ public:
     // reloads nothing. A text that does not give these keys (a save from elsewhere came between)
     // is left to the watcher, which reloads it as any save.
     void take_written_keys(const tavolune::FractalsKeys& keys, PreviewScenes& scenes);
+    // The scene's rules for its tracks, by its shader's text as last taken in.
+    keys_file::TrackRules rules_of(tavolune::KeysScene scene) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
     int descriptor() const { return watcher_.descriptor(); }
 
@@ -92,8 +98,7 @@ private:
     // Takes in a save of the balls' keys file, or reads its text again by the rules of a new balls
     // shader; whether the scene now has new keys.
     bool take_balls_keys(PreviewScenes& scenes, bool shader_changed);
-    // The scene's rules by its shader's text as last taken in.
-    keys_file::TrackRules rules_of(tavolune::KeysScene scene) const;
+
     void report_failures(const std::vector<std::string>& failures);
     // After a save of the balls' file that builds: said once per uniform for the whole session,
     // since a maker who keeps editing it knows by then.
@@ -119,6 +124,7 @@ private:
     std::uint64_t count_ = 0;
     Clock::time_point last_start_{};
     std::set<std::string> noticed_initialisers_;
+    std::vector<std::string> balls_notes_;
     tavolune::FractalsKeys keys_;
     std::optional<std::string> keys_failure_;
     std::optional<KeysRefusal> keys_refusal_;
