@@ -37,7 +37,8 @@ EM_BOOL on_context_lost(int, const void*, void* demo) {
 }
 
 // The shader folder's files, as the page asks for them, by the paths the demo reads: the three
-// shaders, then the fractals' keys and the balls', which a host may leave out as a tool's folder may.
+// shaders, then the fractals' keys and the balls', which a host may leave out as a tool's folder
+// may.
 std::vector<brelvik::web::page::FileRequest> page_files() {
     const auto folder = brelvik::tavolune::ShaderFolder::of_demo();
     std::vector<brelvik::web::page::FileRequest> files;
@@ -59,9 +60,9 @@ std::variant<brelvik::tavolune::SceneKeys, std::string> fetched_keys(
     const import_utils::LoadedText text =
         import_utils::take_shader_text(path, std::string(bytes, static_cast<std::size_t>(size)));
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) return error->description;
-    const keys_file::ParsedKeys parsed = keys_file::parse_keys(
-        std::get<std::string>(text),
-        keys_file::TrackRules::of(scene, std::get_if<std::string>(&shader)));
+    const keys_file::ParsedKeys parsed =
+        keys_file::parse_keys(std::get<std::string>(text),
+                              keys_file::TrackRules::of(scene, std::get_if<std::string>(&shader)));
     if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
         return keys_file::refusal_line(path, *error);
     return std::get<tavolune::SceneKeys>(parsed);

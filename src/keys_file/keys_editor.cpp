@@ -77,7 +77,9 @@ std::string number_words(float number) {
 
 KeysEditor::KeysEditor(std::string path, FractalsKeys keys, std::optional<std::string> bytes,
                        TrackRules rules)
-    : path_(std::move(path)), rules_(std::move(rules)), current_{std::move(keys), std::move(bytes)} {}
+    : path_(std::move(path)),
+      rules_(std::move(rules)),
+      current_{std::move(keys), std::move(bytes)} {}
 
 KeysEditor::KeysEditor(std::string path, FractalsKeys keys, TrackRules rules)
     : KeysEditor(path, std::move(keys), read_disk(path).bytes, std::move(rules)) {}
@@ -131,8 +133,8 @@ std::optional<std::string> KeysEditor::bad_key(int track, int index) const {
     const int keys =
         static_cast<int>(current_.keys.tracks[static_cast<std::size_t>(track)].keys.size());
     if (index < 0 || index >= keys) {
-        return track_name(current_.keys, track) + " has no key " + std::to_string(index) + " (it has " +
-               std::to_string(keys) + ")";
+        return track_name(current_.keys, track) + " has no key " + std::to_string(index) +
+               " (it has " + std::to_string(keys) + ")";
     }
     return std::nullopt;
 }
@@ -269,9 +271,10 @@ std::optional<std::string> KeysEditor::add_track(const std::string& uniform, flo
         return "the value " + number_words(value) + " is not a finite number below 1e38";
     FractalsKeys keys = current_.keys;
     // In the order the file lists them once read back: after the fractals' five, by name.
-    const std::size_t first = rules_.scene == tavolune::KeysScene::fractals
-                                  ? std::min(keys.tracks.size(), tavolune::fractals_track_names.size())
-                                  : 0;
+    const std::size_t first =
+        rules_.scene == tavolune::KeysScene::fractals
+            ? std::min(keys.tracks.size(), tavolune::fractals_track_names.size())
+            : 0;
     auto at = keys.tracks.begin() + static_cast<std::ptrdiff_t>(first);
     while (at != keys.tracks.end() && at->uniform < uniform) ++at;
     keys.tracks.insert(at, tavolune::KeyTrack{tavolune::TrackInput::time,

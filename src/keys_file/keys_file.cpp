@@ -17,8 +17,8 @@ namespace {
 using nlohmann::json;
 using tavolune::Curve;
 using tavolune::FractalsKeys;
-using tavolune::SceneKeys;
 using tavolune::KeyTrack;
+using tavolune::SceneKeys;
 using tavolune::TrackInput;
 
 // Where a refusal points, worked out only for the one rule that is broken: placing every key as it
@@ -55,8 +55,8 @@ int line_at(std::string_view text, std::size_t offset) {
 std::size_t offset_of_track(std::string_view text, std::string_view track) {
     // After "tracks": a uniform may share its name with a member of the file's own.
     const std::size_t tracks = text.find("\"tracks\"");
-    const std::size_t at =
-        text.find("\"" + std::string(track) + "\"", tracks == std::string_view::npos ? 0 : tracks + 1);
+    const std::size_t at = text.find("\"" + std::string(track) + "\"",
+                                     tracks == std::string_view::npos ? 0 : tracks + 1);
     return at == std::string_view::npos ? 0 : at;
 }
 
@@ -145,8 +145,7 @@ KeyTrack track_of(std::string_view text, const json& tracks, const std::string& 
         const json& value = member(key, "value", json::value_t::number_float, " number",
                                    "the value of " + key_what, key_at);
         tavolune::Key made_key{number_of(time, "the time of " + key_what, key_at),
-                               number_of(value, "the value of " + key_what, key_at),
-                               Curve::hold};
+                               number_of(value, "the value of " + key_what, key_at), Curve::hold};
         // As floats, which is how the scene and the editor hold them: two texts that name one
         // float are one time.
         if (i > 0 && !(made_key.time > made.keys.back().time)) {
@@ -155,7 +154,8 @@ KeyTrack track_of(std::string_view text, const json& tracks, const std::string& 
                                list[i - 1].at("time").dump() + ")");
         }
         if (const auto curve = key.find("curve"); curve != key.end()) {
-            if (!curve->is_string()) refuse(key_at, "the curve of " + key_what + " is not a string");
+            if (!curve->is_string())
+                refuse(key_at, "the curve of " + key_what + " is not a string");
             const std::string curve_name = curve->get<std::string>();
             const std::size_t curve_index = index_in(tavolune::curve_names, curve_name);
             if (curve_index == tavolune::curve_names.size()) {
@@ -208,7 +208,8 @@ BeatGrid beat_of(std::string_view text, const json& beat) {
 bool is_uniform_name(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
     });
 }
 
@@ -237,7 +238,8 @@ SceneKeys keys_of(std::string_view text, const json& root, const TrackRules& rul
         for (const auto& item : tracks.items()) {
             // A copy, not a structured binding: clang 14, the page's compiler, cannot capture one.
             const std::string name = item.key();
-            if (index_in(tavolune::fractals_track_names, name) == tavolune::fractals_track_names.size())
+            if (index_in(tavolune::fractals_track_names, name) ==
+                tavolune::fractals_track_names.size())
                 refuse([&] { return offset_of_track(text, name); },
                        "\"tracks\" has an unknown member \"" + name + "\"");
         }

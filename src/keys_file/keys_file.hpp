@@ -56,5 +56,4 @@ std::variant<tavolune::SceneKeys, std::string> read_keys(const tavolune::ShaderF
 // The rules of the scene's tracks in the folder: its shader as it reads now.
 TrackRules folder_rules(const tavolune::ShaderFolder& folder, tavolune::KeysScene scene);
 
-
 }  // namespace brelvik::keys_file

@@ -53,7 +53,9 @@ std::string table_of(const tavolune::SceneKeys& keys, const std::string& source_
            " by brelvik-keys-table.\n"
            "#pragma once\n\n#include <array>\n#include <span>\n#include <string_view>\n\n"
            "#include \"tavolune/key_track.hpp\"\n\n"
-           "namespace " + space + " {\n\n"
+           "namespace " +
+           space +
+           " {\n\n"
            "struct Track {\n    std::string_view uniform;\n    TrackInput input;\n"
            "    std::span<const Key> keys;\n};\n\n" +
            tables +
@@ -68,7 +70,8 @@ std::string table_of(const tavolune::SceneKeys& keys, const std::string& source_
 int main(int argc, char** argv) {
     const std::string scene = argc == 5 ? argv[1] : "";
     if (scene != "fractals" && scene != "balls") {
-        std::fprintf(stderr, "usage: brelvik-keys-table fractals|balls IN.keys SHADER.frag OUT.hpp\n");
+        std::fprintf(stderr,
+                     "usage: brelvik-keys-table fractals|balls IN.keys SHADER.frag OUT.hpp\n");
         return 2;
     }
     const tavolune::KeysScene kind =

@@ -22,7 +22,9 @@ std::string without_comments(std::string_view glsl) {
         }
         if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
             text[i] = text[i + 1] = ' ';
-            for (i += 2; i < text.size() && !(text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/'); ++i) {
+            for (i += 2;
+                 i < text.size() && !(text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/');
+                 ++i) {
                 if (text[i] != '\n' && text[i] != '\r') text[i] = ' ';
             }
             if (i + 1 < text.size()) text[i] = text[i + 1] = ' ';
@@ -31,7 +33,8 @@ std::string without_comments(std::string_view glsl) {
         }
         if (c == '#' && line_start) {
             while (i < text.size() && text[i] != '\n' && text[i] != '\r') {
-                if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r'))
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    (text[i + 1] == '\n' || text[i + 1] == '\r'))
                     text[i++] = ' ';
                 text[i++] = ' ';
             }
@@ -47,8 +50,8 @@ std::string without_comments(std::string_view glsl) {
     return text;
 }
 
-constexpr std::string_view qualifiers[] = {"highp", "mediump", "lowp", "flat", "smooth", "invariant",
-                                           "precise"};
+constexpr std::string_view qualifiers[] = {"highp",  "mediump",   "lowp",   "flat",
+                                           "smooth", "invariant", "precise"};
 
 bool is_qualifier(std::string_view word) {
     for (std::string_view q : qualifiers) {
@@ -77,8 +80,10 @@ std::vector<ShaderUniform> declared_uniforms(std::string_view glsl) {
     while (i < text.size()) {
         const char c = text[i];
         if (!is_word_char(c)) {
-            if (c == ';' || c == '{' || c == '}') statement_start = true;
-            else if (!std::isspace(static_cast<unsigned char>(c))) statement_start = false;
+            if (c == ';' || c == '{' || c == '}')
+                statement_start = true;
+            else if (!std::isspace(static_cast<unsigned char>(c)))
+                statement_start = false;
             ++i;
             continue;
         }

@@ -10,7 +10,7 @@ namespace brelvik::keys_file {
 
 struct ShaderUniform {
     std::string name;
-    std::string type;   // "float", "vec3", ...: the word before the name, precision left out
+    std::string type;    // "float", "vec3", ...: the word before the name, precision left out
     bool array = false;  // declared with brackets
     bool operator==(const ShaderUniform&) const = default;
 };

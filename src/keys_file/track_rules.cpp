@@ -58,7 +58,8 @@ std::optional<std::string> refused_uniform(std::string_view uniform, const Track
     return std::nullopt;
 }
 
-std::optional<TrackRefusal> refused_track(const tavolune::SceneKeys& keys, const TrackRules& rules) {
+std::optional<TrackRefusal> refused_track(const tavolune::SceneKeys& keys,
+                                          const TrackRules& rules) {
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         if (auto reason = refused_uniform(keys.tracks[t].uniform, rules))
             return TrackRefusal{t, std::move(*reason)};

@@ -41,12 +41,13 @@ std::vector<OverwrittenUniform> overwritten_uniforms(const BallsScene& scene) {
                                keys});
         } else {
             found.push_back(
-                {row.name, shader + ": the balls scene writes " + number_text(written[0]) + " to " +
-                               row.name +
-                               " (a float whose name holds \"unit\") after every frame, so it shows "
-                               "its own value on the first frame only: make it a const float, or "
-                               "rename it and drive it by a track in " +
-                               keys});
+                {row.name,
+                 shader + ": the balls scene writes " + number_text(written[0]) + " to " +
+                     row.name +
+                     " (a float whose name holds \"unit\") after every frame, so it shows "
+                     "its own value on the first frame only: make it a const float, or "
+                     "rename it and drive it by a track in " +
+                     keys});
         }
     }
     return found;

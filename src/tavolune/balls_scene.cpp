@@ -2,7 +2,6 @@
 #include "tavolune/balls_scene.hpp"
 
 #include "gl_toolkit/nul_terminated.hpp"
-
 #include "tavolune/scene_frame.hpp"
 #include "tavolune/scene_program.hpp"
 

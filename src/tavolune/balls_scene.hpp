@@ -18,7 +18,8 @@ public:
     // Draws one frame at scene time ms, then pushes the table and writes the tracks' values at
     // ms: they take effect from the next frame on.
     void draw(float ms, float width, float height) const;
-    // Leaves the parameters as a frame drawn at ms leaves them, without drawing it: the next frame then shows what it would show after that frame.
+    // Leaves the parameters as a frame drawn at ms leaves them, without drawing it: the next frame
+    // then shows what it would show after that frame.
     void write_parameters_after(float ms) const;
 
     // The parameters as before the scene's first frame: its program's initial values, where it

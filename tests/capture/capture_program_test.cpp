@@ -741,7 +741,8 @@ TEST_F(CaptureKeysTest, AMakersNewBallsUniformFollowsItsTrackAndBadTracksAreRefu
     }
     const auto write_keys = [&](const std::string& tracks) {
         std::ofstream(shaders / "tav-balls.keys", std::ios::trunc)
-            << "{\n  \"version\": 2,\n  \"tracks\": {\n" << tracks << "\n  }\n}\n";
+            << "{\n  \"version\": 2,\n  \"tracks\": {\n"
+            << tracks << "\n  }\n}\n";
     };
     const auto track = [](const std::string& name, float value) {
         return "    \"" + name + "\": {\n      \"input\": \"time\",\n      \"keys\": [\n" +
@@ -783,7 +784,8 @@ TEST_F(CaptureKeysTest, AMakersNewBallsUniformFollowsItsTrackAndBadTracksAreRefu
         {"blendunit",
          "the track \"blendunit\" is for a uniform that the balls scene writes itself after every "
          "frame"},
-        {"ms", "the track \"ms\" is for a uniform that the balls scene writes itself after every frame"},
+        {"ms",
+         "the track \"ms\" is for a uniform that the balls scene writes itself after every frame"},
     };
     for (const Refused& bad : cases) {
         SCOPED_TRACE(bad.track);

@@ -481,8 +481,9 @@ namespace {
 // Tracks added and removed by a maker: held to the scene's shader, one step of undo each, and the
 // file goes to version 2 only while it holds more than version 1 can.
 TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) {
-    const std::string shader = "uniform float ms;\nuniform float glow = 0.5, shine;\n"
-                               "uniform vec3 grade;\nuniform float juliaXunit;\n";
+    const std::string shader =
+        "uniform float ms;\nuniform float glow = 0.5, shine;\n"
+        "uniform vec3 grade;\nuniform float juliaXunit;\n";
     KeysEditor edits(path_, parsed_keys(shipped_), shipped_,
                      TrackRules::of(tavolune::KeysScene::fractals, &shader));
     EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()),
@@ -492,9 +493,12 @@ TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) 
         const char* line;
     };
     const Refused refused[] = {
-        {"ms", "the track \"ms\" is for a uniform that the fractals scene writes itself after every frame"},
+        {"ms",
+         "the track \"ms\" is for a uniform that the fractals scene writes itself after every "
+         "frame"},
         {"grade", "the track \"grade\" is for a uniform of type vec3, and a track drives a float"},
-        {"nothing", "the track \"nothing\" is for a uniform that tav-fractals.frag does not declare"},
+        {"nothing",
+         "the track \"nothing\" is for a uniform that tav-fractals.frag does not declare"},
         {"juliaXunit", "\"juliaXunit\" has a track already"},
     };
     for (const Refused& bad : refused) {
@@ -510,7 +514,8 @@ TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) 
     EXPECT_EQ(parsed_keys(on_disk()), edits.keys());
     EXPECT_NE(on_disk().find("\"version\": 2,"), std::string::npos);
     EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()), std::vector<std::string>{});
-    EXPECT_EQ(edits.keys().tracks[6].keys, (std::vector<tavolune::Key>{{0.0f, 0.25f, Curve::hold}}));
+    EXPECT_EQ(edits.keys().tracks[6].keys,
+              (std::vector<tavolune::Key>{{0.0f, 0.25f, Curve::hold}}));
 
     EXPECT_EQ(edits.remove_track(0),
               std::optional<std::string>(
@@ -530,7 +535,8 @@ TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) 
 // The balls' file, which the editor makes where none stood.
 TEST_F(KeysEditorTest, TheBallsFileIsMadeByItsFirstTrackAndGoneAgainByUndo) {
     const std::string balls_path = (folder_.path() / "tav-balls.keys").string();
-    const std::string shader = "uniform float blendunit;\nuniform vec3 light;\nuniform float glow;\n";
+    const std::string shader =
+        "uniform float blendunit;\nuniform vec3 light;\nuniform float glow;\n";
     KeysEditor edits(balls_path, tavolune::SceneKeys{}, std::nullopt,
                      TrackRules::of(tavolune::KeysScene::balls, &shader));
     EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()), std::vector<std::string>{"glow"});

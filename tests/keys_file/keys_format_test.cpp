@@ -192,8 +192,9 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     const auto out = folder.path() / "table.hpp";
     std::ofstream(in, std::ios::binary) << format_keys(keys);
     std::string command = BRELVIK_KEYS_TABLE;
-    command += " fractals " + in.string() + " " BRELVIK_SOURCE_DIR
-               "/src/tavolune/shaders/tav-fractals.frag " + out.string() + " 2>&1";
+    command += " fractals " + in.string() +
+               " " BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-fractals.frag " + out.string() +
+               " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // Each literal of the table is the float itself, read back as the compiler reads it.
     const std::string table = testing::read_file(out);
@@ -241,15 +242,20 @@ TEST(KeysFormat, VersionTwoIsWrittenOnlyWhileANewFeatureIsUsed) {
         {"an edited key", [](FractalsKeys& k) { k.tracks[1].keys[0].value = 0.5f; }, 1,
          "  \"version\": 1,\n"},
         {"a beat",
-         [](FractalsKeys& k) { k.beat_grid = BeatGrid{128.5f, -250.0f, 3}; }, 2,
-         "  \"version\": 2,\n  \"beat\": {\"bpm\": 128.5, \"offset_ms\": -250, \"beats_per_bar\": 3},\n"},
+         [](FractalsKeys& k) {
+             k.beat_grid = BeatGrid{128.5f, -250.0f, 3};
+         },
+         2,
+         "  \"version\": 2,\n  \"beat\": {\"bpm\": 128.5, \"offset_ms\": -250, \"beats_per_bar\": "
+         "3},\n"},
         {"a track of the maker's",
          [](FractalsKeys& k) {
-             k.tracks.push_back({tavolune::TrackInput::cycle, {{0.0f, 1.0f, Curve::linear}}, "glow"});
+             k.tracks.push_back(
+                 {tavolune::TrackInput::cycle, {{0.0f, 1.0f, Curve::linear}}, "glow"});
          },
          2, "    \"glow\": {\n      \"input\": \"cycle\",\n"},
-        {"the five in another order",
-         [](FractalsKeys& k) { std::swap(k.tracks[0], k.tracks[1]); }, 2, "  \"version\": 2,\n"},
+        {"the five in another order", [](FractalsKeys& k) { std::swap(k.tracks[0], k.tracks[1]); },
+         2, "  \"version\": 2,\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,8 @@ struct TableRun {
 };
 
 // The build's own step, as the build runs it: by default, with the shipped fractals' shader.
-TableRun make_table(const fs::path& keys, const fs::path& table, const std::string& scene = "fractals",
+TableRun make_table(const fs::path& keys, const fs::path& table,
+                    const std::string& scene = "fractals",
                     const fs::path& shader = source + "/src/tavolune/shaders/tav-fractals.frag") {
     testing::ChildProcess program(
         {BRELVIK_KEYS_TABLE, scene, keys.string(), shader.string(), table.string()}, {});
@@ -55,7 +56,8 @@ TEST(KeysRefusals, TheBuildAndTheToolsRefuseEachBadFileInTheSameLine) {
         const testing::TemporaryDirectory folder("keys-refusal");
         const fs::path keys = folder.path() / "tav-fractals.keys";
         std::ofstream(keys, std::ios::binary) << testing::bad_keys_text(shipped_text(), bad);
-        // The tools hold the keys to the folder's shader, as the build holds them to the shipped one.
+        // The tools hold the keys to the folder's shader, as the build holds them to the shipped
+        // one.
         fs::copy_file(source + "/src/tavolune/shaders/tav-fractals.frag",
                       folder.path() / "tav-fractals.frag");
         const auto said = tools_refusal(folder.path());
@@ -106,8 +108,10 @@ TEST(KeysRefusals, TheBuildAndTheToolsHoldTheBallsTracksToTheBallsShaderAlike) {
     const Case cases[] = {
         {"glow", ""},
         {"shine", "the track \"shine\" is for a uniform that tav-balls.frag does not declare"},
-        {"offset", "the track \"offset\" is for a uniform of type vec2, and a track drives a float"},
-        {"levels", "the track \"levels\" is for a uniform of type float array, and a track drives a float"},
+        {"offset",
+         "the track \"offset\" is for a uniform of type vec2, and a track drives a float"},
+        {"levels",
+         "the track \"levels\" is for a uniform of type float array, and a track drives a float"},
         {"light_direction",
          "the track \"light_direction\" is for a uniform that the balls scene writes itself after "
          "every frame"},
@@ -118,14 +122,16 @@ TEST(KeysRefusals, TheBuildAndTheToolsHoldTheBallsTracksToTheBallsShaderAlike) {
          "the track \"juliaXunit\" is for a uniform that the balls scene writes itself after every "
          "frame"},
         {"width",
-         "the track \"width\" is for a uniform that the balls scene writes itself after every frame"},
+         "the track \"width\" is for a uniform that the balls scene writes itself after every "
+         "frame"},
     };
     std::string shader = testing::read_file(source + "/src/tavolune/shaders/tav-balls.frag");
     const std::string height = "uniform float height;\n";
     shader.replace(shader.find(height), height.size(),
-                   height + "uniform float glow = 1.0; // a comment: uniform float shine;\n"
-                            "uniform highp vec2 offset;\nuniform float levels[2];\n"
-                            "uniform float juliaXunit;\n");
+                   height +
+                       "uniform float glow = 1.0; // a comment: uniform float shine;\n"
+                       "uniform highp vec2 offset;\nuniform float levels[2];\n"
+                       "uniform float juliaXunit;\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uniform);
         const testing::TemporaryDirectory folder("balls-keys");
@@ -134,14 +140,17 @@ TEST(KeysRefusals, TheBuildAndTheToolsHoldTheBallsTracksToTheBallsShaderAlike) {
         std::ofstream(keys, std::ios::binary)
             << "{\n  \"version\": 2,\n  \"tracks\": {\n    \"" << c.uniform
             << "\": {\"input\": \"time\", \"keys\": [{\"time\": 0, \"value\": 1.0}]}\n  }\n}\n";
-        const auto read = read_keys(tavolune::ShaderFolder(folder.path()), tavolune::KeysScene::balls);
-        const TableRun run =
-            make_table(keys, folder.path() / "table.hpp", "balls", folder.path() / "tav-balls.frag");
+        const auto read =
+            read_keys(tavolune::ShaderFolder(folder.path()), tavolune::KeysScene::balls);
+        const TableRun run = make_table(keys, folder.path() / "table.hpp", "balls",
+                                        folder.path() / "tav-balls.frag");
         if (*c.reason == '\0') {
-            ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(read)) << std::get<std::string>(read);
+            ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(read))
+                << std::get<std::string>(read);
             EXPECT_EQ(std::get<tavolune::SceneKeys>(read).tracks.at(0).uniform, c.uniform);
             EXPECT_EQ(run.status, 0) << run.said;
-            EXPECT_NE(testing::read_file(folder.path() / "table.hpp").find("{\"glow\", TrackInput::time, glow}"),
+            EXPECT_NE(testing::read_file(folder.path() / "table.hpp")
+                          .find("{\"glow\", TrackInput::time, glow}"),
                       std::string::npos);
             continue;
         }
@@ -161,7 +170,8 @@ TEST(KeysRefusals, NoBallsKeysFileMakesATableOfNoTracks) {
     ASSERT_EQ(run.status, 0) << run.said;
     EXPECT_NE(testing::read_file(folder.path() / "table.hpp").find("std::array<Track, 0> tracks"),
               std::string::npos);
-    EXPECT_EQ(make_table(folder.path() / "tav-fractals.keys", folder.path() / "table.hpp").status, 1)
+    EXPECT_EQ(make_table(folder.path() / "tav-fractals.keys", folder.path() / "table.hpp").status,
+              1)
         << "the fractals' file is the demo's own";
 }
 

@@ -353,10 +353,14 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
         << session.title();
 }
 
+// The shipped values are what the scene writes, and get no note; a value of the maker's that the
+// scene writes over is noted once, on standard error and in the window.
 TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsFileIsSaved) {
     PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     EXPECT_EQ(out_.str(), "") << "the demo's own file at start says nothing";
+    EXPECT_EQ(errors_.str(), "");
+    EXPECT_TRUE(session.panels_view().errors.empty());
     const auto balls = directory_.shader("tav-balls.frag");
     const std::string original = testing::read_file(balls);
     const auto edited = [&](const std::string& from, const std::string& to) {
@@ -367,35 +371,46 @@ TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsF
     };
     const std::string light = "uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);";
     const std::string light_line =
-        "brelvik-preview: tav-balls.frag: the initialiser of light_direction shows on the first "
-        "frame only: the balls scene writes (1, 1, 1.3) to it after every frame\n";
-    const std::string blend_line =
-        "brelvik-preview: tav-balls.frag: the initialiser of blendunit shows on the first frame "
-        "only: the balls scene writes 1 to it after every frame\n";
+        "brelvik-preview: tav-balls.frag: the balls scene writes (1, 1, 1.3) to every vec3 uniform "
+        "after every frame, so light_direction shows its own value on the first frame only: make "
+        "it a const vec3, or use float uniforms driven by tracks in tav-balls.keys\n";
 
-    testing::write_file(balls,
-                        edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
-    ASSERT_TRUE(updates_until(
-        session, [&] { return session.reloads().count() == 1 && !out_.str().empty(); }));
+    // A save of the shipped text says only that it reloaded, every time.
+    testing::write_file(balls, original + "\n");
     ASSERT_TRUE(
         updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
-    std::string out = out_.str();
-    // Both of the file's initialisers that the scene overwrites, each in one line, before the
-    // reload's own line.
-    EXPECT_NE(out.find(light_line), std::string::npos) << out;
-    EXPECT_NE(out.find(blend_line), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    const std::string saved = out_.str();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+    EXPECT_EQ(errors_.str(), "");
 
-    // Once per uniform: a second edit of the same initialiser says only that it reloaded.
+    out_.str("");
+    testing::write_file(balls,
+                        edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    // blendunit keeps the 1.0 that the scene writes: only light_direction is noted.
+    EXPECT_EQ(errors_.str(), light_line);
+    ASSERT_EQ(session.panels_view().errors.size(), 1u);
+    const ErrorPanelText& note = session.panels_view().errors[0];
+    EXPECT_EQ(note.heading(), "tav-balls.frag has a note");
+    ASSERT_FALSE(note.message.empty());
+    EXPECT_TRUE(note.message[0].starts_with("the balls scene writes (1, 1, 1.3)")) << note.message[0];
+
+    // Once per uniform on standard error: a second edit of it says only that it reloaded, and the
+    // window keeps the note while the value differs.
     out_.str("");
     testing::write_file(balls,
                         edited(light, "uniform vec3 light_direction = vec3(0.0, 1.0, 2.0);"));
     ASSERT_TRUE(
         updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
-    out = out_.str();
+    std::string out = out_.str();
     EXPECT_TRUE(out.starts_with("reloaded tav-balls.frag: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(errors_.str(), "");
+    EXPECT_EQ(errors_.str(), light_line);
+    EXPECT_EQ(session.panels_view().errors.size(), 1u);
+    // Back to the shipped value: the note goes from the window.
+    testing::write_file(balls, original);
+    ASSERT_TRUE(updates_until(session, [&] { return session.panels_view().errors.empty(); }));
 }
 
 TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed) {

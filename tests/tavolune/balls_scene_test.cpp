@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tavolune/balls_overwrites.hpp"
-#include "tavolune/fractals_keys.hpp"
-
 #include "support/fixture_shaders.hpp"
 #include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
+#include "tavolune/balls_overwrites.hpp"
+#include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::tavolune {
 namespace {
@@ -162,10 +161,11 @@ void main() { colour = vec4(light_direction * blendunit + grade * sizeunit * glo
     const OverwrittenUniform& grade = noted[0].uniform == "grade" ? noted[0] : noted[1];
     const OverwrittenUniform& size = noted[0].uniform == "grade" ? noted[1] : noted[0];
     EXPECT_EQ(grade.uniform, "grade");
-    EXPECT_EQ(grade.note,
-              "tav-balls.frag: the balls scene writes (1, 1, 1.3) to every vec3 uniform after every "
-              "frame, so grade shows its own value on the first frame only: make it a const vec3, "
-              "or use float uniforms driven by tracks in tav-balls.keys");
+    EXPECT_EQ(
+        grade.note,
+        "tav-balls.frag: the balls scene writes (1, 1, 1.3) to every vec3 uniform after every "
+        "frame, so grade shows its own value on the first frame only: make it a const vec3, "
+        "or use float uniforms driven by tracks in tav-balls.keys");
     EXPECT_EQ(size.uniform, "sizeunit");
     EXPECT_NE(size.note.find("writes 1 to sizeunit"), std::string::npos) << size.note;
     // After a frame the scene's own writes are what the program holds: nothing to note then, so

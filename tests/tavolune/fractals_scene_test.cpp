@@ -95,20 +95,22 @@ TEST_F(FractalsSceneTest, AMakersTrackIsWrittenAfterTheFive) {
     const GLuint program = scene.shader().program();
     const std::string other = std::to_string(gl::api.glGetUniformLocation(program, "otherunit"));
     FractalsKeys keys = FractalsKeys::built_in();
-    keys.tracks.push_back(
-        {TrackInput::cycle, {{-500.0f, 0.0f, Curve::linear}, {2500.0f, 3.0f, Curve::hold}}, "otherunit"});
+    keys.tracks.push_back({TrackInput::cycle,
+                           {{-500.0f, 0.0f, Curve::linear}, {2500.0f, 3.0f, Curve::hold}},
+                           "otherunit"});
     {
         testing::RecordingGl recording;
         scene.set_keys(keys);
-        EXPECT_EQ(recording.calls(),
-                  std::vector<std::string>{"glGetUniformLocation(" + testing::argument_text(program) +
-                                           ", \"otherunit\") -> " + other});
+        EXPECT_EQ(recording.calls(), std::vector<std::string>{"glGetUniformLocation(" +
+                                                              testing::argument_text(program) +
+                                                              ", \"otherunit\") -> " + other});
     }
     testing::RecordingGl recording;
     // At 500 ms, h is 2000: two thirds of the way up the track.
     scene.draw(500.0f, 1920.0f, 1080.0f);
     ASSERT_EQ(recording.calls().size(), 12u);
-    EXPECT_EQ(recording.calls()[11], "glUniform1f(" + other + ", " + float_text(2500.0f * 3.0f / 3000.0f) + ")");
+    EXPECT_EQ(recording.calls()[11],
+              "glUniform1f(" + other + ", " + float_text(2500.0f * 3.0f / 3000.0f) + ")");
     EXPECT_EQ(uniform_value(program, "otherunit"), 2.5f);
 }
 

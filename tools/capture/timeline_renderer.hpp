@@ -6,8 +6,8 @@
 
 #include "demo_scenes.hpp"
 #include "gl_toolkit/render_target.hpp"
-#include "offscreen/offscreen_context.hpp"
 #include "keys_file/demo_keys.hpp"
+#include "offscreen/offscreen_context.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {

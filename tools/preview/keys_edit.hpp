@@ -1,5 +1,6 @@
 // What the keys overlay asks of the session's editor: the key chosen, a drag, a typed value or a
-// curve, an added key, an added or removed track. Deleting the chosen key, undo and redo come from the keyboard, as commands.
+// curve, an added key, an added or removed track. Deleting the chosen key, undo and redo come from
+// the keyboard, as commands.
 #pragma once
 
 #include <cstddef>

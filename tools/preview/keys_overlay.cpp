@@ -218,8 +218,7 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
         const tavolune::Key& key = track.keys[place.index];
         char what[96];
         const bool on_cycle = track.input == tavolune::TrackInput::cycle;
-        std::snprintf(what, sizeof what, "%s key %zu at %s%g%s",
-                      track.uniform.c_str(), place.index,
+        std::snprintf(what, sizeof what, "%s key %zu at %s%g%s", track.uniform.c_str(), place.index,
                       on_cycle ? "h " : "", static_cast<double>(key.time), on_cycle ? "" : " ms");
         // One box behind the key's controls, drawn below them once their extent is known.
         list.ChannelsSplit(2);

@@ -83,8 +83,8 @@ SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::o
         if (!keys_failure_) keys_failure_ = balls_refusal_->reason;
         const import_utils::LoadedText text = folder_.read(tavolune::balls_keys_name);
         if (const auto* read_text = std::get_if<std::string>(&text)) {
-            const auto parsed =
-                keys_file::parse_keys(*read_text, keys_file::folder_rules(folder_, KeysScene::balls));
+            const auto parsed = keys_file::parse_keys(
+                *read_text, keys_file::folder_rules(folder_, KeysScene::balls));
             if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
                 balls_refusal_ = KeysRefusal{error->line, error->reason, *read_text};
         }
@@ -92,9 +92,8 @@ SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::o
 }
 
 keys_file::TrackRules SceneReloads::rules_of(KeysScene scene) const {
-    const import_utils::LoadedText& shader = planner_.text_of(
-        std::string(scene == KeysScene::balls ? tavolune::balls_shader_name
-                                              : tavolune::fractals_shader_name));
+    const import_utils::LoadedText& shader = planner_.text_of(std::string(
+        scene == KeysScene::balls ? tavolune::balls_shader_name : tavolune::fractals_shader_name));
     return keys_file::TrackRules::of(scene, std::get_if<std::string>(&shader));
 }
 
@@ -134,11 +133,14 @@ bool SceneReloads::take_balls_keys(PreviewScenes& scenes, bool shader_changed) {
     return true;
 }
 
-bool SceneReloads::take_keys(PreviewScenes& scenes) {
+bool SceneReloads::take_keys(PreviewScenes& scenes, bool shader_changed) {
     const std::string name(tavolune::fractals_keys_name);
-    if (!planner_.take_in(name, folder_.read(name))) return false;
-    const std::string path = folder_.path_of(name);
+    const bool text_changed = planner_.take_in(name, folder_.read(name));
     const import_utils::LoadedText& text = planner_.text_of(name);
+    // A new shader reads a text again only where it has one: its refusal may have gone, or come.
+    if (!text_changed && (!shader_changed || !std::holds_alternative<std::string>(text)))
+        return false;
+    const std::string path = folder_.path_of(name);
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
         report_failures({std::get<std::string>(keys_file::keys_of_text(path, text)) +
                          " (the last good keys stay)"});
@@ -147,11 +149,13 @@ bool SceneReloads::take_keys(PreviewScenes& scenes) {
     }
     auto parsed = keys_file::parse_keys(std::get<std::string>(text), rules_of(KeysScene::fractals));
     if (const auto* error = std::get_if<keys_file::KeysError>(&parsed)) {
-        report_failures({keys_file::refusal_line(path, *error) + " (the last good keys stay)"});
+        if (text_changed || !keys_refusal_ || keys_refusal_->reason != error->reason)
+            report_failures({keys_file::refusal_line(path, *error) + " (the last good keys stay)"});
         keys_refusal_ = KeysRefusal{error->line, error->reason, std::get<std::string>(text)};
         return false;
     }
     keys_refusal_.reset();
+    if (!text_changed && std::get<tavolune::FractalsKeys>(parsed) == keys_) return false;
     keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
     scenes.set_fractals_keys(keys_);
     last_keys_taken_ = Clock::now();
@@ -215,7 +219,7 @@ bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet sh
     for (const std::string& name : planner_.due(now)) {
         // New keys need no program: the still drawn next writes their values before it draws.
         if (name == tavolune::fractals_keys_name) {
-            redraw = take_keys(scenes) || redraw;
+            redraw = take_keys(scenes, false) || redraw;
             continue;
         }
         if (name == tavolune::balls_keys_name) {
@@ -254,6 +258,7 @@ bool SceneReloads::rebuild_part(SceneSet parts, bool on_screen, PreviewScenes& s
         // old text lacked may be good now, and one good before may be refused.
         take_balls_keys(scenes, true);
     }
+    if (built.fractals && rebuild.file == tavolune::fractals_shader_name) take_keys(scenes, true);
     rebuild.attempted = rebuild.attempted | parts;
     rebuild.built = rebuild.built | built;
     if (built.empty()) return false;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gl_toolkit/render_target.hpp"
+#include "keys_file/track_rules.hpp"
 #include "preview/preview_scenes.hpp"
 #include "preview/reload_planner.hpp"
-#include "keys_file/track_rules.hpp"
 #include "preview/shader_folder_watcher.hpp"
 #include "tavolune/fractals_keys.hpp"
 #include "tavolune/shader_folder.hpp"
@@ -48,7 +48,9 @@ public:
     // The notes on the balls shader's uniforms that the scene writes over, as of its last build.
     const std::vector<std::string>& balls_notes() const { return balls_notes_; }
     // Takes the notes of the scenes as built at start, reported as a save's are.
-    void report_start_notes(const PreviewScenes& scenes) { report_overwritten_initialisers(scenes); }
+    void report_start_notes(const PreviewScenes& scenes) {
+        report_overwritten_initialisers(scenes);
+    }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
@@ -93,8 +95,9 @@ private:
     bool rebuild_part(tavolune::SceneSet scenes, bool on_screen, PreviewScenes& built_scenes,
                       const gl_toolkit::RenderTarget& target);
     void finish_rebuild();
-    // Takes in a save of the keys file; whether the scene now has new keys.
-    bool take_keys(PreviewScenes& scenes);
+    // Takes in a save of the keys file, or reads its text again by the rules of a new fractals
+    // shader; whether the scene now has new keys.
+    bool take_keys(PreviewScenes& scenes, bool shader_changed);
     // Takes in a save of the balls' keys file, or reads its text again by the rules of a new balls
     // shader; whether the scene now has new keys.
     bool take_balls_keys(PreviewScenes& scenes, bool shader_changed);

@@ -38,7 +38,8 @@ float TrackMenu::draw(float x, float y, const KeysView& view, std::vector<Previe
     }
     if (ask) ImGui::OpenPopup("remove track");
     if (ImGui::BeginPopup("remove track")) {
-        const std::size_t track = removing_ ? view.keys.index_of(*removing_) : view.keys.tracks.size();
+        const std::size_t track =
+            removing_ ? view.keys.index_of(*removing_) : view.keys.tracks.size();
         if (track >= view.keys.tracks.size()) {
             removing_.reset();
             ImGui::CloseCurrentPopup();
