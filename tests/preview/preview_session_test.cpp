@@ -252,6 +252,61 @@ TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoo
     EXPECT_TRUE(session.panels_view().errors.empty()) << "the panel goes with the good save";
 }
 
+// The balls' own keys, live: a save of tav-balls.keys drives a maker's uniform at the next frame, a
+// track the shader does not declare is refused with its line, and a save of the shader that
+// declares it takes the same keys.
+TEST_F(PreviewSessionTest, TheBallsKeysDriveAMakersUniformLiveAndFollowTheirShader) {
+    const auto shader_path = directory_.shader("tav-balls.frag");
+    const auto keys_path = directory_.shader("tav-balls.keys");
+    std::string shader = testing::read_file(shader_path);
+    const std::string end = "    colour = vec4(result, 1.0);\n}";
+    ASSERT_NE(shader.find(end), std::string::npos);
+    shader.replace(shader.find(end), end.size(), "    colour = vec4(result * glow, 1.0);\n}");
+    const std::string height = "uniform float height;\n";
+    shader.replace(shader.find(height), height.size(), height + "uniform float glow = 1.0;\n");
+    testing::write_file(shader_path, shader);
+    const auto track = [](const std::string& name, const char* value) {
+        return "    \"" + name +
+               "\": {\"input\": \"time\", \"keys\": [{\"time\": 0, \"value\": " + value + "}]}";
+    };
+    const auto keys_text = [](const std::string& tracks) {
+        return "{\n  \"version\": 2,\n  \"tracks\": {\n" + tracks + "\n  }\n}\n";
+    };
+
+    PreviewSession session(folder_, {.at_ms = 5000.0}, out_, errors_);
+    session.update(Clock::now());
+    const auto plain = read_picture(session.picture());
+    const auto sum = [](const std::vector<std::uint8_t>& rgb) {
+        double total = 0.0;
+        for (const std::uint8_t value : rgb) total += value;
+        return total;
+    };
+    save_aside(keys_path, keys_text(track("glow", "0.25")));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return session.reloads().balls_keys().tracks.size() == 1; }));
+    session.update(Clock::now());
+    const auto dimmed = read_picture(session.picture());
+    EXPECT_LT(sum(dimmed), sum(plain) * 0.3);
+    EXPECT_NE(out_.str().find("reloaded tav-balls.keys\n"), std::string::npos) << out_.str();
+
+    errors_.str("");
+    save_aside(keys_path, keys_text(track("glow", "0.25") + ",\n" + track("shine", "1.0")));
+    ASSERT_TRUE(updates_until(session, [&] { return !session.panels_view().errors.empty(); }));
+    const std::string reason =
+        "the track \"shine\" is for a uniform that tav-balls.frag does not declare";
+    EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-balls.keys") +
+                                 ":5: " + reason + " (the last good keys stay)\n");
+    EXPECT_EQ(session.panels_view().errors[0].heading(), "tav-balls.keys is refused - line 5");
+    EXPECT_EQ(session.reloads().balls_keys().tracks.size(), 1u) << "the last good keys stay";
+
+    // The shader comes to declare it: the same text is taken, with no save of the keys.
+    shader.replace(shader.find(height), height.size(), height + "uniform float shine;\n");
+    save_aside(shader_path, shader);
+    ASSERT_TRUE(
+        updates_until(session, [&] { return session.reloads().balls_keys().tracks.size() == 2; }));
+    EXPECT_TRUE(session.panels_view().errors.empty());
+}
+
 TEST_F(PreviewSessionTest, AShaderThatDoesNotBuildHasAPanelUntilItBuildsAndIsDrawnAgainUnderIt) {
     PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     session.update(Clock::now());
