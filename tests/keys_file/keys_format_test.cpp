@@ -278,3 +278,25 @@ TEST(KeysFormat, VersionTwoIsWrittenOnlyWhileANewFeatureIsUsed) {
 
 }  // namespace
 }  // namespace brelvik::keys_file
+
+namespace brelvik::keys_file {
+namespace {
+
+// The balls' shipped file holds no tracks, the built-in table is empty, and the file is written
+// back byte for byte.
+TEST(KeysFormat, TheShippedBallsFileIsTheirEmptyTableWrittenAsItStands) {
+    const std::string text = testing::read_file(BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-balls.keys");
+    const std::string shader =
+        testing::read_file(BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-balls.frag");
+    const ParsedKeys parsed =
+        parse_keys(text, TrackRules::of(tavolune::KeysScene::balls, &shader));
+    ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(parsed))
+        << std::get<KeysError>(parsed).reason;
+    EXPECT_EQ(std::get<tavolune::SceneKeys>(parsed),
+              tavolune::SceneKeys::built_in(tavolune::KeysScene::balls));
+    EXPECT_TRUE(std::get<tavolune::SceneKeys>(parsed).tracks.empty());
+    EXPECT_EQ(format_keys(std::get<tavolune::SceneKeys>(parsed)), text);
+}
+
+}  // namespace
+}  // namespace brelvik::keys_file
