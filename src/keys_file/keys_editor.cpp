@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -260,6 +261,11 @@ std::optional<std::string> KeysEditor::delete_key(int track, int index) {
 
 std::optional<std::string> KeysEditor::add_track(const std::string& uniform, float value) {
     if (auto refusal = before_change()) return refusal;
+    const bool is_name = !uniform.empty() && !(uniform[0] >= '0' && uniform[0] <= '9') &&
+                         std::all_of(uniform.begin(), uniform.end(), [](char c) {
+                             return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                         });
+    if (!is_name) return "\"" + uniform + "\" is not a uniform's name";
     if (current_.keys.index_of(uniform) < current_.keys.tracks.size())
         return "\"" + uniform + "\" has a track already";
     if (auto refused = refused_uniform(uniform, rules_)) return refused;

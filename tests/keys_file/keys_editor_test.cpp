@@ -500,6 +500,7 @@ TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) 
         {"nothing",
          "the track \"nothing\" is for a uniform that tav-fractals.frag does not declare"},
         {"juliaXunit", "\"juliaXunit\" has a track already"},
+        {"a\"b", "\"a\"b\" is not a uniform's name"},
     };
     for (const Refused& bad : refused) {
         EXPECT_EQ(edits.add_track(bad.uniform, 1.0f), std::optional<std::string>(bad.line));
