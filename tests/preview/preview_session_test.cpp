@@ -674,6 +674,50 @@ TEST_F(PreviewSessionTest, TheKeysOverlaySeesTheKeysDrivingTheSceneAndItsAxisSee
 // juliaXunit's last key (8500 ms, 0.329) shapes the picture at 20 s, scene time 8000.
 constexpr KeyPlace julia_x_last{0, 5};
 
+// "add track" offers the fractals shader's free floats, adds one holding the program's value (so
+// the picture stays), and a removal is one step that undo takes back.
+TEST_F(PreviewSessionTest, ATrackIsAddedForAFreeUniformAndRemovedWithUndoBringingItBack) {
+    const auto shader_path = directory_.shader("tav-fractals.frag");
+    std::string shader = testing::read_file(shader_path);
+    const std::string height = "uniform float height;\n";
+    ASSERT_NE(shader.find(height), std::string::npos);
+    shader.replace(shader.find(height), height.size(),
+                   height + "uniform float glow = 0.75;\nuniform vec3 grade;\n");
+    testing::write_file(shader_path, shader);
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    const std::string original_bytes = testing::read_file(keys_path);
+
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().free_uniforms.size(), 1u)
+        << "glow, and not the vec3 nor the five";
+    EXPECT_EQ(session.keys_view().free_uniforms[0], "glow");
+    EXPECT_EQ(session.keys_view().own_tracks, 5u);
+    const auto before = read_picture(session.picture());
+
+    session.apply(KeysEdit{AddTrack{"glow"}});
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().keys.tracks.size(), 6u) << errors_.str();
+    EXPECT_EQ(session.keys_view().keys.tracks[5].uniform, "glow");
+    EXPECT_EQ(session.keys_view().keys.tracks[5].keys[0].value, 0.75f);
+    EXPECT_TRUE(session.keys_view().free_uniforms.empty());
+    EXPECT_NE(testing::read_file(keys_path).find("\"version\": 2,"), std::string::npos);
+    EXPECT_EQ(read_picture(session.picture()), before) << "the track holds what the shader gave";
+
+    session.apply(KeysEdit{RemoveTrack{5}});
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().keys.tracks.size(), 5u);
+    EXPECT_EQ(testing::read_file(keys_path), original_bytes);
+    session.apply(PreviewCommand::undo);
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().keys.tracks.size(), 6u);
+    EXPECT_EQ(session.keys_view().keys.tracks[5].uniform, "glow");
+    // One of the five is never removed: the refusal is the session's line.
+    session.apply(KeysEdit{RemoveTrack{0}});
+    EXPECT_EQ(session.keys_view().refusal,
+              "\"juliaXunit\" is one of the fractals scene's own five tracks");
+}
+
 TEST_F(PreviewSessionTest, ADragOfAKeyIsOnScreenAtTheNextFrameAndItsOwnWriteReloadsNothing) {
     const auto keys_path = directory_.shader("tav-fractals.keys");
     const std::string original_bytes = testing::read_file(keys_path);

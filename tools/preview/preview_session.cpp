@@ -355,8 +355,20 @@ bool PreviewSession::update(Clock::time_point now) {
 }
 
 KeysView PreviewSession::keys_view() const {
-    free_uniforms_ =
-        keys_file::free_uniforms(reloads_.keys(), reloads_.rules_of(tavolune::KeysScene::fractals));
+    // Made again only when the shader's text or the keys change: the scan of the text costs about
+    // 60 us, a comparison of it well under one.
+    const auto* shader =
+        std::get_if<std::string>(&reloads_.taken_text(tavolune::fractals_shader_name));
+    const std::string_view text =
+        shader != nullptr ? std::string_view(*shader) : std::string_view();
+    if (!free_uniforms_made_ || text != free_uniforms_text_ ||
+        reloads_.keys() != free_uniforms_keys_) {
+        free_uniforms_ = keys_file::free_uniforms(reloads_.keys(),
+                                                  reloads_.rules_of(tavolune::KeysScene::fractals));
+        free_uniforms_text_ = text;
+        free_uniforms_keys_ = reloads_.keys();
+        free_uniforms_made_ = true;
+    }
     return {.keys = reloads_.keys(),
             .shown_ms = clock_.shown_ms(),
             .selected = selected_,

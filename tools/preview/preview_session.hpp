@@ -113,8 +113,12 @@ private:
     bool visible_ = true;
     std::optional<KeyPlace> selected_;
     std::string refusal_;
-    // What the keys view's free uniforms point into, made anew for each view.
+    // What the keys view's free uniforms point into, and the shader text and keys they were
+    // made from.
     mutable std::vector<std::string> free_uniforms_;
+    mutable std::string free_uniforms_text_;
+    mutable tavolune::SceneKeys free_uniforms_keys_;
+    mutable bool free_uniforms_made_ = false;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
     double display_interval_ms_;

@@ -29,6 +29,10 @@ public:
 
     // The texts as last taken in, which the scenes are built from.
     ShaderTexts texts() const;
+    // One file's text as last taken in.
+    const import_utils::LoadedText& taken_text(std::string_view name) const {
+        return planner_.text_of(std::string(name));
+    }
     // The last good keys of the folder's keys file (the built-in ones before any), and why the
     // file as read at start was refused, if it was.
     const tavolune::FractalsKeys& keys() const { return keys_; }
