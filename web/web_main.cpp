@@ -37,31 +37,35 @@ EM_BOOL on_context_lost(int, const void*, void* demo) {
 }
 
 // The shader folder's files, as the page asks for them, by the paths the demo reads: the three
-// shaders, then the fractals' keys, which a host may leave out as a tool's folder may.
+// shaders, then the fractals' keys and the balls', which a host may leave out as a tool's folder
+// may.
 std::vector<brelvik::web::page::FileRequest> page_files() {
     const auto folder = brelvik::tavolune::ShaderFolder::of_demo();
     std::vector<brelvik::web::page::FileRequest> files;
     for (const std::string& name : brelvik::tavolune::ShaderFolder::file_names())
         files.push_back({folder.path_of(name), false});
     files.push_back({folder.path_of(brelvik::tavolune::fractals_keys_name), true});
+    files.push_back({folder.path_of(brelvik::tavolune::balls_keys_name), true});
     return files;
 }
 
 // The keys as the tools take a folder's: none there, the demo's own; a file that cannot be had or
 // read is said as a shader's is, one that breaks a rule with its line, and nothing plays.
-std::variant<brelvik::tavolune::FractalsKeys, std::string> fetched_keys(const std::string& path,
-                                                                        const char* bytes, int size,
-                                                                        const char* reason) {
+std::variant<brelvik::tavolune::SceneKeys, std::string> fetched_keys(
+    const std::string& path, const char* bytes, int size, const char* reason,
+    brelvik::tavolune::KeysScene scene, const brelvik::import_utils::LoadedText& shader) {
     using namespace brelvik;
-    if (bytes == nullptr && reason == nullptr) return tavolune::FractalsKeys::built_in();
+    if (bytes == nullptr && reason == nullptr) return tavolune::SceneKeys::built_in(scene);
     if (reason != nullptr) return import_utils::load_error(path, reason).description;
     const import_utils::LoadedText text =
         import_utils::take_shader_text(path, std::string(bytes, static_cast<std::size_t>(size)));
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) return error->description;
-    const keys_file::ParsedKeys parsed = keys_file::parse_keys(std::get<std::string>(text));
+    const keys_file::ParsedKeys parsed =
+        keys_file::parse_keys(std::get<std::string>(text),
+                              keys_file::TrackRules::of(scene, std::get_if<std::string>(&shader)));
     if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
         return keys_file::refusal_line(path, *error);
-    return std::get<tavolune::FractalsKeys>(parsed);
+    return std::get<tavolune::SceneKeys>(parsed);
 }
 
 }  // namespace
@@ -85,8 +89,15 @@ EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* cons
     }
     // Read before any program is built, as the capture reads them.
     const std::size_t keys = files.size();
-    auto read = fetched_keys(requests[keys].path, bytes[keys], sizes[keys], reasons[keys]);
+    auto read = fetched_keys(requests[keys].path, bytes[keys], sizes[keys], reasons[keys],
+                             tavolune::KeysScene::fractals, files[0]);
     if (const auto* refusal = std::get_if<std::string>(&read)) {
+        demo->player.stop(*refusal);
+        return;
+    }
+    auto balls_read = fetched_keys(requests[keys + 1].path, bytes[keys + 1], sizes[keys + 1],
+                                   reasons[keys + 1], tavolune::KeysScene::balls, files[1]);
+    if (const auto* refusal = std::get_if<std::string>(&balls_read)) {
         demo->player.stop(*refusal);
         return;
     }
@@ -98,7 +109,8 @@ EMSCRIPTEN_KEEPALIVE void brelvik_files_fetched(void* receiver, const char* cons
             return;
         }
         auto& scenes = std::get<DemoScenes>(built);
-        scenes.fractals.set_keys(std::get<tavolune::FractalsKeys>(std::move(read)));
+        scenes.fractals.set_keys(std::get<tavolune::SceneKeys>(std::move(read)));
+        scenes.balls.set_keys(std::get<tavolune::SceneKeys>(std::move(balls_read)));
         demo->player.start(std::move(scenes));
     } catch (const std::exception& error) {
         // A fatal error of the GL table while building.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -62,9 +63,8 @@ Disk read_disk(const std::string& path) {
 // A zero of either sign is written "0" and read back as +0: the keys hold what the file says.
 float plain(float number) { return number == 0.0f ? 0.0f : number; }
 
-std::string track_name(int track) {
-    return "\"" + std::string(tavolune::fractals_track_names[static_cast<std::size_t>(track)]) +
-           "\"";
+std::string track_name(const FractalsKeys& keys, int track) {
+    return "\"" + keys.tracks[static_cast<std::size_t>(track)].uniform + "\"";
 }
 
 std::string number_words(float number) {
@@ -76,11 +76,14 @@ std::string number_words(float number) {
 
 }  // namespace
 
-KeysEditor::KeysEditor(std::string path, FractalsKeys keys, std::optional<std::string> bytes)
-    : path_(std::move(path)), current_{std::move(keys), std::move(bytes)} {}
+KeysEditor::KeysEditor(std::string path, FractalsKeys keys, std::optional<std::string> bytes,
+                       TrackRules rules)
+    : path_(std::move(path)),
+      rules_(std::move(rules)),
+      current_{std::move(keys), std::move(bytes)} {}
 
-KeysEditor::KeysEditor(std::string path, FractalsKeys keys)
-    : KeysEditor(path, std::move(keys), read_disk(path).bytes) {}
+KeysEditor::KeysEditor(std::string path, FractalsKeys keys, TrackRules rules)
+    : KeysEditor(path, std::move(keys), read_disk(path).bytes, std::move(rules)) {}
 
 KeysEditor::Look KeysEditor::look_outside() {
     Disk disk = read_disk(path_);
@@ -90,7 +93,7 @@ KeysEditor::Look KeysEditor::look_outside() {
     State outside{current_.keys, std::move(disk.bytes)};
     Look look = Look::kept;
     if (outside.bytes) {
-        ParsedKeys parsed = parse_keys(*outside.bytes);
+        ParsedKeys parsed = parse_keys(*outside.bytes, rules_);
         auto* keys = std::get_if<FractalsKeys>(&parsed);
         if (keys && !broken_rule(*keys) && !(*keys == current_.keys)) {
             outside.keys = std::move(*keys);
@@ -131,8 +134,8 @@ std::optional<std::string> KeysEditor::bad_key(int track, int index) const {
     const int keys =
         static_cast<int>(current_.keys.tracks[static_cast<std::size_t>(track)].keys.size());
     if (index < 0 || index >= keys) {
-        return track_name(track) + " has no key " + std::to_string(index) + " (it has " +
-               std::to_string(keys) + ")";
+        return track_name(current_.keys, track) + " has no key " + std::to_string(index) +
+               " (it has " + std::to_string(keys) + ")";
     }
     return std::nullopt;
 }
@@ -237,7 +240,7 @@ std::optional<std::string> KeysEditor::add_key(int track, float time, int* added
         std::lower_bound(made.keys.begin(), made.keys.end(), time,
                          [](const tavolune::Key& key, float wanted) { return key.time < wanted; });
     if (after != made.keys.end() && after->time == time)
-        return track_name(track) + " already has a key at " + number_words(time);
+        return track_name(current_.keys, track) + " already has a key at " + number_words(time);
     const tavolune::Curve curve = after == made.keys.begin() ? after->curve : (after - 1)->curve;
     const auto index = static_cast<int>(after - made.keys.begin());
     made.keys.insert(after, tavolune::Key{plain(time), plain(made.value_at(time)), curve});
@@ -251,7 +254,7 @@ std::optional<std::string> KeysEditor::delete_key(int track, int index) {
     if (auto bad = bad_key(track, index)) return bad;
     FractalsKeys keys = current_.keys;
     std::vector<tavolune::Key>& list = keys.tracks[static_cast<std::size_t>(track)].keys;
-    if (list.size() == 1) return track_name(track) + " keeps at least one key";
+    if (list.size() == 1) return track_name(current_.keys, track) + " keeps at least one key";
     list.erase(list.begin() + index);
     return change(std::move(keys));
 }
@@ -261,6 +264,49 @@ std::optional<std::string> KeysEditor::replace_keys(FractalsKeys keys, bool drag
     // No key of the file has this place: the steps of one drag of many keys share it.
     constexpr std::pair<int, int> many_keys{-1, -1};
     return change(std::move(keys), dragging ? std::optional(many_keys) : std::nullopt);
+}
+
+std::optional<std::string> KeysEditor::add_track(const std::string& uniform, float value) {
+    if (auto refusal = before_change()) return refusal;
+    const bool is_name = !uniform.empty() && !(uniform[0] >= '0' && uniform[0] <= '9') &&
+                         std::all_of(uniform.begin(), uniform.end(), [](char c) {
+                             return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                         });
+    if (!is_name) return "\"" + uniform + "\" is not a uniform's name";
+    if (current_.keys.index_of(uniform) < current_.keys.tracks.size())
+        return "\"" + uniform + "\" has a track already";
+    if (auto refused = refused_uniform(uniform, rules_)) return refused;
+    if (rules_.uniforms && std::none_of(rules_.uniforms->begin(), rules_.uniforms->end(),
+                                        [&](const ShaderUniform& u) { return u.name == uniform; }))
+        return "the track \"" + uniform + "\" is for a uniform that " + rules_.shader_name +
+               " does not declare";
+    if (!is_key_number(value))
+        return "the value " + number_words(value) + " is not a finite number below 1e38";
+    FractalsKeys keys = current_.keys;
+    // In the order the file lists them once read back: after the fractals' five, by name.
+    const std::size_t first =
+        rules_.scene == tavolune::KeysScene::fractals
+            ? std::min(keys.tracks.size(), tavolune::fractals_track_names.size())
+            : 0;
+    auto at = keys.tracks.begin() + static_cast<std::ptrdiff_t>(first);
+    while (at != keys.tracks.end() && at->uniform < uniform) ++at;
+    keys.tracks.insert(at, tavolune::KeyTrack{tavolune::TrackInput::time,
+                                              {{0.0f, plain(value), tavolune::Curve::hold}},
+                                              uniform});
+    return change(std::move(keys));
+}
+
+std::optional<std::string> KeysEditor::remove_track(int track) {
+    if (auto refusal = before_change()) return refusal;
+    if (auto bad = bad_key(track, 0)) return bad;
+    FractalsKeys keys = current_.keys;
+    const std::string& uniform = keys.tracks[static_cast<std::size_t>(track)].uniform;
+    if (rules_.scene == tavolune::KeysScene::fractals &&
+        std::find(tavolune::fractals_track_names.begin(), tavolune::fractals_track_names.end(),
+                  uniform) != tavolune::fractals_track_names.end())
+        return track_name(current_.keys, track) + " is one of the fractals scene's own five tracks";
+    keys.tracks.erase(keys.tracks.begin() + track);
+    return change(std::move(keys));
 }
 
 std::optional<std::string> KeysEditor::step(std::vector<State>& from, std::vector<State>& to,

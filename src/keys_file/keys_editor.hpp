@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "keys_file/track_rules.hpp"
 #include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::keys_file {
@@ -18,9 +19,12 @@ class KeysEditor {
 public:
     // The keys the file's bytes were read as; bytes nothing when no file stood at the path (the
     // first change then makes one, and undoing it removes it again).
-    KeysEditor(std::string path, tavolune::FractalsKeys keys, std::optional<std::string> bytes);
+    // The rules are the scene's: a save from outside is read by them, and a track added is held to
+    // them (by default, the fractals' with no shader).
+    KeysEditor(std::string path, tavolune::FractalsKeys keys, std::optional<std::string> bytes,
+               TrackRules rules = {});
     // Reads the bytes as they are now: the keys must be what they were read as.
-    KeysEditor(std::string path, tavolune::FractalsKeys keys);
+    KeysEditor(std::string path, tavolune::FractalsKeys keys, TrackRules rules = {});
 
     const std::string& path() const { return path_; }
     const tavolune::FractalsKeys& keys() const { return current_.keys; }
@@ -39,6 +43,14 @@ public:
     // The keys as a whole, from an edit of many keys at once: one step of undo, or while dragging
     // one step for all the calls until end_drag().
     std::optional<std::string> replace_keys(tavolune::FractalsKeys keys, bool dragging = false);
+    // A track for the uniform, which the rules must allow, with one key at time 0 holding value,
+    // in its place in the file's order. One step of undo.
+    std::optional<std::string> add_track(const std::string& uniform, float value);
+    // The track and its keys, but never one of the fractals' five. One step of undo.
+    std::optional<std::string> remove_track(int track);
+    const TrackRules& rules() const { return rules_; }
+    // The shader's text changed: the uniforms a track may be added for with it.
+    void set_rules(TrackRules rules) { rules_ = std::move(rules); }
 
     // Writes back the bytes the file had before the step (or after it, for redo).
     std::optional<std::string> undo();
@@ -74,6 +86,7 @@ private:
                                     const char* nothing);
 
     std::string path_;
+    TrackRules rules_;
     State current_;
     std::vector<State> undo_;
     std::vector<State> redo_;

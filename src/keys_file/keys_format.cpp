@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "tavolune/fractals_keys.hpp"
+
 namespace brelvik::keys_file {
 
 namespace {
@@ -61,11 +63,26 @@ bool is_key_number(float number) {
     return std::isfinite(number) && std::fabs(static_cast<double>(number)) < 1e38;
 }
 
+int version_of(const FractalsKeys& keys) {
+    if (keys.beat_grid || keys.tracks.size() != tavolune::fractals_track_names.size()) return 2;
+    for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
+        if (keys.tracks[t].uniform != tavolune::fractals_track_names[t]) return 2;
+    }
+    return 1;
+}
+
 std::string format_keys(const FractalsKeys& keys) {
-    std::string text = "{\n  \"version\": 1,\n  \"tracks\": {\n";
+    std::string text = "{\n  \"version\": " + std::to_string(version_of(keys)) + ",\n";
+    if (keys.beat_grid) {
+        text += "  \"beat\": {\"bpm\": " + number_text(keys.beat_grid->bpm) +
+                ", \"offset_ms\": " + number_text(keys.beat_grid->offset_ms) +
+                ", \"beats_per_bar\": " + std::to_string(keys.beat_grid->beats_per_bar) + "},\n";
+    }
+    if (keys.tracks.empty()) return text + "  \"tracks\": {}\n}\n";
+    text += "  \"tracks\": {\n";
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         const tavolune::KeyTrack& track = keys.tracks[t];
-        text += "    \"" + std::string(tavolune::fractals_track_names[t]) + "\": {\n";
+        text += "    \"" + track.uniform + "\": {\n";
         text += "      \"input\": \"" + name_in(tavolune::track_input_names, track.input) + "\",\n";
         text += "      \"keys\": [\n";
         for (std::size_t i = 0; i < track.keys.size(); ++i) {
@@ -80,9 +97,20 @@ std::string format_keys(const FractalsKeys& keys) {
 }
 
 std::optional<std::string> broken_rule(const FractalsKeys& keys) {
+    if (keys.beat_grid) {
+        const keys_file::BeatGrid& beat = *keys.beat_grid;
+        if (!(beat.bpm >= 1.0f && beat.bpm <= 1000.0f))
+            return "the beat's \"bpm\" (" + number_text(beat.bpm) + ") is not from 1 to 1000";
+        if (!is_key_number(beat.offset_ms))
+            return "the beat's \"offset_ms\" is not a finite number below 1e38";
+        if (beat.beats_per_bar < 1 || beat.beats_per_bar > 64) {
+            return "the beat's \"beats_per_bar\" (" + std::to_string(beat.beats_per_bar) +
+                   ") is not a whole number from 1 to 64";
+        }
+    }
     for (std::size_t t = 0; t < keys.tracks.size(); ++t) {
         const tavolune::KeyTrack& track = keys.tracks[t];
-        const std::string name(tavolune::fractals_track_names[t]);
+        const std::string& name = track.uniform;
         if (static_cast<std::size_t>(track.input) >= tavolune::track_input_names.size())
             return "the input of \"" + name + "\" is not \"time\" or \"cycle\"";
         if (track.keys.empty()) return "the track \"" + name + "\" has no keys";

@@ -8,12 +8,13 @@
 namespace brelvik::recording {
 
 TimelineRenderer::TimelineRenderer(int width, int height, const tavolune::ShaderFolder& folder,
-                                   const tavolune::FractalsKeys& keys)
+                                   const keys_file::DemoKeys& keys)
     : target_(width, height, gl_toolkit::largest_sample_count()),
       folder_(folder),
       keys_(keys),
       scenes_(build_demo_scenes(folder)) {
-    scenes_.fractals.set_keys(keys_);
+    scenes_.fractals.set_keys(keys_.fractals);
+    scenes_.balls.set_keys(keys_.balls);
 }
 
 void TimelineRenderer::render(float elapsed_ms) {
@@ -30,10 +31,11 @@ void TimelineRenderer::render_still(float at_ms, double fps) {
         if (scene == SceneKind::balls && balls_drawn_) {
             scenes_.balls = tavolune::BallsScene(
                 tavolune::build_scene_program(folder_, tavolune::balls_shader_name));
+            scenes_.balls.set_keys(keys_.balls);
         } else if (scene == SceneKind::fractals && fractals_drawn_) {
             scenes_.fractals = tavolune::FractalsScene(
                 tavolune::build_scene_program(folder_, tavolune::fractals_shader_name));
-            scenes_.fractals.set_keys(keys_);
+            scenes_.fractals.set_keys(keys_.fractals);
         }
     };
     draw_still(at_ms, scenes_.balls, scenes_.fractals, restore_initial_values, fps);

@@ -6,7 +6,7 @@
 
 #include "demo_scenes.hpp"
 #include "gl_toolkit/render_target.hpp"
-#include "tavolune/fractals_keys.hpp"
+#include "keys_file/demo_keys.hpp"
 #include "tavolune/shader_folder.hpp"
 
 namespace brelvik::recording {
@@ -20,7 +20,7 @@ public:
     // the keys given, by default the ones the demo was built with.
     TimelineRenderer(int width, int height,
                      const tavolune::ShaderFolder& folder = tavolune::ShaderFolder::of_demo(),
-                     const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in());
+                     const keys_file::DemoKeys& keys = {});
 
     // Draws the frame that the demo shows at this elapsed time.
     void render(float elapsed_ms);
@@ -35,7 +35,7 @@ private:
     // picture, never crops it.
     gl_toolkit::RenderTarget target_;
     tavolune::ShaderFolder folder_;
-    tavolune::FractalsKeys keys_;
+    keys_file::DemoKeys keys_;
     DemoScenes scenes_;
     // Whether each scene has drawn since it was built: until then its program holds its initial
     // values.

@@ -1,21 +1,43 @@
 // The balls scene's frame and its naming rule for parameters.
 #include "tavolune/balls_scene.hpp"
 
+#include "gl_toolkit/nul_terminated.hpp"
 #include "tavolune/scene_frame.hpp"
 #include "tavolune/scene_program.hpp"
 
 namespace brelvik::tavolune {
 
-BallsScene::BallsScene() : shader_(build_scene_program(balls_shader_path)) {}
+BallsScene::BallsScene() : BallsScene(build_scene_program(balls_shader_path)) {}
+
+BallsScene::BallsScene(gl_toolkit::ShaderProgram shader) : shader_(std::move(shader)) {
+    set_keys(std::move(keys_));
+}
+
+void BallsScene::set_keys(SceneKeys keys) {
+    keys_ = std::move(keys);
+    locations_.clear();
+    for (const KeyTrack& track : keys_.tracks) {
+        const std::string name = gl_toolkit::to_nul_terminated(track.uniform);
+        locations_.push_back(gl::api.glGetUniformLocation(shader_.program(), name.c_str()));
+    }
+}
 
 void BallsScene::draw(float ms, float width, float height) const {
     draw_scene_frame(shader_, ms, width, height);
     push_uniform_table();
+    write_tracks(ms);
 }
 
-void BallsScene::write_parameters_after(float) const {
+void BallsScene::write_parameters_after(float ms) const {
     gl::api.glUseProgram(shader_.program());
     push_uniform_table();
+    write_tracks(ms);
+}
+
+// Into the program in use, after the table, which never names a track's uniform.
+void BallsScene::write_tracks(float ms) const {
+    for (std::size_t t = 0; t < locations_.size(); ++t)
+        gl::api.glUniform1f(locations_[t], keys_.value_at(keys_.tracks[t], ms));
 }
 
 std::span<const float> BallsScene::written_values(const gl_toolkit::UniformInfo& row) const {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "tavolune/key_track.hpp"
+#include "tavolune/scene_keys.hpp"
 
 namespace brelvik::tavolune {
 
@@ -21,17 +21,7 @@ struct FractalsValues {
     bool operator==(const FractalsValues&) const = default;
 };
 
-struct FractalsKeys {
-    // One per name of fractals_track_names, in its order.
-    std::array<KeyTrack, 5> tracks;
-    bool operator==(const FractalsKeys&) const = default;
-
-    // The keys file that the demo was built with.
-    static const FractalsKeys& built_in();
-
-    // The values at scene time ms; a track on the cycle runs on h, which falls from 2500 to -500
-    // over the first half of each 6 seconds and rises back over the second.
-    FractalsValues values_at(float ms) const;
-};
+// The fractals' keys: their first five tracks are the five of fractals_track_names, in its order.
+using FractalsKeys = SceneKeys;
 
 }  // namespace brelvik::tavolune

@@ -24,7 +24,16 @@ FractalsScene::FractalsScene(gl_toolkit::ShaderProgram shader)
       julia_y_location_(location_of(shader_, fractals_track_names[1])),
       phoenix_x_location_(location_of(shader_, fractals_track_names[2])),
       phoenix_y_location_(location_of(shader_, fractals_track_names[3])),
-      mix_location_(location_of(shader_, fractals_track_names[4])) {}
+      mix_location_(location_of(shader_, fractals_track_names[4])) {
+    set_keys(std::move(keys_));
+}
+
+void FractalsScene::set_keys(FractalsKeys keys) {
+    keys_ = std::move(keys);
+    more_locations_.clear();
+    for (std::size_t t = fractals_track_names.size(); t < keys_.tracks.size(); ++t)
+        more_locations_.push_back(location_of(shader_, keys_.tracks[t].uniform));
+}
 
 void FractalsScene::draw(float ms, float width, float height) const {
     draw_scene_frame(shader_, ms, width, height);
@@ -44,6 +53,10 @@ void FractalsScene::write_parameters(float ms) const {
     gl::api.glUniform1f(julia_x_location_, values.julia_x);
     gl::api.glUniform1f(julia_y_location_, values.julia_y);
     gl::api.glUniform1f(mix_location_, values.mix);
+    for (std::size_t i = 0; i < more_locations_.size(); ++i) {
+        const KeyTrack& track = keys_.tracks[fractals_track_names.size() + i];
+        gl::api.glUniform1f(more_locations_[i], keys_.value_at(track, ms));
+    }
 }
 
 }  // namespace brelvik::tavolune

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "gl_toolkit/shader_program.hpp"
 #include "tavolune/fractals_keys.hpp"
@@ -27,7 +28,8 @@ public:
     const gl_toolkit::ShaderProgram& shader() const { return shader_; }
     // The keys that drive the parameters: the built-in ones unless a tool has read a keys file.
     const FractalsKeys& keys() const { return keys_; }
-    void set_keys(FractalsKeys keys) { keys_ = std::move(keys); }
+    // Looks up the locations of the tracks past the five, which a keys file may add.
+    void set_keys(FractalsKeys keys);
 
 private:
     void write_parameters(float ms) const;
@@ -39,6 +41,8 @@ private:
     GLint phoenix_x_location_ = -1;
     GLint phoenix_y_location_ = -1;
     GLint mix_location_ = -1;
+    // Of the tracks after the five, in their order.
+    std::vector<GLint> more_locations_;
 };
 
 }  // namespace brelvik::tavolune

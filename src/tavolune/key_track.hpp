@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct KeyTrack {
     TrackInput input = TrackInput::time;
     // Times strictly increasing, at least one key: the keys file's rules.
     std::vector<Key> keys;
+    // The float uniform of the scene's shader that the track drives; the keys file's name for it.
+    std::string uniform = {};
     bool operator==(const KeyTrack&) const = default;
 
     // The first key's value before it, the last key's from it on, and in between the curve of the

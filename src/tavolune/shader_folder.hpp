@@ -17,6 +17,8 @@ inline constexpr std::string_view balls_shader_name = "tav-balls.frag";
 inline constexpr std::string_view vertex_shader_name = "triangle.vert";
 // The fractals' keys: built into the demo, read from the folder by the tools.
 inline constexpr std::string_view fractals_keys_name = "tav-fractals.keys";
+// The balls' keys, beside their shader: the maker's own tracks, none unless a file gives them.
+inline constexpr std::string_view balls_keys_name = "tav-balls.keys";
 inline constexpr std::string_view fractals_shader_path = "./src/tavolune/shaders/tav-fractals.frag";
 inline constexpr std::string_view balls_shader_path = "./src/tavolune/shaders/tav-balls.frag";
 inline constexpr std::string_view vertex_shader_path = "./src/tavolune/shaders/triangle.vert";

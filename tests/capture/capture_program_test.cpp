@@ -725,5 +725,81 @@ TEST_F(CaptureKeysTest, AStillFollowsAnEditedKeysFileAndABadOneIsRefusedInOneLin
     EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
+// A maker's own uniform in the balls' shader, driven by a track of the balls' keys file: the still
+// follows the track, and a track the rules refuse stops the capture with the file's line.
+TEST_F(CaptureKeysTest, AMakersNewBallsUniformFollowsItsTrackAndBadTracksAreRefusedByLine) {
+    const auto shaders = tree_.path() / "src/tavolune/shaders";
+    {
+        std::ifstream in(shaders / "tav-balls.frag");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string end = "    colour = vec4(result, 1.0);\n}";
+        ASSERT_NE(text.find(end), std::string::npos);
+        text.replace(text.find(end), end.size(), "    colour = vec4(result * glow, 1.0);\n}");
+        const std::string height = "uniform float height;\n";
+        text.replace(text.find(height), height.size(), height + "uniform float glow = 1.0;\n");
+        std::ofstream(shaders / "tav-balls.frag", std::ios::trunc) << text;
+    }
+    const auto write_keys = [&](const std::string& tracks) {
+        std::ofstream(shaders / "tav-balls.keys", std::ios::trunc)
+            << "{\n  \"version\": 2,\n  \"tracks\": {\n"
+            << tracks << "\n  }\n}\n";
+    };
+    const auto track = [](const std::string& name, float value) {
+        return "    \"" + name + "\": {\n      \"input\": \"time\",\n      \"keys\": [\n" +
+               "        {\"time\": 0, \"value\": " + std::to_string(value) +
+               ", \"curve\": \"hold\"}\n      ]\n    }";
+    };
+    const std::string plain = (out_ / "plain.png").string();
+    const std::string dimmed = (out_ / "dimmed.png").string();
+    auto result = capture_in_tree({"--at", "5000", "--size", "160x90", "--out", plain});
+    ASSERT_EQ(result.status, 0) << result.output;
+    write_keys(track("glow", 0.25f));
+    result = capture_in_tree({"--at", "5000", "--size", "160x90", "--out", dimmed});
+    ASSERT_EQ(result.status, 0) << result.output;
+    int width = 0;
+    int height = 0;
+    const auto before = picture(plain, width, height);
+    const auto after = picture(dimmed, width, height);
+    double before_sum = 0.0;
+    double after_sum = 0.0;
+    for (const auto value : before) before_sum += value;
+    for (const auto value : after) after_sum += value;
+    // A quarter of the light, give or take the rounding of dark pixels.
+    EXPECT_LT(after_sum, before_sum * 0.3);
+    EXPECT_GT(after_sum, before_sum * 0.2);
+    // Without the file the shader's own value drives it, as the shipped shader draws.
+    const std::string shipped = (out_ / "shipped.png").string();
+    ASSERT_EQ(capture({"--at", "5000", "--size", "160x90", "--out", shipped}).status, 0);
+    EXPECT_EQ(picture(shipped, width, height), before);
+
+    struct Refused {
+        const char* track;
+        const char* reason;
+    };
+    const Refused cases[] = {
+        {"shine", "the track \"shine\" is for a uniform that tav-balls.frag does not declare"},
+        {"light_direction",
+         "the track \"light_direction\" is for a uniform that the balls scene writes itself after "
+         "every frame"},
+        {"blendunit",
+         "the track \"blendunit\" is for a uniform that the balls scene writes itself after every "
+         "frame"},
+        {"ms",
+         "the track \"ms\" is for a uniform that the balls scene writes itself after every frame"},
+    };
+    for (const Refused& bad : cases) {
+        SCOPED_TRACE(bad.track);
+        // After the good track, on the file's 10th line.
+        write_keys(track("glow", 0.25f) + ",\n" + track(bad.track, 1.0f));
+        const std::string refused = (out_ / "refused.png").string();
+        result = capture_in_tree({"--at", "5000", "--size", "160x90", "--out", refused});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output,
+                  std::string("brelvik-capture: ./src/tavolune/shaders/tav-balls.keys:10: ") +
+                      bad.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(refused));
+    }
+}
+
 }  // namespace
 }  // namespace brelvik::capture

@@ -474,3 +474,87 @@ TEST_F(KeysEditorTest, AReadOnlyFileIsRefusedInOneLineAndLeftAsItIs) {
 
 }  // namespace
 }  // namespace brelvik::keys_file
+
+namespace brelvik::keys_file {
+namespace {
+
+// Tracks added and removed by a maker: held to the scene's shader, one step of undo each, and the
+// file goes to version 2 only while it holds more than version 1 can.
+TEST_F(KeysEditorTest, ATrackIsAddedForAFreeUniformRemovedAndBroughtBackByUndo) {
+    const std::string shader =
+        "uniform float ms;\nuniform float glow = 0.5, shine;\n"
+        "uniform vec3 grade;\nuniform float juliaXunit;\n";
+    KeysEditor edits(path_, parsed_keys(shipped_), shipped_,
+                     TrackRules::of(tavolune::KeysScene::fractals, &shader));
+    EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()),
+              (std::vector<std::string>{"glow", "shine"}));
+    struct Refused {
+        const char* uniform;
+        const char* line;
+    };
+    const Refused refused[] = {
+        {"ms",
+         "the track \"ms\" is for a uniform that the fractals scene writes itself after every "
+         "frame"},
+        {"grade", "the track \"grade\" is for a uniform of type vec3, and a track drives a float"},
+        {"nothing",
+         "the track \"nothing\" is for a uniform that tav-fractals.frag does not declare"},
+        {"juliaXunit", "\"juliaXunit\" has a track already"},
+        {"a\"b", "\"a\"b\" is not a uniform's name"},
+    };
+    for (const Refused& bad : refused) {
+        EXPECT_EQ(edits.add_track(bad.uniform, 1.0f), std::optional<std::string>(bad.line));
+        EXPECT_EQ(on_disk(), shipped_);
+    }
+    ASSERT_EQ(edits.add_track("shine", 0.25f), std::nullopt);
+    ASSERT_EQ(edits.add_track("glow", 0.5f), std::nullopt);
+    ASSERT_EQ(edits.keys().tracks.size(), 7u);
+    // After the five, by name, as the file reads back.
+    EXPECT_EQ(edits.keys().tracks[5].uniform, "glow");
+    EXPECT_EQ(edits.keys().tracks[6].uniform, "shine");
+    EXPECT_EQ(parsed_keys(on_disk()), edits.keys());
+    EXPECT_NE(on_disk().find("\"version\": 2,"), std::string::npos);
+    EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()), std::vector<std::string>{});
+    EXPECT_EQ(edits.keys().tracks[6].keys,
+              (std::vector<tavolune::Key>{{0.0f, 0.25f, Curve::hold}}));
+
+    EXPECT_EQ(edits.remove_track(0),
+              std::optional<std::string>(
+                  "\"juliaXunit\" is one of the fractals scene's own five tracks"));
+    const std::string with_both = on_disk();
+    ASSERT_EQ(edits.remove_track(5), std::nullopt);
+    EXPECT_EQ(edits.keys().index_of("glow"), edits.keys().tracks.size());
+    ASSERT_EQ(edits.undo(), std::nullopt);
+    EXPECT_EQ(on_disk(), with_both);
+    EXPECT_EQ(edits.keys().tracks[5].uniform, "glow");
+    // Both gone again: the file is version 1 as shipped, byte for byte.
+    ASSERT_EQ(edits.remove_track(6), std::nullopt);
+    ASSERT_EQ(edits.remove_track(5), std::nullopt);
+    EXPECT_EQ(on_disk(), shipped_);
+}
+
+// The balls' file, which the editor makes where none stood.
+TEST_F(KeysEditorTest, TheBallsFileIsMadeByItsFirstTrackAndGoneAgainByUndo) {
+    const std::string balls_path = (folder_.path() / "tav-balls.keys").string();
+    const std::string shader =
+        "uniform float blendunit;\nuniform vec3 light;\nuniform float glow;\n";
+    KeysEditor edits(balls_path, tavolune::SceneKeys{}, std::nullopt,
+                     TrackRules::of(tavolune::KeysScene::balls, &shader));
+    EXPECT_EQ(free_uniforms(edits.keys(), edits.rules()), std::vector<std::string>{"glow"});
+    ASSERT_EQ(edits.add_track("glow", 2.0f), std::nullopt);
+    EXPECT_EQ(testing::read_file(balls_path),
+              "{\n  \"version\": 2,\n  \"tracks\": {\n    \"glow\": {\n      \"input\": \"time\",\n"
+              "      \"keys\": [\n        {\"time\": 0, \"value\": 2.0, \"curve\": \"hold\"}\n"
+              "      ]\n    }\n  }\n}\n");
+    const ParsedKeys back = parse_keys(testing::read_file(balls_path), edits.rules());
+    ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(back));
+    EXPECT_EQ(std::get<tavolune::SceneKeys>(back), edits.keys());
+    ASSERT_EQ(edits.remove_track(0), std::nullopt);
+    EXPECT_EQ(testing::read_file(balls_path), "{\n  \"version\": 2,\n  \"tracks\": {}\n}\n");
+    ASSERT_EQ(edits.undo(), std::nullopt);
+    ASSERT_EQ(edits.undo(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(balls_path));
+}
+
+}  // namespace
+}  // namespace brelvik::keys_file

@@ -34,7 +34,11 @@ TEST(KeysFile, TheShippedFileIsTheTableTheDemoWasBuiltWith) {
 TEST(KeysFile, RefusesEachBadFileAtTheLineAndForTheReasonTheBuildGives) {
     for (const testing::BadKeysCase& bad : testing::bad_keys_cases()) {
         SCOPED_TRACE(bad.name);
-        const ParsedKeys parsed = parse_keys(testing::bad_keys_text(shipped_text(), bad));
+        // By the rules of the shipped fractals shader, as the build reads the file.
+        const std::string shader = text_of(source + "/src/tavolune/shaders/tav-fractals.frag");
+        const ParsedKeys parsed =
+            parse_keys(testing::bad_keys_text(shipped_text(), bad),
+                       TrackRules::of(tavolune::KeysScene::fractals, &shader));
         ASSERT_TRUE(std::holds_alternative<KeysError>(parsed));
         EXPECT_EQ(std::get<KeysError>(parsed).line, bad.line);
         EXPECT_EQ(std::get<KeysError>(parsed).reason.rfind(bad.reason, 0), 0u)

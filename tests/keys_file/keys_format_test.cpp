@@ -128,8 +128,9 @@ TEST(KeysFormat, RandomKeysReadBackBitForBit) {
         }
     };
     for (int round = 0; round < 200; ++round) {
-        FractalsKeys keys;
+        FractalsKeys keys = FractalsKeys::built_in();
         for (auto& track : keys.tracks) {
+            track.keys.clear();
             track.input = static_cast<tavolune::TrackInput>(small(random) % 2);
             std::vector<float> times(static_cast<std::size_t>(small(random)));
             for (float& time : times) time = key_number();
@@ -191,8 +192,9 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
     const auto out = folder.path() / "table.hpp";
     std::ofstream(in, std::ios::binary) << format_keys(keys);
     std::string command = BRELVIK_KEYS_TABLE;
-    for (const std::string& part : {" " + in.string(), " " + out.string(), std::string(" 2>&1")})
-        command += part;
+    command += " fractals " + in.string() +
+               " " BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-fractals.frag " + out.string() +
+               " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // Each literal of the table is the float itself, read back as the compiler reads it.
     const std::string table = testing::read_file(out);
@@ -219,6 +221,81 @@ TEST(KeysFormat, TheBuildTakesAWrittenFileOfAwkwardNumbers) {
         }
     }
     EXPECT_EQ(literals, numbers) << table;
+}
+
+}  // namespace
+}  // namespace brelvik::keys_file
+
+namespace brelvik::keys_file {
+namespace {
+
+// A version 1 file stays version 1 until a beat or another track is in it, and reads back whole.
+TEST(KeysFormat, VersionTwoIsWrittenOnlyWhileANewFeatureIsUsed) {
+    struct Case {
+        const char* name;
+        void (*edit)(FractalsKeys&);
+        int version;
+        const char* line;  // a line the text holds
+    };
+    const Case cases[] = {
+        {"the shipped keys", [](FractalsKeys&) {}, 1, "  \"version\": 1,\n  \"tracks\": {\n"},
+        {"an edited key", [](FractalsKeys& k) { k.tracks[1].keys[0].value = 0.5f; }, 1,
+         "  \"version\": 1,\n"},
+        {"a beat",
+         [](FractalsKeys& k) {
+             k.beat_grid = BeatGrid{128.5f, -250.0f, 3};
+         },
+         2,
+         "  \"version\": 2,\n  \"beat\": {\"bpm\": 128.5, \"offset_ms\": -250, \"beats_per_bar\": "
+         "3},\n"},
+        {"a track of the maker's",
+         [](FractalsKeys& k) {
+             k.tracks.push_back(
+                 {tavolune::TrackInput::cycle, {{0.0f, 1.0f, Curve::linear}}, "glow"});
+         },
+         2, "    \"glow\": {\n      \"input\": \"cycle\",\n"},
+        {"the five in another order", [](FractalsKeys& k) { std::swap(k.tracks[0], k.tracks[1]); },
+         2, "  \"version\": 2,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FractalsKeys keys = FractalsKeys::built_in();
+        c.edit(keys);
+        EXPECT_EQ(version_of(keys), c.version);
+        const std::string text = format_keys(keys);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        const ParsedKeys back = parse_keys(text);
+        ASSERT_TRUE(std::holds_alternative<FractalsKeys>(back)) << std::get<KeysError>(back).reason;
+        // The five come back in their own order, whatever order they were written in.
+        if (std::string(c.name) != "the five in another order") {
+            EXPECT_EQ(std::get<FractalsKeys>(back), keys);
+            EXPECT_EQ(format_keys(std::get<FractalsKeys>(back)), text);
+        } else {
+            EXPECT_EQ(std::get<FractalsKeys>(back), FractalsKeys::built_in());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace brelvik::keys_file
+
+namespace brelvik::keys_file {
+namespace {
+
+// The balls' shipped file holds no tracks, the built-in table is empty, and the file is written
+// back byte for byte.
+TEST(KeysFormat, TheShippedBallsFileIsTheirEmptyTableWrittenAsItStands) {
+    const std::string text = testing::read_file(BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-balls.keys");
+    const std::string shader =
+        testing::read_file(BRELVIK_SOURCE_DIR "/src/tavolune/shaders/tav-balls.frag");
+    const ParsedKeys parsed =
+        parse_keys(text, TrackRules::of(tavolune::KeysScene::balls, &shader));
+    ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(parsed))
+        << std::get<KeysError>(parsed).reason;
+    EXPECT_EQ(std::get<tavolune::SceneKeys>(parsed),
+              tavolune::SceneKeys::built_in(tavolune::KeysScene::balls));
+    EXPECT_TRUE(std::get<tavolune::SceneKeys>(parsed).tracks.empty());
+    EXPECT_EQ(format_keys(std::get<tavolune::SceneKeys>(parsed)), text);
 }
 
 }  // namespace

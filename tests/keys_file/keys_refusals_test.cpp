@@ -31,9 +31,12 @@ struct TableRun {
     std::string said;
 };
 
-// The build's own step, as the build runs it.
-TableRun make_table(const fs::path& keys, const fs::path& table) {
-    testing::ChildProcess program({BRELVIK_KEYS_TABLE, keys.string(), table.string()}, {});
+// The build's own step, as the build runs it: by default, with the shipped fractals' shader.
+TableRun make_table(const fs::path& keys, const fs::path& table,
+                    const std::string& scene = "fractals",
+                    const fs::path& shader = source + "/src/tavolune/shaders/tav-fractals.frag") {
+    testing::ChildProcess program(
+        {BRELVIK_KEYS_TABLE, scene, keys.string(), shader.string(), table.string()}, {});
     TableRun run;
     run.status = program.wait_for_exit(30s);
     run.said = program.output();
@@ -53,6 +56,10 @@ TEST(KeysRefusals, TheBuildAndTheToolsRefuseEachBadFileInTheSameLine) {
         const testing::TemporaryDirectory folder("keys-refusal");
         const fs::path keys = folder.path() / "tav-fractals.keys";
         std::ofstream(keys, std::ios::binary) << testing::bad_keys_text(shipped_text(), bad);
+        // The tools hold the keys to the folder's shader, as the build holds them to the shipped
+        // one.
+        fs::copy_file(source + "/src/tavolune/shaders/tav-fractals.frag",
+                      folder.path() / "tav-fractals.frag");
         const auto said = tools_refusal(folder.path());
         ASSERT_TRUE(said) << "the tools took it";
         const std::string wanted =
@@ -89,6 +96,83 @@ TEST(KeysRefusals, WhatIsNoFileIsRefusedAtOnceByBothAndLeftAsItWas) {
         EXPECT_FALSE(fs::exists(folder.path() / "table.hpp"));
         EXPECT_FALSE(fs::is_regular_file(keys));
     }
+}
+
+// The balls' keys, by the rules of a maker's balls shader: the shipped one with a float and a vec2
+// of the maker's own.
+TEST(KeysRefusals, TheBuildAndTheToolsHoldTheBallsTracksToTheBallsShaderAlike) {
+    struct Case {
+        const char* uniform;
+        const char* reason;  // empty for a track that is taken
+    };
+    const Case cases[] = {
+        {"glow", ""},
+        {"shine", "the track \"shine\" is for a uniform that tav-balls.frag does not declare"},
+        {"offset",
+         "the track \"offset\" is for a uniform of type vec2, and a track drives a float"},
+        {"levels",
+         "the track \"levels\" is for a uniform of type float array, and a track drives a float"},
+        {"light_direction",
+         "the track \"light_direction\" is for a uniform that the balls scene writes itself after "
+         "every frame"},
+        {"blendunit",
+         "the track \"blendunit\" is for a uniform that the balls scene writes itself after every "
+         "frame"},
+        {"juliaXunit",
+         "the track \"juliaXunit\" is for a uniform that the balls scene writes itself after every "
+         "frame"},
+        {"width",
+         "the track \"width\" is for a uniform that the balls scene writes itself after every "
+         "frame"},
+    };
+    std::string shader = testing::read_file(source + "/src/tavolune/shaders/tav-balls.frag");
+    const std::string height = "uniform float height;\n";
+    shader.replace(shader.find(height), height.size(),
+                   height +
+                       "uniform float glow = 1.0; // a comment: uniform float shine;\n"
+                       "uniform highp vec2 offset;\nuniform float levels[2];\n"
+                       "uniform float juliaXunit;\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uniform);
+        const testing::TemporaryDirectory folder("balls-keys");
+        const fs::path keys = folder.path() / "tav-balls.keys";
+        std::ofstream(folder.path() / "tav-balls.frag", std::ios::binary) << shader;
+        std::ofstream(keys, std::ios::binary)
+            << "{\n  \"version\": 2,\n  \"tracks\": {\n    \"" << c.uniform
+            << "\": {\"input\": \"time\", \"keys\": [{\"time\": 0, \"value\": 1.0}]}\n  }\n}\n";
+        const auto read =
+            read_keys(tavolune::ShaderFolder(folder.path()), tavolune::KeysScene::balls);
+        const TableRun run = make_table(keys, folder.path() / "table.hpp", "balls",
+                                        folder.path() / "tav-balls.frag");
+        if (*c.reason == '\0') {
+            ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(read))
+                << std::get<std::string>(read);
+            EXPECT_EQ(std::get<tavolune::SceneKeys>(read).tracks.at(0).uniform, c.uniform);
+            EXPECT_EQ(run.status, 0) << run.said;
+            EXPECT_NE(testing::read_file(folder.path() / "table.hpp")
+                          .find("{\"glow\", TrackInput::time, glow}"),
+                      std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_EQ(std::get<std::string>(read), keys.string() + ":4: " + c.reason);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.said, std::get<std::string>(read) + "\n");
+        EXPECT_FALSE(fs::exists(folder.path() / "table.hpp"));
+    }
+}
+
+// The balls' keys are the maker's to add: without the file the build makes a table of no tracks.
+TEST(KeysRefusals, NoBallsKeysFileMakesATableOfNoTracks) {
+    const testing::TemporaryDirectory folder("balls-none");
+    const TableRun run = make_table(folder.path() / "tav-balls.keys", folder.path() / "table.hpp",
+                                    "balls", source + "/src/tavolune/shaders/tav-balls.frag");
+    ASSERT_EQ(run.status, 0) << run.said;
+    EXPECT_NE(testing::read_file(folder.path() / "table.hpp").find("std::array<Track, 0> tracks"),
+              std::string::npos);
+    EXPECT_EQ(make_table(folder.path() / "tav-fractals.keys", folder.path() / "table.hpp").status,
+              1)
+        << "the fractals' file is the demo's own";
 }
 
 TEST(KeysRefusals, TheShippedFileMakesATableAndTheSameKeysAgainLeaveItUntouched) {

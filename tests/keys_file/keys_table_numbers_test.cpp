@@ -20,7 +20,7 @@ TEST(KeysTableNumbers, EachFormOfNumberIsTheFloatTheToolsRead) {
     ASSERT_TRUE(std::holds_alternative<FractalsKeys>(parsed)) << std::get<keys_file::KeysError>(parsed).reason;
     const FractalsKeys& read = std::get<FractalsKeys>(parsed);
     for (std::size_t t = 0; t < read.tracks.size(); ++t) {
-        const auto& built = built_in_keys::tracks[t];
+        const auto& built = built_in_fractals_keys::tracks[t];
         ASSERT_EQ(built.input, read.tracks[t].input) << t;
         ASSERT_EQ(built.keys.size(), read.tracks[t].keys.size()) << t;
         for (std::size_t i = 0; i < built.keys.size(); ++i) {
@@ -31,7 +31,7 @@ TEST(KeysTableNumbers, EachFormOfNumberIsTheFloatTheToolsRead) {
         }
     }
     // The forms themselves, so that a reader and a table wrong alike are caught too.
-    const auto& first = built_in_keys::juliaXunit;
+    const auto& first = built_in_fractals_keys::juliaXunit;
     EXPECT_EQ(first[0].value, static_cast<float>(1e20));
     EXPECT_EQ(first[1].time, 2500.0f);
     EXPECT_EQ(first[1].value, static_cast<float>(1e-5));

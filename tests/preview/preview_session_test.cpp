@@ -252,6 +252,61 @@ TEST_F(PreviewSessionTest, AKeysSaveShowsAtTheNextFrameAndABadOneKeepsTheLastGoo
     EXPECT_TRUE(session.panels_view().errors.empty()) << "the panel goes with the good save";
 }
 
+// The balls' own keys, live: a save of tav-balls.keys drives a maker's uniform at the next frame, a
+// track the shader does not declare is refused with its line, and a save of the shader that
+// declares it takes the same keys.
+TEST_F(PreviewSessionTest, TheBallsKeysDriveAMakersUniformLiveAndFollowTheirShader) {
+    const auto shader_path = directory_.shader("tav-balls.frag");
+    const auto keys_path = directory_.shader("tav-balls.keys");
+    std::string shader = testing::read_file(shader_path);
+    const std::string end = "    colour = vec4(result, 1.0);\n}";
+    ASSERT_NE(shader.find(end), std::string::npos);
+    shader.replace(shader.find(end), end.size(), "    colour = vec4(result * glow, 1.0);\n}");
+    const std::string height = "uniform float height;\n";
+    shader.replace(shader.find(height), height.size(), height + "uniform float glow = 1.0;\n");
+    testing::write_file(shader_path, shader);
+    const auto track = [](const std::string& name, const char* value) {
+        return "    \"" + name +
+               "\": {\"input\": \"time\", \"keys\": [{\"time\": 0, \"value\": " + value + "}]}";
+    };
+    const auto keys_text = [](const std::string& tracks) {
+        return "{\n  \"version\": 2,\n  \"tracks\": {\n" + tracks + "\n  }\n}\n";
+    };
+
+    PreviewSession session(folder_, {.at_ms = 5000.0}, out_, errors_);
+    session.update(Clock::now());
+    const auto plain = read_picture(session.picture());
+    const auto sum = [](const std::vector<std::uint8_t>& rgb) {
+        double total = 0.0;
+        for (const std::uint8_t value : rgb) total += value;
+        return total;
+    };
+    save_aside(keys_path, keys_text(track("glow", "0.25")));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return session.reloads().balls_keys().tracks.size() == 1; }));
+    session.update(Clock::now());
+    const auto dimmed = read_picture(session.picture());
+    EXPECT_LT(sum(dimmed), sum(plain) * 0.3);
+    EXPECT_NE(out_.str().find("reloaded tav-balls.keys\n"), std::string::npos) << out_.str();
+
+    errors_.str("");
+    save_aside(keys_path, keys_text(track("glow", "0.25") + ",\n" + track("shine", "1.0")));
+    ASSERT_TRUE(updates_until(session, [&] { return !session.panels_view().errors.empty(); }));
+    const std::string reason =
+        "the track \"shine\" is for a uniform that tav-balls.frag does not declare";
+    EXPECT_EQ(errors_.str(), "brelvik-preview: " + folder_.path_of("tav-balls.keys") +
+                                 ":5: " + reason + " (the last good keys stay)\n");
+    EXPECT_EQ(session.panels_view().errors[0].heading(), "tav-balls.keys is refused - line 5");
+    EXPECT_EQ(session.reloads().balls_keys().tracks.size(), 1u) << "the last good keys stay";
+
+    // The shader comes to declare it: the same text is taken, with no save of the keys.
+    shader.replace(shader.find(height), height.size(), height + "uniform float shine;\n");
+    save_aside(shader_path, shader);
+    ASSERT_TRUE(
+        updates_until(session, [&] { return session.reloads().balls_keys().tracks.size() == 2; }));
+    EXPECT_TRUE(session.panels_view().errors.empty());
+}
+
 TEST_F(PreviewSessionTest, AShaderThatDoesNotBuildHasAPanelUntilItBuildsAndIsDrawnAgainUnderIt) {
     PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
     session.update(Clock::now());
@@ -353,10 +408,14 @@ TEST_F(PreviewSessionTest, TheVertexShaderRebuildsBothScenesAndTheSameTextRebuil
         << session.title();
 }
 
+// The shipped values are what the scene writes, and get no note; a value of the maker's that the
+// scene writes over is noted once, on standard error and in the window.
 TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsFileIsSaved) {
     PreviewSession session(folder_, {.at_ms = 6000.0}, out_, errors_);
     session.update(Clock::now());
     EXPECT_EQ(out_.str(), "") << "the demo's own file at start says nothing";
+    EXPECT_EQ(errors_.str(), "");
+    EXPECT_TRUE(session.panels_view().errors.empty());
     const auto balls = directory_.shader("tav-balls.frag");
     const std::string original = testing::read_file(balls);
     const auto edited = [&](const std::string& from, const std::string& to) {
@@ -367,35 +426,46 @@ TEST_F(PreviewSessionTest, AnInitialiserThatTheBallsOverwriteIsNamedOnceWhenItsF
     };
     const std::string light = "uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);";
     const std::string light_line =
-        "brelvik-preview: tav-balls.frag: the initialiser of light_direction shows on the first "
-        "frame only: the balls scene writes (1, 1, 1.3) to it after every frame\n";
-    const std::string blend_line =
-        "brelvik-preview: tav-balls.frag: the initialiser of blendunit shows on the first frame "
-        "only: the balls scene writes 1 to it after every frame\n";
+        "brelvik-preview: tav-balls.frag: the balls scene writes (1, 1, 1.3) to every vec3 uniform "
+        "after every frame, so light_direction shows its own value on the first frame only: make "
+        "it a const vec3, or use float uniforms driven by tracks in tav-balls.keys\n";
 
-    testing::write_file(balls,
-                        edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
-    ASSERT_TRUE(updates_until(
-        session, [&] { return session.reloads().count() == 1 && !out_.str().empty(); }));
+    // A save of the shipped text says only that it reloaded, every time.
+    testing::write_file(balls, original + "\n");
     ASSERT_TRUE(
         updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
-    std::string out = out_.str();
-    // Both of the file's initialisers that the scene overwrites, each in one line, before the
-    // reload's own line.
-    EXPECT_NE(out.find(light_line), std::string::npos) << out;
-    EXPECT_NE(out.find(blend_line), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    const std::string saved = out_.str();
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+    EXPECT_EQ(errors_.str(), "");
 
-    // Once per uniform: a second edit of the same initialiser says only that it reloaded.
+    out_.str("");
+    testing::write_file(balls,
+                        edited(light, "uniform vec3 light_direction = vec3(-1.0, 0.5, 2.0);"));
+    ASSERT_TRUE(
+        updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
+    // blendunit keeps the 1.0 that the scene writes: only light_direction is noted.
+    EXPECT_EQ(errors_.str(), light_line);
+    ASSERT_EQ(session.panels_view().errors.size(), 1u);
+    const ErrorPanelText& note = session.panels_view().errors[0];
+    EXPECT_EQ(note.heading(), "tav-balls.frag has a note");
+    ASSERT_FALSE(note.message.empty());
+    EXPECT_TRUE(note.message[0].starts_with("the balls scene writes (1, 1, 1.3)")) << note.message[0];
+
+    // Once per uniform on standard error: a second edit of it says only that it reloaded, and the
+    // window keeps the note while the value differs.
     out_.str("");
     testing::write_file(balls,
                         edited(light, "uniform vec3 light_direction = vec3(0.0, 1.0, 2.0);"));
     ASSERT_TRUE(
         updates_until(session, [&] { return out_.str().find("reloaded") != std::string::npos; }));
-    out = out_.str();
+    std::string out = out_.str();
     EXPECT_TRUE(out.starts_with("reloaded tav-balls.frag: built in ")) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(errors_.str(), "");
+    EXPECT_EQ(errors_.str(), light_line);
+    EXPECT_EQ(session.panels_view().errors.size(), 1u);
+    // Back to the shipped value: the note goes from the window.
+    testing::write_file(balls, original);
+    ASSERT_TRUE(updates_until(session, [&] { return session.panels_view().errors.empty(); }));
 }
 
 TEST_F(PreviewSessionTest, AFileThatDoesNotBuildAtStartDrawsBlackUntilItIsFixed) {
@@ -603,6 +673,50 @@ TEST_F(PreviewSessionTest, TheKeysOverlaySeesTheKeysDrivingTheSceneAndItsAxisSee
 
 // juliaXunit's last key (8500 ms, 0.329) shapes the picture at 20 s, scene time 8000.
 constexpr KeyPlace julia_x_last{0, 5};
+
+// "add track" offers the fractals shader's free floats, adds one holding the program's value (so
+// the picture stays), and a removal is one step that undo takes back.
+TEST_F(PreviewSessionTest, ATrackIsAddedForAFreeUniformAndRemovedWithUndoBringingItBack) {
+    const auto shader_path = directory_.shader("tav-fractals.frag");
+    std::string shader = testing::read_file(shader_path);
+    const std::string height = "uniform float height;\n";
+    ASSERT_NE(shader.find(height), std::string::npos);
+    shader.replace(shader.find(height), height.size(),
+                   height + "uniform float glow = 0.75;\nuniform vec3 grade;\n");
+    testing::write_file(shader_path, shader);
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    const std::string original_bytes = testing::read_file(keys_path);
+
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().free_uniforms.size(), 1u)
+        << "glow, and not the vec3 nor the five";
+    EXPECT_EQ(session.keys_view().free_uniforms[0], "glow");
+    EXPECT_EQ(session.keys_view().own_tracks, 5u);
+    const auto before = read_picture(session.picture());
+
+    session.apply(KeysEdit{AddTrack{"glow"}});
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().keys.tracks.size(), 6u) << errors_.str();
+    EXPECT_EQ(session.keys_view().keys.tracks[5].uniform, "glow");
+    EXPECT_EQ(session.keys_view().keys.tracks[5].keys[0].value, 0.75f);
+    EXPECT_TRUE(session.keys_view().free_uniforms.empty());
+    EXPECT_NE(testing::read_file(keys_path).find("\"version\": 2,"), std::string::npos);
+    EXPECT_EQ(read_picture(session.picture()), before) << "the track holds what the shader gave";
+
+    session.apply(KeysEdit{RemoveTrack{5}});
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().keys.tracks.size(), 5u);
+    EXPECT_EQ(testing::read_file(keys_path), original_bytes);
+    session.apply(PreviewCommand::undo);
+    session.update(Clock::now());
+    ASSERT_EQ(session.keys_view().keys.tracks.size(), 6u);
+    EXPECT_EQ(session.keys_view().keys.tracks[5].uniform, "glow");
+    // One of the five is never removed: the refusal is the session's line.
+    session.apply(KeysEdit{RemoveTrack{0}});
+    EXPECT_EQ(session.keys_view().refusal,
+              "\"juliaXunit\" is one of the fractals scene's own five tracks");
+}
 
 TEST_F(PreviewSessionTest, ADragOfAKeyIsOnScreenAtTheNextFrameAndItsOwnWriteReloadsNothing) {
     const auto keys_path = directory_.shader("tav-fractals.keys");

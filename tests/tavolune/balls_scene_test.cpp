@@ -7,6 +7,8 @@
 #include "support/gl_call_text.hpp"
 #include "support/gl_context.hpp"
 #include "support/recording_gl.hpp"
+#include "tavolune/balls_overwrites.hpp"
+#include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::tavolune {
 namespace {
@@ -116,6 +118,60 @@ TEST_F(BallsSceneTest, AnEmptyTableMakesOnlyTheSixCalls) {
         "glUniform1f(-1, 0)",
         "glDrawArrays(4, 0, 6)"};
     EXPECT_EQ(recording.calls(), expected);
+}
+
+// A track of the balls' keys is written after the table, at the frame's scene time, and only then.
+TEST_F(BallsSceneTest, ItsTracksAreWrittenAfterTheTableAtTheScenesTime) {
+    BallsScene scene = scene_from(R"(#version 330
+uniform float ms;
+uniform float glow = 0.5;
+uniform float speedunit;
+out vec4 colour;
+void main() { colour = vec4(ms * glow * speedunit); }
+)");
+    SceneKeys keys;
+    keys.tracks.push_back(
+        {TrackInput::time, {{0.0f, 0.0f, Curve::linear}, {1000.0f, 2.0f, Curve::hold}}, "glow"});
+    scene.set_keys(keys);
+    const GLint glow = gl::api.glGetUniformLocation(scene.shader().program(), "glow");
+    testing::RecordingGl recording;
+    scene.draw(250.0f, 1920.0f, 1080.0f);
+    ASSERT_EQ(recording.calls().size(), 8u);
+    EXPECT_EQ(recording.calls()[7], "glUniform1f(" + std::to_string(glow) + ", 0.5)");
+    scene.write_parameters_after(750.0f);
+    EXPECT_EQ(recording.calls().back(), "glUniform1f(" + std::to_string(glow) + ", 1.5)");
+    EXPECT_EQ(uniform_values(scene.shader().program(), "glow", 1), std::vector<float>{1.5f});
+}
+
+// The maker's vec3 and "...unit" float that the scene writes over are noted, once each, where what
+// the shader gives differs from what the scene writes; the shipped values are not.
+TEST_F(BallsSceneTest, OnlyUniformsWhoseOwnValuesTheSceneOverwritesAreNoted) {
+    const BallsScene scene = scene_from(R"(#version 330
+uniform float ms;
+uniform vec3 light_direction = vec3(1.0, 1.0, 1.3);
+uniform float blendunit = 1.0;
+uniform vec3 grade;
+uniform float sizeunit = 0.5;
+uniform float glow = 0.5;
+out vec4 colour;
+void main() { colour = vec4(light_direction * blendunit + grade * sizeunit * glow, ms); }
+)");
+    const std::vector<OverwrittenUniform> noted = overwritten_uniforms(scene);
+    ASSERT_EQ(noted.size(), 2u);
+    const OverwrittenUniform& grade = noted[0].uniform == "grade" ? noted[0] : noted[1];
+    const OverwrittenUniform& size = noted[0].uniform == "grade" ? noted[1] : noted[0];
+    EXPECT_EQ(grade.uniform, "grade");
+    EXPECT_EQ(
+        grade.note,
+        "tav-balls.frag: the balls scene writes (1, 1, 1.3) to every vec3 uniform after every "
+        "frame, so grade shows its own value on the first frame only: make it a const vec3, "
+        "or use float uniforms driven by tracks in tav-balls.keys");
+    EXPECT_EQ(size.uniform, "sizeunit");
+    EXPECT_NE(size.note.find("writes 1 to sizeunit"), std::string::npos) << size.note;
+    // After a frame the scene's own writes are what the program holds: nothing to note then, so
+    // the note is asked for before the first frame.
+    scene.draw(0.0f, 16.0f, 9.0f);
+    EXPECT_EQ(overwritten_uniforms(scene), std::vector<OverwrittenUniform>{});
 }
 
 }  // namespace

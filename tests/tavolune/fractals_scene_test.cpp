@@ -88,6 +88,32 @@ TEST_F(FractalsSceneTest, DrawsFirstThenWritesPhoenixJuliaAndMixInOrder) {
     EXPECT_EQ(recording.calls(), expected);
 }
 
+// A maker's track, after the five: its location looked up when the keys are set, its value written
+// last, on the cycle where the track says so.
+TEST_F(FractalsSceneTest, AMakersTrackIsWrittenAfterTheFive) {
+    FractalsScene scene(program_from(parameters_fixture));
+    const GLuint program = scene.shader().program();
+    const std::string other = std::to_string(gl::api.glGetUniformLocation(program, "otherunit"));
+    FractalsKeys keys = FractalsKeys::built_in();
+    keys.tracks.push_back({TrackInput::cycle,
+                           {{-500.0f, 0.0f, Curve::linear}, {2500.0f, 3.0f, Curve::hold}},
+                           "otherunit"});
+    {
+        testing::RecordingGl recording;
+        scene.set_keys(keys);
+        EXPECT_EQ(recording.calls(), std::vector<std::string>{"glGetUniformLocation(" +
+                                                              testing::argument_text(program) +
+                                                              ", \"otherunit\") -> " + other});
+    }
+    testing::RecordingGl recording;
+    // At 500 ms, h is 2000: two thirds of the way up the track.
+    scene.draw(500.0f, 1920.0f, 1080.0f);
+    ASSERT_EQ(recording.calls().size(), 12u);
+    EXPECT_EQ(recording.calls()[11],
+              "glUniform1f(" + other + ", " + float_text(2500.0f * 3.0f / 3000.0f) + ")");
+    EXPECT_EQ(uniform_value(program, "otherunit"), 2.5f);
+}
+
 TEST_F(FractalsSceneTest, GivesTheKeyframedValuesThatTheNextFrameDrawsWith) {
     const FractalsScene scene(program_from(parameters_fixture));
     const GLuint program = scene.shader().program();

@@ -156,7 +156,7 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
   const badKeys = path.join(scratch, "bad-keys");
   fs.cpSync(webFolder, badKeys, { recursive: true });
   const keysFile = path.join(badKeys, "src/tavolune/shaders/tav-fractals.keys");
-  fs.writeFileSync(keysFile, fs.readFileSync(keysFile, "utf8").replace('"version": 1', '"version": 2'));
+  fs.writeFileSync(keysFile, fs.readFileSync(keysFile, "utf8").replace('"version": 1', '"version": 3'));
   const badKeysSite = await serve(badKeys);
   const cases = [
     {
@@ -183,8 +183,8 @@ test("in Firefox each failure is said in words", { timeout: 180000 }, async () =
     {
       name: "a keys file of another version",
       url: badKeysSite.url,
-      words: ["./src/tavolune/shaders/tav-fractals.keys:2: version 2 is not known (this build " +
-        "reads version 1)"],
+      words: ["./src/tavolune/shaders/tav-fractals.keys:2: version 3 is not known (this build " +
+        "reads versions 1 and 2)"],
     },
     { name: "a bad address", url: `${oneFile}?at=+5`, words: ["?at= wants a time", "not \"+5\""] },
     {

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <variant>
 
 #include "tavolune/fractals_keys.hpp"
+#include "tavolune/shader_folder.hpp"
 
 namespace brelvik::capture {
 
@@ -34,6 +36,11 @@ std::string folder_digest(const tavolune::ShaderFolder& folder) {
     std::vector<std::string> names(tavolune::ShaderFolder::file_names().begin(),
                                    tavolune::ShaderFolder::file_names().end());
     names.push_back(std::string(tavolune::fractals_keys_name));
+    // The balls' keys only where they stand, so a folder without them keeps the digest it had.
+    std::error_code absent;
+    if (std::filesystem::exists(
+            std::filesystem::symlink_status(folder.path_of(tavolune::balls_keys_name), absent)))
+        names.push_back(std::string(tavolune::balls_keys_name));
     for (const std::string& name : names) {
         mix(hash, name);
         const auto text = folder.read(name);

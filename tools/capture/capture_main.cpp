@@ -22,6 +22,7 @@
 #include "diagnostics/fatal_error.hpp"
 #include "file_writing/file_writing.hpp"
 #include "file_writing/output_refused.hpp"
+#include "keys_file/demo_keys.hpp"
 #include "keys_file/keys_file.hpp"
 #include "picture_files/png_file.hpp"
 #include "recording/frame_schedule.hpp"
@@ -43,10 +44,10 @@ static_assert(sheet_columns * sheet_rows == static_cast<int>(brelvik::demo_end_m
               "a tile for each second of the demo");
 
 // The shader folder's keys, read before any output is made: a bad file is refused in one line.
-brelvik::tavolune::FractalsKeys folder_keys() {
-    auto read = brelvik::keys_file::read_keys(brelvik::command_line::tool_shader_folder());
+brelvik::keys_file::DemoKeys folder_keys() {
+    auto read = brelvik::keys_file::DemoKeys::read(brelvik::command_line::tool_shader_folder());
     if (auto* refusal = std::get_if<std::string>(&read)) throw brelvik::FatalError(*refusal);
-    return std::get<brelvik::tavolune::FractalsKeys>(std::move(read));
+    return std::get<brelvik::keys_file::DemoKeys>(std::move(read));
 }
 
 std::string frame_name(std::int64_t index) {
@@ -135,7 +136,7 @@ bool segment_already_whole(const CaptureOptions& options, const CaptureIdentity&
 // A still's one frame is drawn as a still; the frames of a range as the timeline plays them.
 void capture_range(const CaptureOptions& options, std::vector<ScheduledFrame> frames,
                    bool still = false) {
-    const brelvik::tavolune::FractalsKeys keys = folder_keys();
+    const brelvik::keys_file::DemoKeys keys = folder_keys();
     std::optional<CaptureIdentity> identity;
     if (options.frames) {
         identity.emplace(options, brelvik::command_line::tool_shader_folder());
@@ -193,7 +194,7 @@ void capture_sheet(const CaptureOptions& options) {
     const int tile_height = std::max(1, options.height / sheet_columns);
     const int sheet_width = tile_width * sheet_columns;
     const int sheet_height = tile_height * sheet_rows;
-    const brelvik::tavolune::FractalsKeys keys = folder_keys();
+    const brelvik::keys_file::DemoKeys keys = folder_keys();
     const std::string target =
         writable_file_target(options.out_path, brelvik::picture_files::capture_never_replaces);
     refuse_replacing(target, options.out_path, options.overwrite);

@@ -6,7 +6,7 @@
 namespace brelvik::capture {
 
 OffscreenTimeline::OffscreenTimeline(int width, int height, const tavolune::ShaderFolder& folder,
-                                     const tavolune::FractalsKeys& keys)
+                                     const keys_file::DemoKeys& keys)
     : prepared_((prepare_drawing(width, height), true)), renderer_(width, height, folder, keys) {}
 
 }  // namespace brelvik::capture

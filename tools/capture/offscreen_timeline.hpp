@@ -15,7 +15,7 @@ public:
     // is built on it.
     OffscreenTimeline(int width, int height,
                       const tavolune::ShaderFolder& folder = tavolune::ShaderFolder::of_demo(),
-                      const tavolune::FractalsKeys& keys = tavolune::FractalsKeys::built_in());
+                      const keys_file::DemoKeys& keys = {});
 
     void render(float elapsed_ms) { renderer_.render(elapsed_ms); }
     void render_still(float at_ms, double fps) { renderer_.render_still(at_ms, fps); }

@@ -31,8 +31,8 @@ std::string input_words(TrackInput input) {
 }  // namespace
 
 std::string track_name(const FractalsKeys& keys, std::size_t track) {
-    if (track < tavolune::fractals_track_names.size() && track < keys.tracks.size())
-        return std::string(tavolune::fractals_track_names[track]);
+    if (track < keys.tracks.size() && !keys.tracks[track].uniform.empty())
+        return keys.tracks[track].uniform;
     return "track " + std::to_string(track);
 }
 

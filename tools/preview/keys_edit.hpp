@@ -1,10 +1,11 @@
 // What the keys overlay asks of the session's editor: the keys chosen, a drag, a typed time, value
-// or curve, an added key. Deleting, copying, pasting, moving by the keyboard, undo and redo come
-// from the keyboard, as commands.
+// or curve, an added key, an added or removed track. Deleting, copying, pasting, moving by the
+// keyboard, undo and redo come from the keyboard, as commands.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -59,7 +60,18 @@ struct AddKey {
     float time;
 };
 
+// A track for one of the scene's free float uniforms (KeysView::free_uniforms), one key holding
+// the value the uniform has now.
+struct AddTrack {
+    std::string uniform;
+};
+// The track and its keys, asked first; undo brings them back.
+struct RemoveTrack {
+    std::size_t track;
+};
+
 using KeysEdit = std::variant<SelectKey, MoveKey, EndDrag, SetKeyValue, SetKeyCurve, AddKey,
-                              SelectKeys, ChooseTrack, MoveSelection, SetKeyTime>;
+                              SelectKeys, ChooseTrack, MoveSelection, SetKeyTime, AddTrack,
+                              RemoveTrack>;
 
 }  // namespace brelvik::preview

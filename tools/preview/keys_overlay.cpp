@@ -270,6 +270,7 @@ void KeysOverlay::draw_controls(const KeysPlot& plot, const KeysView& view) {
     } else {
         draw_chosen_controls(view, *view.selected, right_of);
     }
+    right_of = track_menu_.draw(right_of + 16.0f, controls.y + 3.0f, view, inputs_);
     // What the keyboard offers, at the right where it fits.
     const std::string offers = std::string(view.can_undo ? "Ctrl+Z undoes" : "") +
                                (view.can_undo && view.can_redo ? ", " : "") +

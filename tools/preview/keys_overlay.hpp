@@ -14,6 +14,7 @@
 #include "preview/keys_view.hpp"
 #include "preview/preview_command.hpp"
 #include "preview/time_view.hpp"
+#include "preview/track_menu.hpp"
 
 struct ImGuiContext;
 
@@ -147,6 +148,7 @@ private:
     float wheel_y_ = 0.0f;
     float wheel_x_ = 0.0f;
     int snap_division_ = 1;
+    TrackMenu track_menu_;
 };
 
 }  // namespace brelvik::preview

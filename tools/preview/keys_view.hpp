@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "keys_file/beat_grid.hpp"
@@ -14,7 +15,7 @@
 
 namespace brelvik::preview {
 
-// A key by its track (in the order of fractals_track_names) and its place in the track.
+// A key by its track (in the order of the keys' tracks) and its place in the track.
 struct KeyPlace {
     std::size_t track = 0;
     std::size_t index = 0;
@@ -36,6 +37,10 @@ struct KeysView {
     const music::Waveform* waveform = nullptr;
     // On the demo's timeline, as the clock keeps it.
     std::optional<LoopRegion> loop{};
+    // The float uniforms of the scene's shader that a track may be added for, and how many of the
+    // first tracks are the scene's own, which cannot be removed.
+    std::span<const std::string> free_uniforms = {};
+    std::size_t own_tracks = 0;
 };
 
 }  // namespace brelvik::preview

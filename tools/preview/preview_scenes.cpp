@@ -9,8 +9,10 @@
 
 #include "demo_scenes.hpp"
 #include "frame_size.hpp"
+#include "gl/player_functions.hpp"
 #include "glsl_es/es_source.hpp"
 #include "preview/error_panel_text.hpp"
+#include "tavolune/balls_overwrites.hpp"
 #include "tavolune/scene_program.hpp"
 #include "timeline.hpp"
 
@@ -78,6 +80,7 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
     if (scenes.balls) {
         built.balls = try_rebuild(balls_, balls_failure_, folder_, tavolune::balls_shader_name,
                                   texts.balls, texts.vertex, changed_file);
+        if (built.balls) balls_.built->scene.set_keys(balls_keys_);
     }
     return built;
 }
@@ -85,6 +88,23 @@ SceneSet PreviewScenes::rebuild(SceneSet scenes, const ShaderTexts& texts,
 void PreviewScenes::set_fractals_keys(const tavolune::FractalsKeys& keys) {
     fractals_keys_ = keys;
     if (fractals_.built) fractals_.built->scene.set_keys(keys);
+}
+
+float PreviewScenes::fractals_uniform_value(const std::string& uniform) const {
+    if (!fractals_.built) return 0.0f;
+    const gl_toolkit::ShaderProgram& shader = fractals_.built->scene.shader();
+    for (const gl_toolkit::UniformInfo& row : shader.uniforms()) {
+        if (row.name != uniform) continue;
+        float value = 0.0f;
+        gl::player_api.glGetUniformfv(shader.program(), row.location, &value);
+        return value;
+    }
+    return 0.0f;
+}
+
+void PreviewScenes::set_balls_keys(const tavolune::SceneKeys& keys) {
+    balls_keys_ = keys;
+    if (balls_.built) balls_.built->scene.set_keys(keys);
 }
 
 void PreviewScenes::prime(SceneSet scenes) const {
@@ -111,32 +131,11 @@ void PreviewScenes::draw_still(float elapsed_ms, double refresh_hz) const {
 }
 
 std::vector<PreviewScenes::Overwritten> PreviewScenes::overwritten_initialisers(
-    const ShaderTexts& texts) const {
+    const ShaderTexts&) const {
     std::vector<Overwritten> overwritten;
-    const auto* text = std::get_if<std::string>(&texts.balls);
-    if (!balls_.built || text == nullptr) return overwritten;
-    // The page's rewrite already finds every initialiser.
-    const glsl_es::EsSource source = glsl_es::to_es_source(*text, gl_toolkit::BuildStage::fragment);
-    const tavolune::BallsScene& scene = balls_.built->scene;
-    for (const glsl_es::EsInitialised& initialiser : source.initialised) {
-        for (const gl_toolkit::UniformInfo& row : scene.shader().uniforms()) {
-            if (row.name != initialiser.name) continue;
-            const std::span<const float> written = scene.written_values(row);
-            if (written.empty()) continue;
-            std::string values;
-            for (const float value : written) {
-                char number[32];
-                std::snprintf(number, sizeof number, "%g", static_cast<double>(value));
-                values += (values.empty() ? "" : ", ") + std::string(number);
-            }
-            if (written.size() > 1) values = "(" + values + ")";
-            overwritten.push_back(
-                {row.name, std::string(tavolune::balls_shader_name) + ": the initialiser of " +
-                               row.name +
-                               " shows on the first frame only: the balls scene writes " + values +
-                               " to it after every frame"});
-        }
-    }
+    if (!balls_.built) return overwritten;
+    for (const auto& uniform : tavolune::overwritten_uniforms(balls_.built->scene))
+        overwritten.push_back({uniform.uniform, uniform.note});
     return overwritten;
 }
 

@@ -60,6 +60,11 @@ public:
                                const std::string& changed_file);
     // The keys that drive the fractals scene, now and after every rebuild of it.
     void set_fractals_keys(const tavolune::FractalsKeys& keys);
+    // What the fractals program gives the float uniform now (0 when it has none such or has not
+    // built): a track added for it starts from there, and the picture does not jump.
+    float fractals_uniform_value(const std::string& uniform) const;
+    // The keys that drive the balls scene's own float uniforms, now and after every rebuild.
+    void set_balls_keys(const tavolune::SceneKeys& keys);
 
     // Draws once with each of the scenes' programs into a single pixel of the bound framebuffer:
     // the driver generates a program's code at its first draw, which this makes happen now. It
@@ -75,9 +80,10 @@ public:
     // its first frame in the demo.
     void draw_still(float elapsed_ms, double refresh_hz = assumed_display_hz) const;
 
-    // The uniforms of the balls scene that its text gives an initialiser, which the scene then
-    // overwrites after every frame: the initialiser shows on the first frame only. One line each,
-    // naming the uniform and what the scene writes to it; none while the scene has not built.
+    // The uniforms of the balls scene whose own values (as its program holds them before its first
+    // frame) the scene writes over after every frame: they show on the first frame only. One line
+    // each, naming the uniform, what the scene writes and what to do instead; none while the scene
+    // has not built. Asked right after a build, before the program draws.
     struct Overwritten {
         std::string uniform;
         std::string line;
@@ -108,6 +114,7 @@ private:
     std::optional<Failure> fractals_failure_;
     std::optional<Failure> balls_failure_;
     tavolune::FractalsKeys fractals_keys_ = tavolune::FractalsKeys::built_in();
+    tavolune::SceneKeys balls_keys_ = tavolune::SceneKeys::built_in(tavolune::KeysScene::balls);
 };
 
 }  // namespace brelvik::preview

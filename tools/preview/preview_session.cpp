@@ -10,6 +10,7 @@
 #include "file_writing/file_writing.hpp"
 #include "frame_size.hpp"
 #include "gl/player_functions.hpp"
+#include "keys_file/track_rules.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/preview_title.hpp"
 #include "timeline.hpp"
@@ -37,7 +38,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       folder_(folder),
       target_(frame_width, frame_height, gl_toolkit::largest_sample_count()),
       reloads_(folder, out, errors),
-      editor_(reloads_.keys_path(), reloads_.keys()),
+      editor_(reloads_.keys_path(), reloads_.keys(),
+              reloads_.rules_of(tavolune::KeysScene::fractals)),
       music_(folder.path(), errors),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
@@ -48,6 +50,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
         costs_.emplace(*sizes_, FrameCostSource::best_means());
     }
     scenes_.set_fractals_keys(reloads_.keys());
+    scenes_.set_balls_keys(reloads_.balls_keys());
+    reloads_.report_start_notes(scenes_);
     const std::vector<std::string> failures = scenes_.failure_descriptions();
     // The preview draws black in place of a scene that does not build until a save fixes it.
     for (const std::string& failure : failures) errors_ << "brelvik-preview: " << failure << '\n';
@@ -65,6 +69,10 @@ void PreviewSession::refresh_error_panels() {
     for (const PreviewScenes::Failure& failure : failures)
         made_from += failure.file + '\n' + failure.description + '\n';
     if (keys_refusal) made_from += keys_refusal->reason + '\n' + std::to_string(keys_refusal->line);
+    const auto& balls_refusal = reloads_.balls_keys_refusal();
+    if (balls_refusal)
+        made_from += "balls\n" + balls_refusal->reason + '\n' + std::to_string(balls_refusal->line);
+    for (const std::string& note : reloads_.balls_notes()) made_from += "note\n" + note + '\n';
     if (made_from == panels_made_from_) return;
     panels_made_from_ = std::move(made_from);
     // The picture is shown again with the new panels over it: drawn again as the still it is, from
@@ -92,6 +100,24 @@ void PreviewSession::refresh_error_panels() {
             keys_refusal->line > 0 ? std::optional(keys_refusal->line) : std::nullopt);
         panel.verdict = "is refused";
         if (keys_refusal->line <= 0) panel.source.clear();
+        error_panels_.push_back(std::move(panel));
+    }
+    if (balls_refusal) {
+        ErrorPanelText panel = error_panel_text(
+            std::string(tavolune::balls_keys_name),
+            balls_refusal->reason + " (the last good keys stay)", balls_refusal->text,
+            balls_refusal->line > 0 ? std::optional(balls_refusal->line) : std::nullopt);
+        panel.verdict = "is refused";
+        if (balls_refusal->line <= 0) panel.source.clear();
+        error_panels_.push_back(std::move(panel));
+    }
+    for (const std::string& note : reloads_.balls_notes()) {
+        // The file's name opens the note: the heading names it already.
+        const std::string file(tavolune::balls_shader_name);
+        ErrorPanelText panel = error_panel_text(
+            file, note.rfind(file + ": ", 0) == 0 ? note.substr(file.size() + 2) : note, {});
+        panel.verdict = "has a note";
+        panel.source.clear();
         error_panels_.push_back(std::move(panel));
     }
 }
@@ -163,6 +189,14 @@ void PreviewSession::apply(const KeysEdit& edit) {
         const auto refusal = editor_.add_key(static_cast<int>(add->track), add->time, &added);
         if (!refusal) selected_ = KeyPlace{add->track, static_cast<std::size_t>(added)};
         edited(refusal);
+    } else if (const auto* add_track = std::get_if<AddTrack>(&edit)) {
+        // Held to the shader as it reads now; the key holds what the program gives the uniform.
+        editor_.set_rules(reloads_.rules_of(tavolune::KeysScene::fractals));
+        edited(editor_.add_track(add_track->uniform,
+                                 scenes_.fractals_uniform_value(add_track->uniform)));
+    } else if (const auto* remove = std::get_if<RemoveTrack>(&edit)) {
+        selected_.reset();
+        edited(editor_.remove_track(static_cast<int>(remove->track)));
     }
 }
 
@@ -399,11 +433,11 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::keys_beat_back:
         case PreviewCommand::keys_beat_on:
             if (selection_.empty()) return;
-            if (!beat_) {
+            if (!reloads_.keys().beat_grid) {
                 edited(std::string("no beat to move by: the keys file gives no BPM"));
                 return;
             }
-            move_selection_by(static_cast<float>(beat_->beat_ms()) *
+            move_selection_by(static_cast<float>(reloads_.keys().beat_grid->beat_ms()) *
                               (command == PreviewCommand::keys_beat_on ? 1.0f : -1.0f));
             return;
         case PreviewCommand::undo:
@@ -471,6 +505,20 @@ bool PreviewSession::update(Clock::time_point now) {
 }
 
 KeysView PreviewSession::keys_view() const {
+    // Made again only when the shader's text or the keys change: the scan of the text costs about
+    // 60 us, a comparison of it well under one.
+    const auto* shader =
+        std::get_if<std::string>(&reloads_.taken_text(tavolune::fractals_shader_name));
+    const std::string_view text =
+        shader != nullptr ? std::string_view(*shader) : std::string_view();
+    if (!free_uniforms_made_ || text != free_uniforms_text_ ||
+        reloads_.keys() != free_uniforms_keys_) {
+        free_uniforms_ = keys_file::free_uniforms(reloads_.keys(),
+                                                  reloads_.rules_of(tavolune::KeysScene::fractals));
+        free_uniforms_text_ = text;
+        free_uniforms_keys_ = reloads_.keys();
+        free_uniforms_made_ = true;
+    }
     return {.keys = reloads_.keys(),
             .shown_ms = clock_.shown_ms(),
             .selected = selected_,
@@ -478,9 +526,11 @@ KeysView PreviewSession::keys_view() const {
             .can_undo = editor_.can_undo(),
             .can_redo = editor_.can_redo(),
             .selection = selection_,
-            .beat = beat_,
+            .beat = reloads_.keys().beat_grid,
             .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
-            .loop = clock_.loop()};
+            .loop = clock_.loop(),
+            .free_uniforms = free_uniforms_,
+            .own_tracks = tavolune::fractals_track_names.size()};
 }
 
 PanelsView PreviewSession::panels_view() const {

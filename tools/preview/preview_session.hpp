@@ -142,10 +142,14 @@ private:
     KeyClip clip_;
     // The keys as a drag of many keys found them: each of its steps moves them from there.
     std::optional<tavolune::FractalsKeys> drag_origin_;
-    // The music's beat, once a keys file or the music gives one.
-    std::optional<keys_file::BeatGrid> beat_;
     bool redraw_ = false;
     std::string refusal_;
+    // What the keys view's free uniforms point into, and the shader text and keys they were
+    // made from.
+    mutable std::vector<std::string> free_uniforms_;
+    mutable std::string free_uniforms_text_;
+    mutable tavolune::SceneKeys free_uniforms_keys_;
+    mutable bool free_uniforms_made_ = false;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
     double display_interval_ms_;

@@ -14,7 +14,7 @@ void ReloadPlanner::remember(const std::string& file_name, import_utils::LoadedT
 
 void ReloadPlanner::noticed(std::string_view file_name, Clock::time_point when, bool complete) {
     if (tavolune::ShaderFolder::scenes_using(file_name).empty() &&
-        file_name != tavolune::fractals_keys_name)
+        file_name != tavolune::fractals_keys_name && file_name != tavolune::balls_keys_name)
         return;
     last_event_[std::string(file_name)] = {when, complete};
 }

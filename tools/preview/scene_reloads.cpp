@@ -13,6 +13,7 @@ namespace brelvik::preview {
 
 namespace {
 
+using tavolune::KeysScene;
 using tavolune::SceneSet;
 using tavolune::ShaderFolder;
 
@@ -22,6 +23,8 @@ ReloadPlanner planner_with_current_texts(const ShaderFolder& folder) {
         planner.remember(name, folder.read(name));
     planner.remember(std::string(tavolune::fractals_keys_name),
                      folder.read(tavolune::fractals_keys_name));
+    planner.remember(std::string(tavolune::balls_keys_name),
+                     folder.read(tavolune::balls_keys_name));
     return planner;
 }
 
@@ -30,6 +33,7 @@ std::vector<std::string> watched_files() {
     std::vector<std::string> names(ShaderFolder::file_names().begin(),
                                    ShaderFolder::file_names().end());
     names.emplace_back(tavolune::fractals_keys_name);
+    names.emplace_back(tavolune::balls_keys_name);
     return names;
 }
 
@@ -65,31 +69,93 @@ SceneReloads::SceneReloads(const ShaderFolder& folder, std::ostream& out, std::o
         const import_utils::LoadedText text =
             folder_.read(std::string(tavolune::fractals_keys_name));
         if (const auto* read_text = std::get_if<std::string>(&text)) {
-            const auto parsed = keys_file::parse_keys(*read_text);
+            const auto parsed = keys_file::parse_keys(
+                *read_text, keys_file::folder_rules(folder_, KeysScene::fractals));
             if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
                 keys_refusal_ = KeysRefusal{error->line, error->reason, *read_text};
         }
     }
+    auto balls = keys_file::read_keys(folder_, KeysScene::balls);
+    if (auto* keys = std::get_if<tavolune::SceneKeys>(&balls)) {
+        balls_keys_ = std::move(*keys);
+    } else {
+        balls_refusal_ = KeysRefusal{0, std::get<std::string>(balls), {}};
+        if (!keys_failure_) keys_failure_ = balls_refusal_->reason;
+        const import_utils::LoadedText text = folder_.read(tavolune::balls_keys_name);
+        if (const auto* read_text = std::get_if<std::string>(&text)) {
+            const auto parsed = keys_file::parse_keys(
+                *read_text, keys_file::folder_rules(folder_, KeysScene::balls));
+            if (const auto* error = std::get_if<keys_file::KeysError>(&parsed))
+                balls_refusal_ = KeysRefusal{error->line, error->reason, *read_text};
+        }
+    }
 }
 
-bool SceneReloads::take_keys(PreviewScenes& scenes) {
-    const std::string name(tavolune::fractals_keys_name);
-    if (!planner_.take_in(name, folder_.read(name))) return false;
+keys_file::TrackRules SceneReloads::rules_of(KeysScene scene) const {
+    const import_utils::LoadedText& shader = planner_.text_of(std::string(
+        scene == KeysScene::balls ? tavolune::balls_shader_name : tavolune::fractals_shader_name));
+    return keys_file::TrackRules::of(scene, std::get_if<std::string>(&shader));
+}
+
+bool SceneReloads::take_balls_keys(PreviewScenes& scenes, bool shader_changed) {
+    const std::string name(tavolune::balls_keys_name);
+    const bool text_changed = planner_.take_in(name, folder_.read(name));
+    if (!text_changed && !shader_changed) return false;
     const std::string path = folder_.path_of(name);
     const import_utils::LoadedText& text = planner_.text_of(name);
+    std::error_code ignored;
+    tavolune::SceneKeys keys = tavolune::SceneKeys::built_in(KeysScene::balls);
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        auto read = keys_file::keys_of_text(path, text, rules_of(KeysScene::balls));
+        if (auto* refusal = std::get_if<std::string>(&read)) {
+            // Said once a text, not again for each save of the shader while it stays refused.
+            if (!balls_refusal_ || balls_refusal_->reason != *refusal)
+                report_failures({*refusal + " (the last good keys stay)"});
+            const auto* readable = std::get_if<std::string>(&text);
+            const auto parsed = readable != nullptr
+                                    ? keys_file::parse_keys(*readable, rules_of(KeysScene::balls))
+                                    : keys_file::ParsedKeys{};
+            const auto* error = std::get_if<keys_file::KeysError>(&parsed);
+            balls_refusal_ = KeysRefusal{error != nullptr ? error->line : 0, *refusal,
+                                         readable != nullptr ? *readable : std::string()};
+            if (error != nullptr) balls_refusal_->reason = error->reason;
+            return false;
+        }
+        keys = std::get<tavolune::SceneKeys>(std::move(read));
+    }
+    balls_refusal_.reset();
+    if (keys == balls_keys_) return false;
+    balls_keys_ = std::move(keys);
+    scenes.set_balls_keys(balls_keys_);
+    last_keys_taken_ = Clock::now();
+    ++keys_count_;
+    if (text_changed) out_ << "reloaded " << name << std::endl;
+    return true;
+}
+
+bool SceneReloads::take_keys(PreviewScenes& scenes, bool shader_changed) {
+    const std::string name(tavolune::fractals_keys_name);
+    const bool text_changed = planner_.take_in(name, folder_.read(name));
+    const import_utils::LoadedText& text = planner_.text_of(name);
+    // A new shader reads a text again only where it has one: its refusal may have gone, or come.
+    if (!text_changed && (!shader_changed || !std::holds_alternative<std::string>(text)))
+        return false;
+    const std::string path = folder_.path_of(name);
     if (const auto* error = std::get_if<import_utils::LoadError>(&text)) {
         report_failures({std::get<std::string>(keys_file::keys_of_text(path, text)) +
                          " (the last good keys stay)"});
         keys_refusal_ = KeysRefusal{0, error->description, {}};
         return false;
     }
-    auto parsed = keys_file::parse_keys(std::get<std::string>(text));
+    auto parsed = keys_file::parse_keys(std::get<std::string>(text), rules_of(KeysScene::fractals));
     if (const auto* error = std::get_if<keys_file::KeysError>(&parsed)) {
-        report_failures({keys_file::refusal_line(path, *error) + " (the last good keys stay)"});
+        if (text_changed || !keys_refusal_ || keys_refusal_->reason != error->reason)
+            report_failures({keys_file::refusal_line(path, *error) + " (the last good keys stay)"});
         keys_refusal_ = KeysRefusal{error->line, error->reason, std::get<std::string>(text)};
         return false;
     }
     keys_refusal_.reset();
+    if (!text_changed && std::get<tavolune::FractalsKeys>(parsed) == keys_) return false;
     keys_ = std::get<tavolune::FractalsKeys>(std::move(parsed));
     scenes.set_fractals_keys(keys_);
     last_keys_taken_ = Clock::now();
@@ -131,9 +197,11 @@ void SceneReloads::report_failures(const std::vector<std::string>& failures) {
 }
 
 void SceneReloads::report_overwritten_initialisers(const PreviewScenes& scenes) {
+    balls_notes_.clear();
     for (const auto& overwritten : scenes.overwritten_initialisers(texts())) {
+        balls_notes_.push_back(overwritten.line);
         if (noticed_initialisers_.insert(overwritten.uniform).second)
-            out_ << "brelvik-preview: " << overwritten.line << std::endl;
+            errors_ << "brelvik-preview: " << overwritten.line << std::endl;
     }
 }
 
@@ -151,7 +219,11 @@ bool SceneReloads::update(Clock::time_point now, bool picture_drawn, SceneSet sh
     for (const std::string& name : planner_.due(now)) {
         // New keys need no program: the still drawn next writes their values before it draws.
         if (name == tavolune::fractals_keys_name) {
-            redraw = take_keys(scenes) || redraw;
+            redraw = take_keys(scenes, false) || redraw;
+            continue;
+        }
+        if (name == tavolune::balls_keys_name) {
+            redraw = take_balls_keys(scenes, false) || redraw;
             continue;
         }
         // Read once: the text compared is the text built.
@@ -180,8 +252,13 @@ bool SceneReloads::rebuild_part(SceneSet parts, bool on_screen, PreviewScenes& s
     const SceneSet built = scenes.rebuild(parts, texts(), rebuild.file);
     rebuild.build_time += Clock::now() - started;
     report_failures(scenes.failure_descriptions(parts - built));
-    if (built.balls && rebuild.file == tavolune::balls_shader_name)
+    if (built.balls && rebuild.file == tavolune::balls_shader_name) {
         report_overwritten_initialisers(scenes);
+        // The balls' keys are held to the shader's uniforms: a track refused for a uniform the
+        // old text lacked may be good now, and one good before may be refused.
+        take_balls_keys(scenes, true);
+    }
+    if (built.fractals && rebuild.file == tavolune::fractals_shader_name) take_keys(scenes, true);
     rebuild.attempted = rebuild.attempted | parts;
     rebuild.built = rebuild.built | built;
     if (built.empty()) return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gl_toolkit/render_target.hpp"
+#include "keys_file/track_rules.hpp"
 #include "preview/preview_scenes.hpp"
 #include "preview/reload_planner.hpp"
 #include "preview/shader_folder_watcher.hpp"
@@ -28,6 +29,10 @@ public:
 
     // The texts as last taken in, which the scenes are built from.
     ShaderTexts texts() const;
+    // One file's text as last taken in.
+    const import_utils::LoadedText& taken_text(std::string_view name) const {
+        return planner_.text_of(std::string(name));
+    }
     // The last good keys of the folder's keys file (the built-in ones before any), and why the
     // file as read at start was refused, if it was.
     const tavolune::FractalsKeys& keys() const { return keys_; }
@@ -40,6 +45,16 @@ public:
         std::string text;
     };
     const std::optional<KeysRefusal>& keys_refusal() const { return keys_refusal_; }
+    // The balls' keys (tav-balls.keys), held to the balls shader as last taken in, and why the
+    // file's text was last refused.
+    const tavolune::SceneKeys& balls_keys() const { return balls_keys_; }
+    const std::optional<KeysRefusal>& balls_keys_refusal() const { return balls_refusal_; }
+    // The notes on the balls shader's uniforms that the scene writes over, as of its last build.
+    const std::vector<std::string>& balls_notes() const { return balls_notes_; }
+    // Takes the notes of the scenes as built at start, reported as a save's are.
+    void report_start_notes(const PreviewScenes& scenes) {
+        report_overwritten_initialisers(scenes);
+    }
     // Saves of the keys file that changed the keys, since start.
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
@@ -51,6 +66,8 @@ public:
     // reloads nothing. A text that does not give these keys (a save from elsewhere came between)
     // is left to the watcher, which reloads it as any save.
     void take_written_keys(const tavolune::FractalsKeys& keys, PreviewScenes& scenes);
+    // The scene's rules for its tracks, by its shader's text as last taken in.
+    keys_file::TrackRules rules_of(tavolune::KeysScene scene) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.
     int descriptor() const { return watcher_.descriptor(); }
 
@@ -82,8 +99,13 @@ private:
     bool rebuild_part(tavolune::SceneSet scenes, bool on_screen, PreviewScenes& built_scenes,
                       const gl_toolkit::RenderTarget& target);
     void finish_rebuild();
-    // Takes in a save of the keys file; whether the scene now has new keys.
-    bool take_keys(PreviewScenes& scenes);
+    // Takes in a save of the keys file, or reads its text again by the rules of a new fractals
+    // shader; whether the scene now has new keys.
+    bool take_keys(PreviewScenes& scenes, bool shader_changed);
+    // Takes in a save of the balls' keys file, or reads its text again by the rules of a new balls
+    // shader; whether the scene now has new keys.
+    bool take_balls_keys(PreviewScenes& scenes, bool shader_changed);
+
     void report_failures(const std::vector<std::string>& failures);
     // After a save of the balls' file that builds: said once per uniform for the whole session,
     // since a maker who keeps editing it knows by then.
@@ -109,9 +131,12 @@ private:
     std::uint64_t count_ = 0;
     Clock::time_point last_start_{};
     std::set<std::string> noticed_initialisers_;
+    std::vector<std::string> balls_notes_;
     tavolune::FractalsKeys keys_;
     std::optional<std::string> keys_failure_;
     std::optional<KeysRefusal> keys_refusal_;
+    tavolune::SceneKeys balls_keys_ = tavolune::SceneKeys::built_in(tavolune::KeysScene::balls);
+    std::optional<KeysRefusal> balls_refusal_;
     std::uint64_t keys_count_ = 0;
     Clock::time_point last_keys_taken_{};
 };

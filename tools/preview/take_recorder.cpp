@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "frame_size.hpp"
-#include "keys_file/keys_file.hpp"
+#include "keys_file/demo_keys.hpp"
 #include "recording/run_summary.hpp"
 #include "recording/stop_request.hpp"
 #include "timeline.hpp"
@@ -20,10 +20,10 @@ namespace {
 constexpr std::string_view preview_never_replaces =
     "which the preview never replaces; give the folder another name";
 
-tavolune::FractalsKeys keys_of(const tavolune::ShaderFolder& folder) {
-    auto read = keys_file::read_keys(folder);
+keys_file::DemoKeys keys_of(const tavolune::ShaderFolder& folder) {
+    auto read = keys_file::DemoKeys::read(folder);
     if (auto* refusal = std::get_if<std::string>(&read)) throw std::runtime_error(*refusal);
-    return std::get<tavolune::FractalsKeys>(std::move(read));
+    return std::get<keys_file::DemoKeys>(std::move(read));
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ TakeRecorder::TakeRecorder(const tavolune::ShaderFolder& folder, double from_ms,
       // The capture's frames for --from and --to at its default rate and size.
       frames_(recording::schedule_frames(from_ms, to_ms, assumed_display_hz)) {
     for (const recording::ScheduledFrame& frame : frames_) total_ += frame.written ? 1 : 0;
-    const tavolune::FractalsKeys keys = keys_of(folder);
+    const keys_file::DemoKeys keys = keys_of(folder);
     renderer_.emplace(frame_width, frame_height, folder, keys);
     video_.emplace(recording::VideoSettings{.width = frame_width,
                                             .height = frame_height,
