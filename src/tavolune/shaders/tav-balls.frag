@@ -27,8 +27,21 @@ vec2 turn(vec2 a, vec2 b) {
     return vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
 }
 
+// (cos, sin) of `turns` whole turns: the fraction nearest zero, half of its angle (within a quarter
+// turn, where a sine and a cosine are short polynomials: within 4e-9 and 5e-8), doubled. Fewer
+// instructions than the driver's sine and cosine, which each reduce the angle and pick a quadrant.
+vec2 turns_phasor(float turns) {
+    float h = (turns - floor(turns + 0.5)) * 3.14159265;
+    float h2 = h * h;
+    float sine = h * (0.99999997659 + h2 * (-0.16666647635 + h2 * (0.0083328998238 +
+                 h2 * (-1.9800897787e-4 + h2 * 2.5904885463e-6))));
+    float cosine = 0.99999995347 + h2 * (-0.49999905347 + h2 * (0.041663584695 +
+                   h2 * (-1.3853704325e-3 + h2 * 2.3153932011e-5)));
+    return vec2(1.0 - 2.0 * sine * sine, 2.0 * sine * cosine);
+}
+
 vec2 phasor(float angle) {
-    return vec2(cos(angle), sin(angle));
+    return turns_phasor(angle * (1.0 / TAU));
 }
 
 // The field of the balls at a point: its value, the sum of r^2 / d^2; the colour blended by each
@@ -69,7 +82,7 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     float across_sine = across.y;
     float across_before = across.y * across_step.x - across.x * across_step.y;
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
-    float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
+    float gather = 0.55 + 0.45 * turns_phasor(s / 6.0).x;
     float spread = mix(0.35, 1.0, gather);
 
     Field field = Field(0.0, vec4(0.0), vec2(0.0), 0.0);

@@ -76,6 +76,19 @@ Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
     return orbit;
 }
 
+// (cos, sin) of `turns` whole turns: the fraction nearest zero, half of its angle (within a quarter
+// turn, where a sine and a cosine are short polynomials: within 4e-9 and 5e-8), doubled. Fewer
+// instructions than the driver's sine and cosine, which each reduce the angle and pick a quadrant.
+vec2 turns_phasor(float turns) {
+    float h = (turns - floor(turns + 0.5)) * 3.14159265;
+    float h2 = h * h;
+    float sine = h * (0.99999997659 + h2 * (-0.16666647635 + h2 * (0.0083328998238 +
+                 h2 * (-1.9800897787e-4 + h2 * 2.5904885463e-6))));
+    float cosine = 0.99999995347 + h2 * (-0.49999905347 + h2 * (0.041663584695 +
+                   h2 * (-1.3853704325e-3 + h2 * 2.3153932011e-5)));
+    return vec2(1.0 - 2.0 * sine * sine, 2.0 * sine * cosine);
+}
+
 // How much of a periodic pattern survives a pixel that spans `cycles` of its period: 1 when the
 // pattern is coarse, falling to 0 as it gets finer than a pixel can show.
 float keep(float cycles) {
@@ -103,8 +116,8 @@ float filtered_glow(float d, float k, float spread) {
 // offset + amplitude * cos(TAU * (t + phase)), filtered: the three channels share one cosine and
 // one sine, turned by each channel's phase.
 vec3 cosine_palette(float t, float cycles_per_pixel, vec3 offset, vec3 amplitude, vec3 phase) {
-    float angle = TAU * t;
-    vec3 turned = cos(angle) * cos(TAU * phase) - sin(angle) * sin(TAU * phase);
+    vec2 angle = turns_phasor(t);
+    vec3 turned = angle.x * cos(TAU * phase) - angle.y * sin(TAU * phase);
     return offset + amplitude * keep(cycles_per_pixel) * turned;
 }
 
@@ -142,12 +155,12 @@ void main() {
     float aspect = width / height;
     float s = ms / 1000.0;
     // A slow turn and a slow dive towards the centre, where every Julia set has its most detail.
-    float angle = s * 0.045;
+    vec2 angle = turns_phasor(s * (0.045 / TAU));
     float zoom = 1.55 * exp(-0.045 * s);
-    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+    mat2 turn = mat2(angle.x, angle.y, -angle.y, angle.x);
     vec2 point = turn * (clip_position * vec2(aspect, 1.0)) * zoom;
     // The traps drift slowly so that the filigree keeps moving even when c holds still.
-    vec2 trap_centre = 0.35 * vec2(cos(s * 0.21), sin(s * 0.17));
+    vec2 trap_centre = 0.35 * vec2(turns_phasor(s * (0.21 / TAU)).x, turns_phasor(s * (0.17 / TAU)).y);
 
     Orbit orbit = iterate(point, vec2(juliaXunit, juliaYunit), vec2(phoenixXunit, phoenixYunit),
                           trap_centre);
