@@ -77,27 +77,34 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     // subtraction a ball, for the turn's four multiplies and two additions.
     vec2 swell = phasor(s * 0.9);
     const vec2 swell_step = vec2(0.26749883, 0.96355819);  // 1.3 radians
-    float swell_sine = swell.y;
-    float swell_before = swell.y * swell_step.x - swell.x * swell_step.y;
-    float across_sine = across.y;
-    float across_before = across.y * across_step.x - across.x * across_step.y;
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
     float gather = 0.55 + 0.45 * turns_phasor(s / 6.0).x;
     float spread = mix(0.35, 1.0, gather);
+    // The recurrences are linear, so they carry the centres' and radii's scales with them: a
+    // multiply a ball fewer for each.
+    float across_scale = aspect * 0.66 * spread;
+    float across_x = across.y * across_scale;
+    float across_x_before = (across.y * across_step.x - across.x * across_step.y) * across_scale;
+    up *= 0.62 * spread;
+    // 0.17 + 0.05 sin(x) by the same recurrence, with the constant carried along: the sine's
+    // recurrence maps a constant c to 2 cos(b) c - c.
+    float swell_size_lift = 0.17 * (2.0 - 2.0 * swell_step.x);
+    float swell_size = 0.17 + 0.05 * swell.y;
+    float swell_size_before = 0.17 + 0.05 * (swell.y * swell_step.x - swell.x * swell_step.y);
 
     Field field = Field(0.0, vec4(0.0), vec2(0.0), 0.0);
     float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         float k = float(i);
-        vec2 centre = vec2(aspect * 0.66 * across_sine, 0.62 * up.y) * spread;
-        float radius = (0.17 + 0.05 * swell_sine) * (0.85 + 0.05 * k) * grow;
-        float across_next = 2.0 * across_step.x * across_sine - across_before;
-        across_before = across_sine;
-        across_sine = across_next;
+        vec2 centre = vec2(across_x, up.y);
+        float radius = swell_size * ((0.85 + 0.05 * k) * grow);
+        float across_x_next = 2.0 * across_step.x * across_x - across_x_before;
+        across_x_before = across_x;
+        across_x = across_x_next;
         up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
-        float swell_next = 2.0 * swell_step.x * swell_sine - swell_before;
-        swell_before = swell_sine;
-        swell_sine = swell_next;
+        float swell_size_next = 2.0 * swell_step.x * swell_size - swell_size_before + swell_size_lift;
+        swell_size_before = swell_size;
+        swell_size = swell_size_next;
 
         vec2 d = p - centre;
         float distance2 = max(dot(d, d), 1e-5);
