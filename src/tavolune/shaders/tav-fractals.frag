@@ -41,6 +41,13 @@ vec2 complex_multiply(vec2 a, vec2 b) {
 Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
     // Without a Phoenix term the previous value drops out; the lean loop is the same sequence.
     bool phoenix = p != vec2(0.0);
+    // A point inside the set whose orbit has settled on the attracting fixed point (|z| < 1/2,
+    // where the map's derivative 2z is below 1) adds nothing to the traps on later steps, and the
+    // loop ends once every point it runs for has escaped or settled. |step|^2 + 4e-5 |z|^2 < 1e-5
+    // asks for both in one test: a small step with |z|^2 below 1/4, tighter as |z| nears 1/2. A
+    // small step near the repelling fixed point (|z| >= 1/2), which an escaping point may pass,
+    // never ends it. The bound on |z| holds for z^2 + c alone: with a Phoenix term no point settles.
+    float settle_below = phoenix ? -1.0 : 1e-5;
     vec2 previous = vec2(0.0);
     float ring_trap = 1e9;
     float line_trap = 1e9;
@@ -60,13 +67,15 @@ Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
         ring_trap = min(ring_trap, abs(dot(from_centre, from_centre) - TRAP_RADIUS * TRAP_RADIUS) *
                                        (0.5 / TRAP_RADIUS) + far_out);
         line_trap = min(line_trap, abs(z.x + z.y * 0.35) + far_out);
-        if (radius_squared > ESCAPE_RADIUS_SQUARED) {
-            escaped_at = float(n);
+        escaped_at = float(n);
+        vec2 step = z - previous;
+        if (radius_squared > ESCAPE_RADIUS_SQUARED ||
+            dot(step, step) + radius_squared * 4e-5 < settle_below) {
             break;
         }
     }
     Orbit orbit;
-    orbit.escaped = escaped_at >= 0.0;
+    orbit.escaped = radius_squared > ESCAPE_RADIUS_SQUARED;
     // A point that leaves at once, far out, would count below zero; the bands start at zero.
     orbit.smooth_count = orbit.escaped
         ? max(escaped_at + 1.0 - log2(max(log2(radius_squared) * 0.5, 1e-6)), 0.0)
