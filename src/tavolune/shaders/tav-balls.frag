@@ -192,12 +192,14 @@ void main() {
         // Height z = sqrt(1 - T / F): for one ball exactly a hemisphere of its radius.
         float inside = max(1.0 - threshold / value, 1e-4);
         float z = sqrt(inside);
-        vec2 slope = (threshold / (value * value)) * gradient / (2.0 * z) * tint.a;
-        vec3 normal = normalize(vec3(-slope, 1.0));
+        // One division for the slope's scale, and the normal's length from it: its z is positive.
+        vec2 slope = gradient * (threshold * tint.a / (2.0 * value * value * z));
+        float inverse_length = inversesqrt(dot(slope, slope) + 1.0);
+        vec3 normal = vec3(-slope * inverse_length, inverse_length);
         vec3 view = vec3(0.0, 0.0, 1.0);
         vec3 halfway = normalize(light + view);
 
-        float diffuse = clamp((dot(normal, light) + 0.25) / 1.25, 0.0, 1.0);
+        float diffuse = clamp(dot(normal, light) * 0.8 + 0.2, 0.0, 1.0);
         // Whole powers by squaring, for a logarithm and two exponentials per pow.
         float facing = max(dot(normal, halfway), 0.0);
         float facing2 = facing * facing;
@@ -208,15 +210,16 @@ void main() {
         facing64 *= facing64;
         float specular = facing64 * facing16 * facing8 * facing2 * 1.3;  // power 90
         float sheen = facing8 * facing * 0.18;                             // power 9
-        float rim = 1.0 - max(normal.z, 0.0);
-        rim *= rim;
+        float rim = 1.0 - normal.z;
         float fresnel = rim * rim;
-        vec3 reflected = environment(reflect(-view, normal));
+        fresnel *= fresnel;
+        // The view reflected in the surface, reflect(-view, normal) with the view along z.
+        vec3 reflected = environment(vec3(2.0 * normal.z * normal.xy, 2.0 * normal.z * normal.z - 1.0));
 
         vec3 albedo = tint.rgb;
         vec3 surface = albedo * (0.16 + 0.84 * diffuse);
         // Light scattered inside the blob glows at its thin rims.
-        surface += albedo * albedo * 0.35 * (1.0 - normal.z);
+        surface += albedo * albedo * (0.35 * rim);
         surface = mix(surface, reflected, 0.04 + 0.40 * fresnel);
         surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
 
