@@ -25,9 +25,9 @@ for scene in balls fractals; do
 done
 count() {  # folder, time: millions of instructions in generated code
     (cd "$1" && LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$work/out" \
-        "$build/brelvik-capture" --at "$2" --size "$size" --out "$work/still.png" >/dev/null 2>&1)
+        "$build/brelvik-capture" --at "$2" --size "$size" --out "$work/still.png" --overwrite >/dev/null 2>&1)
     callgrind_annotate --threshold=100 "$work/out" |
-        awk '/\[\?\?\?\]$/ { gsub(",", "", $1); s += $1 } END { printf "%.1f", s / 1e6 }'
+        awk '/\[\?\?\?\]$/ { gsub(",", "", $1); s += $1 } END { printf "%.2f", s / 1e6 }'
 }
 echo "| time | shaders (M instructions) | flat floor | × floor |"
 echo "|---|---|---|---|"

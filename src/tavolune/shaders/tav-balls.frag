@@ -27,8 +27,21 @@ vec2 turn(vec2 a, vec2 b) {
     return vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x);
 }
 
+// (cos, sin) of `turns` whole turns: the fraction nearest zero, half of its angle (within a quarter
+// turn, where a sine and a cosine are short polynomials: within 4e-9 and 5e-8), doubled. Fewer
+// instructions than the driver's sine and cosine, which each reduce the angle and pick a quadrant.
+vec2 turns_phasor(float turns) {
+    float h = (turns - floor(turns + 0.5)) * 3.14159265;
+    float h2 = h * h;
+    float sine = h * (0.99999997659 + h2 * (-0.16666647635 + h2 * (0.0083328998238 +
+                 h2 * (-1.9800897787e-4 + h2 * 2.5904885463e-6))));
+    float cosine = 0.99999995347 + h2 * (-0.49999905347 + h2 * (0.041663584695 +
+                   h2 * (-1.3853704325e-3 + h2 * 2.3153932011e-5)));
+    return vec2(1.0 - 2.0 * sine * sine, 2.0 * sine * cosine);
+}
+
 vec2 phasor(float angle) {
-    return vec2(cos(angle), sin(angle));
+    return turns_phasor(angle * (1.0 / TAU));
 }
 
 // The field of the balls at a point: its value, the sum of r^2 / d^2; the colour blended by each
@@ -64,27 +77,34 @@ Field field_at(vec2 p, vec2 shadow_point, float s, float aspect, float grow) {
     // subtraction a ball, for the turn's four multiplies and two additions.
     vec2 swell = phasor(s * 0.9);
     const vec2 swell_step = vec2(0.26749883, 0.96355819);  // 1.3 radians
-    float swell_sine = swell.y;
-    float swell_before = swell.y * swell_step.x - swell.x * swell_step.y;
-    float across_sine = across.y;
-    float across_before = across.y * across_step.x - across.x * across_step.y;
     // The cluster breathes: every few seconds the balls gather in the middle and scatter again.
-    float gather = 0.55 + 0.45 * cos(s * TAU / 6.0);
+    float gather = 0.55 + 0.45 * turns_phasor(s / 6.0).x;
     float spread = mix(0.35, 1.0, gather);
+    // The recurrences are linear, so they carry the centres' and radii's scales with them: a
+    // multiply a ball fewer for each.
+    float across_scale = aspect * 0.66 * spread;
+    float across_x = across.y * across_scale;
+    float across_x_before = (across.y * across_step.x - across.x * across_step.y) * across_scale;
+    up *= 0.62 * spread;
+    // 0.17 + 0.05 sin(x) by the same recurrence, with the constant carried along: the sine's
+    // recurrence maps a constant c to 2 cos(b) c - c.
+    float swell_size_lift = 0.17 * (2.0 - 2.0 * swell_step.x);
+    float swell_size = 0.17 + 0.05 * swell.y;
+    float swell_size_before = 0.17 + 0.05 * (swell.y * swell_step.x - swell.x * swell_step.y);
 
     Field field = Field(0.0, vec4(0.0), vec2(0.0), 0.0);
     float weight_sum = 0.0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         float k = float(i);
-        vec2 centre = vec2(aspect * 0.66 * across_sine, 0.62 * up.y) * spread;
-        float radius = (0.17 + 0.05 * swell_sine) * (0.85 + 0.05 * k) * grow;
-        float across_next = 2.0 * across_step.x * across_sine - across_before;
-        across_before = across_sine;
-        across_sine = across_next;
+        vec2 centre = vec2(across_x, up.y);
+        float radius = swell_size * ((0.85 + 0.05 * k) * grow);
+        float across_x_next = 2.0 * across_step.x * across_x - across_x_before;
+        across_x_before = across_x;
+        across_x = across_x_next;
         up = turn(up, (i == 2 || i == 4) ? up_fall : up_rise);
-        float swell_next = 2.0 * swell_step.x * swell_sine - swell_before;
-        swell_before = swell_sine;
-        swell_sine = swell_next;
+        float swell_size_next = 2.0 * swell_step.x * swell_size - swell_size_before + swell_size_lift;
+        swell_size_before = swell_size;
+        swell_size = swell_size_next;
 
         vec2 d = p - centre;
         float distance2 = max(dot(d, d), 1e-5);
@@ -172,12 +192,14 @@ void main() {
         // Height z = sqrt(1 - T / F): for one ball exactly a hemisphere of its radius.
         float inside = max(1.0 - threshold / value, 1e-4);
         float z = sqrt(inside);
-        vec2 slope = (threshold / (value * value)) * gradient / (2.0 * z) * tint.a;
-        vec3 normal = normalize(vec3(-slope, 1.0));
+        // One division for the slope's scale, and the normal's length from it: its z is positive.
+        vec2 slope = gradient * (threshold * tint.a / (2.0 * value * value * z));
+        float inverse_length = inversesqrt(dot(slope, slope) + 1.0);
+        vec3 normal = vec3(-slope * inverse_length, inverse_length);
         vec3 view = vec3(0.0, 0.0, 1.0);
         vec3 halfway = normalize(light + view);
 
-        float diffuse = clamp((dot(normal, light) + 0.25) / 1.25, 0.0, 1.0);
+        float diffuse = clamp(dot(normal, light) * 0.8 + 0.2, 0.0, 1.0);
         // Whole powers by squaring, for a logarithm and two exponentials per pow.
         float facing = max(dot(normal, halfway), 0.0);
         float facing2 = facing * facing;
@@ -188,15 +210,16 @@ void main() {
         facing64 *= facing64;
         float specular = facing64 * facing16 * facing8 * facing2 * 1.3;  // power 90
         float sheen = facing8 * facing * 0.18;                             // power 9
-        float rim = 1.0 - max(normal.z, 0.0);
-        rim *= rim;
+        float rim = 1.0 - normal.z;
         float fresnel = rim * rim;
-        vec3 reflected = environment(reflect(-view, normal));
+        fresnel *= fresnel;
+        // The view reflected in the surface, reflect(-view, normal) with the view along z.
+        vec3 reflected = environment(vec3(2.0 * normal.z * normal.xy, 2.0 * normal.z * normal.z - 1.0));
 
         vec3 albedo = tint.rgb;
         vec3 surface = albedo * (0.16 + 0.84 * diffuse);
         // Light scattered inside the blob glows at its thin rims.
-        surface += albedo * albedo * 0.35 * (1.0 - normal.z);
+        surface += albedo * albedo * (0.35 * rim);
         surface = mix(surface, reflected, 0.04 + 0.40 * fresnel);
         surface += vec3(1.0, 0.97, 0.92) * (specular + sheen);
 

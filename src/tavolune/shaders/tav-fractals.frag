@@ -41,6 +41,13 @@ vec2 complex_multiply(vec2 a, vec2 b) {
 Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
     // Without a Phoenix term the previous value drops out; the lean loop is the same sequence.
     bool phoenix = p != vec2(0.0);
+    // A point inside the set whose orbit has settled on the attracting fixed point (|z| < 1/2,
+    // where the map's derivative 2z is below 1) adds nothing to the traps on later steps, and the
+    // loop ends once every point it runs for has escaped or settled. |step|^2 + 4e-5 |z|^2 < 1e-5
+    // asks for both in one test: a small step with |z|^2 below 1/4, tighter as |z| nears 1/2. A
+    // small step near the repelling fixed point (|z| >= 1/2), which an escaping point may pass,
+    // never ends it. The bound on |z| holds for z^2 + c alone: with a Phoenix term no point settles.
+    float settle_below = phoenix ? -1.0 : 1e-5;
     vec2 previous = vec2(0.0);
     float ring_trap = 1e9;
     float line_trap = 1e9;
@@ -60,13 +67,15 @@ Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
         ring_trap = min(ring_trap, abs(dot(from_centre, from_centre) - TRAP_RADIUS * TRAP_RADIUS) *
                                        (0.5 / TRAP_RADIUS) + far_out);
         line_trap = min(line_trap, abs(z.x + z.y * 0.35) + far_out);
-        if (radius_squared > ESCAPE_RADIUS_SQUARED) {
-            escaped_at = float(n);
+        escaped_at = float(n);
+        vec2 step = z - previous;
+        if (radius_squared > ESCAPE_RADIUS_SQUARED ||
+            dot(step, step) + radius_squared * 4e-5 < settle_below) {
             break;
         }
     }
     Orbit orbit;
-    orbit.escaped = escaped_at >= 0.0;
+    orbit.escaped = radius_squared > ESCAPE_RADIUS_SQUARED;
     // A point that leaves at once, far out, would count below zero; the bands start at zero.
     orbit.smooth_count = orbit.escaped
         ? max(escaped_at + 1.0 - log2(max(log2(radius_squared) * 0.5, 1e-6)), 0.0)
@@ -74,6 +83,19 @@ Orbit iterate(vec2 z, vec2 c, vec2 p, vec2 trap_centre) {
     orbit.ring_trap = ring_trap;
     orbit.line_trap = line_trap;
     return orbit;
+}
+
+// (cos, sin) of `turns` whole turns: the fraction nearest zero, half of its angle (within a quarter
+// turn, where a sine and a cosine are short polynomials: within 4e-9 and 5e-8), doubled. Fewer
+// instructions than the driver's sine and cosine, which each reduce the angle and pick a quadrant.
+vec2 turns_phasor(float turns) {
+    float h = (turns - floor(turns + 0.5)) * 3.14159265;
+    float h2 = h * h;
+    float sine = h * (0.99999997659 + h2 * (-0.16666647635 + h2 * (0.0083328998238 +
+                 h2 * (-1.9800897787e-4 + h2 * 2.5904885463e-6))));
+    float cosine = 0.99999995347 + h2 * (-0.49999905347 + h2 * (0.041663584695 +
+                   h2 * (-1.3853704325e-3 + h2 * 2.3153932011e-5)));
+    return vec2(1.0 - 2.0 * sine * sine, 2.0 * sine * cosine);
 }
 
 // How much of a periodic pattern survives a pixel that spans `cycles` of its period: 1 when the
@@ -103,8 +125,8 @@ float filtered_glow(float d, float k, float spread) {
 // offset + amplitude * cos(TAU * (t + phase)), filtered: the three channels share one cosine and
 // one sine, turned by each channel's phase.
 vec3 cosine_palette(float t, float cycles_per_pixel, vec3 offset, vec3 amplitude, vec3 phase) {
-    float angle = TAU * t;
-    vec3 turned = cos(angle) * cos(TAU * phase) - sin(angle) * sin(TAU * phase);
+    vec2 angle = turns_phasor(t);
+    vec3 turned = angle.x * cos(TAU * phase) - angle.y * sin(TAU * phase);
     return offset + amplitude * keep(cycles_per_pixel) * turned;
 }
 
@@ -142,12 +164,12 @@ void main() {
     float aspect = width / height;
     float s = ms / 1000.0;
     // A slow turn and a slow dive towards the centre, where every Julia set has its most detail.
-    float angle = s * 0.045;
+    vec2 angle = turns_phasor(s * (0.045 / TAU));
     float zoom = 1.55 * exp(-0.045 * s);
-    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+    mat2 turn = mat2(angle.x, angle.y, -angle.y, angle.x);
     vec2 point = turn * (clip_position * vec2(aspect, 1.0)) * zoom;
     // The traps drift slowly so that the filigree keeps moving even when c holds still.
-    vec2 trap_centre = 0.35 * vec2(cos(s * 0.21), sin(s * 0.17));
+    vec2 trap_centre = 0.35 * vec2(turns_phasor(s * (0.21 / TAU)).x, turns_phasor(s * (0.17 / TAU)).y);
 
     Orbit orbit = iterate(point, vec2(juliaXunit, juliaYunit), vec2(phoenixXunit, phoenixYunit),
                           trap_centre);
