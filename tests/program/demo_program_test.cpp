@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,7 @@ protected:
 TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACloseRequest) {
     auto demo = start_demo();
     ASSERT_TRUE(eventually([&] { return window_shown(); }, 20s)) << demo->output();
+    const auto shown_at = std::chrono::steady_clock::now();
     EXPECT_TRUE(eventually([&] { return fullscreen(); }, 30s))
         << session_->run("xwininfo -name Brelvik; xprop -name Brelvik _NET_WM_STATE").output;
 
@@ -59,7 +61,10 @@ TEST_F(DemoProgramTest, OpensABorderlessFullscreenWindowIgnoresInputAndEndsOnACl
 
     // Keys, Escape among them, pointer motion and attempts to move and resize change nothing.
     session_->run("xdotool search --name Brelvik windowactivate --sync >/dev/null 2>&1");
-    for (int round = 0; round < 20; ++round) {
+    // The demo ends by itself 30 s after its first frame: on a loaded machine fewer rounds (three
+    // at least) leave the close request its time.
+    for (int round = 0;
+         round < 3 || (round < 20 && std::chrono::steady_clock::now() - shown_at < 12s); ++round) {
         session_->run("xdotool key Escape space q Return >/dev/null 2>&1");
         session_->run("xdotool mousemove " + std::to_string(10 + round * 30) +
                       " 200 click 1 >/dev/null 2>&1");
