@@ -203,6 +203,14 @@ TEST_F(SessionKeysTest, TheBallsKeysAreEditedWhileThePlayheadIsInTheBalls) {
     session.apply(PreviewCommand::undo);
     EXPECT_EQ(session.keys_view().keys, added);
     EXPECT_EQ(balls_on_disk(), added);
+    // The overlay's drag of one key: its moves are one step too.
+    session.apply(KeysEdit{MoveKey{{0, 1}, 3400.0f, 0.9f}});
+    session.apply(KeysEdit{MoveKey{{0, 1}, 3600.0f, 1.0f}});
+    session.apply(KeysEdit{EndDrag{}});
+    EXPECT_EQ(times(session, 0), (std::vector<float>{0.0f, 3600.0f}));
+    EXPECT_EQ(balls_on_disk(), session.keys_view().keys);
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(balls_on_disk(), added);
 
     // A paste at the playhead: the balls' scene time is the demo's.
     session.apply(KeysEdit{SelectKeys{{{0, 1}}, KeyPlace{0, 1}}});
