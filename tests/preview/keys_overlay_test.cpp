@@ -569,8 +569,8 @@ TEST_F(KeysOverlayTest, InTheBallsTheAxisSpansTheirPartAndADragMovesTheirKeyOnTh
     // A scene with no tracks yet still draws its axis, and seeks on it.
     const tavolune::SceneKeys none;
     shown_keys_ = &none;
-    EXPECT_EQ(inputs_of<SeekTo>(after_burst(
-                  {motion(at, middle), button(true, at, middle), button(false, at, middle)}))
+    EXPECT_EQ(inputs_of<SeekTo>(after_burst({motion(at, middle), button(true, at, middle),
+                                             button(false, at, middle)}))
                   .size(),
               1u);
 

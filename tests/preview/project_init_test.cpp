@@ -102,7 +102,8 @@ TEST(ProjectInit, WritesNothingIntoAFolderThatHoldsAnyOfItsFilesOrCannotBeWritte
         {"a link to nowhere in a file's place",
          {{"src/tavolune/shaders/tav-balls.frag", "->"}},
          "tav-balls.frag is there already"},
-        {"the balls' keys there", {{"src/tavolune/shaders/tav-balls.keys", "mine"}},
+        {"the balls' keys there",
+         {{"src/tavolune/shaders/tav-balls.keys", "mine"}},
          "tav-balls.keys is there already"},
     };
     int n = 0;

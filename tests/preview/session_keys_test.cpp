@@ -166,9 +166,9 @@ TEST_F(SessionKeysTest, TheBallsKeysAreEditedWhileThePlayheadIsInTheBalls) {
     testing::write_file(balls_shader, text);
     const std::string fractals_bytes = testing::read_file(directory_.shader("tav-fractals.keys"));
     const auto balls_on_disk = [&] {
-        return std::get<tavolune::SceneKeys>(keys_file::parse_keys(
-            testing::read_file(directory_.shader("tav-balls.keys")),
-            keys_file::TrackRules::of(tavolune::KeysScene::balls, &text)));
+        return std::get<tavolune::SceneKeys>(
+            keys_file::parse_keys(testing::read_file(directory_.shader("tav-balls.keys")),
+                                  keys_file::TrackRules::of(tavolune::KeysScene::balls, &text)));
     };
 
     PreviewSession session(folder_, {.at_ms = 5000.0}, out_, errors_);

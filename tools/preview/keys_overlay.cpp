@@ -317,16 +317,17 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     list.AddText(ImVec2(controls.x, text_y), chosen_colour, what);
     float x = controls.x + ImGui::CalcTextSize(what).x + 12.0f;
     // The time in the axis's units; a key on the cycle has h, which no one time of the axis gives.
-    const double shown_time =
-        on_cycle ? static_cast<double>(key.time) : axis_units_of(key.time, view.beat, view.part_start_ms);
+    const double shown_time = on_cycle ? static_cast<double>(key.time)
+                                       : axis_units_of(key.time, view.beat, view.part_start_ms);
     if (!typing_time_) typed_time_ = shown_time;
     ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
     ImGui::SetNextItemWidth(66.0f);
     const char* time_label = on_cycle ? "h" : view.beat ? "beat" : "s";
     if (ImGui::InputDouble(time_label, &typed_time_, 0.0, 0.0, on_cycle ? "%.0f" : "%.3f",
                            ImGuiInputTextFlags_EnterReturnsTrue)) {
-        const float time = on_cycle ? static_cast<float>(typed_time_)
-                                    : scene_ms_of_axis_units(typed_time_, view.beat, view.part_start_ms);
+        const float time = on_cycle
+                               ? static_cast<float>(typed_time_)
+                               : scene_ms_of_axis_units(typed_time_, view.beat, view.part_start_ms);
         inputs_.emplace_back(KeysEdit{SetKeyTime{place, time}});
     }
     typing_time_ = ImGui::IsItemActive();
@@ -520,8 +521,7 @@ void KeysOverlay::draw_grid(const KeysPlot& plot, const KeysView& view) {
     const PlotArea axis = plot.axis();
     for (const AxisTick& tick : axis_ticks(plot.view(), axis.width, view.beat)) {
         const float x = std::round(plot.x_of(tick.scene_ms)) + 0.5f;
-        list.AddLine(ImVec2(x, top), ImVec2(x, axis.y), tick.bar ? bar_colour : beat_colour,
-                     1.0f);
+        list.AddLine(ImVec2(x, top), ImVec2(x, axis.y), tick.bar ? bar_colour : beat_colour, 1.0f);
     }
 }
 
@@ -539,7 +539,8 @@ void KeysOverlay::draw_waveform(const KeysPlot& plot, const KeysView& view) {
     const auto columns = static_cast<int>(std::floor(strip.width)) / column_width;
     const double ms_per_column =
         static_cast<double>(plot.view().span_ms()) / strip.width * column_width;
-    const double from = static_cast<double>(plot.view().from_ms) + static_cast<double>(view.part_start_ms);
+    const double from =
+        static_cast<double>(plot.view().from_ms) + static_cast<double>(view.part_start_ms);
     list.PrimReserve(columns * 6, columns * 4);
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     for (int c = 0; c < columns; ++c) {
@@ -570,7 +571,7 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
         const std::string name = track_name(view.keys, t);
         std::string now_text =
             in_part ? value_text(track.value_at(on_cycle ? h : std::max(0.0f, scene_ms)))
-                        : std::string("-");
+                    : std::string("-");
         if (in_part && on_cycle) {
             char text[32];
             std::snprintf(text, sizeof text, "   h %.0f", static_cast<double>(h));
@@ -644,7 +645,8 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
     }
     if (view.loop) {
         for (const double ms : {view.loop->start_ms, view.loop->end_ms}) {
-            const float x = std::round(plot.x_of(static_cast<float>(ms) - view.part_start_ms)) + 0.5f;
+            const float x =
+                std::round(plot.x_of(static_cast<float>(ms) - view.part_start_ms)) + 0.5f;
             if (x < axis.x || x > axis.x + axis.width) continue;
             list.AddLine(ImVec2(x, top), ImVec2(x, axis.y + axis.height), loop_colour, 1.0f);
         }
@@ -742,7 +744,7 @@ void KeysOverlay::draw_axis(const KeysPlot& plot, const KeysView& view) {
     if (ImGui::IsItemActive()) {
         // Held on the axis, the pointer keeps setting the time, as a drag across the picture does.
         const double ms = static_cast<double>(view.part_start_ms) +
-                           static_cast<double>(plot.scene_ms_at(pointer_x));
+                          static_cast<double>(plot.scene_ms_at(pointer_x));
         if (seeking_ms_ != ms) {
             seeking_ms_ = ms;
             inputs_.emplace_back(SeekTo{ms});

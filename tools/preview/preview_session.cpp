@@ -326,8 +326,7 @@ bool PreviewSession::step_take() {
     }
     if (take_->summary()) out_ << *take_->summary() << std::endl;
     if (take_->failure())
-        errors_ << "brelvik-preview: the take was not written: " << *take_->failure()
-                << std::endl;
+        errors_ << "brelvik-preview: the take was not written: " << *take_->failure() << std::endl;
     take_.reset();
     take_shown_ = -1;
     // The take drew with the same GL state: the picture is drawn again before it is shown.
@@ -408,7 +407,8 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::delete_key:
         case PreviewCommand::cut_keys:
             if (!selection_.empty()) {
-                if (command == PreviewCommand::cut_keys) clip_ = copied(editor().keys(), selection_);
+                if (command == PreviewCommand::cut_keys)
+                    clip_ = copied(editor().keys(), selection_);
                 editor().end_drag();
                 selection_edited(removed(editor().keys(), selection_));
             }
@@ -424,8 +424,8 @@ void PreviewSession::apply(PreviewCommand command) {
             editor().end_drag();
             const std::size_t onto = active_track_.value_or(clip_.tracks.front().track);
             selected_.reset();
-            selection_edited(pasted(editor().keys(), clip_, onto,
-                                    clock_.shown_ms() - part_start_ms()));
+            selection_edited(
+                pasted(editor().keys(), clip_, onto, clock_.shown_ms() - part_start_ms()));
             return;
         }
         case PreviewCommand::keys_back:
@@ -517,8 +517,8 @@ KeysView PreviewSession::keys_view() const {
     const tavolune::SceneKeys& keys = shown_keys();
     // Made again only when the shader's text or the keys change: the scan of the text costs about
     // 60 us, a comparison of it well under one.
-    const auto* shader = std::get_if<std::string>(&reloads_.taken_text(
-        balls ? tavolune::balls_shader_name : tavolune::fractals_shader_name));
+    const auto* shader = std::get_if<std::string>(
+        &reloads_.taken_text(balls ? tavolune::balls_shader_name : tavolune::fractals_shader_name));
     const std::string_view text =
         shader != nullptr ? std::string_view(*shader) : std::string_view();
     if (!free_uniforms_made_ || scene != free_uniforms_scene_ || text != free_uniforms_text_ ||
@@ -531,21 +531,21 @@ KeysView PreviewSession::keys_view() const {
     }
     // Until the session has followed the playhead, what is chosen belongs to the other scene.
     const bool followed = scene == edited_scene_;
-    return {.keys = keys,
-            .shown_ms = clock_.shown_ms(),
-            .selected = followed ? selected_ : std::nullopt,
-            .refusal = refusal_,
-            .can_undo = editor().can_undo(),
-            .can_redo = editor().can_redo(),
-            .selection = followed ? std::span<const KeyPlace>(selection_)
-                                  : std::span<const KeyPlace>(),
-            .beat = keys.beat_grid,
-            .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
-            .loop = clock_.loop(),
-            .free_uniforms = free_uniforms_,
-            .own_tracks = balls ? 0 : tavolune::fractals_track_names.size(),
-            .part_start_ms = part_start_ms(),
-            .part_ms = balls ? balls_length_ms : fractals_length_ms};
+    return {
+        .keys = keys,
+        .shown_ms = clock_.shown_ms(),
+        .selected = followed ? selected_ : std::nullopt,
+        .refusal = refusal_,
+        .can_undo = editor().can_undo(),
+        .can_redo = editor().can_redo(),
+        .selection = followed ? std::span<const KeyPlace>(selection_) : std::span<const KeyPlace>(),
+        .beat = keys.beat_grid,
+        .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
+        .loop = clock_.loop(),
+        .free_uniforms = free_uniforms_,
+        .own_tracks = balls ? 0 : tavolune::fractals_track_names.size(),
+        .part_start_ms = part_start_ms(),
+        .part_ms = balls ? balls_length_ms : fractals_length_ms};
 }
 
 tavolune::KeysScene PreviewSession::shown_scene() const {
@@ -554,8 +554,7 @@ tavolune::KeysScene PreviewSession::shown_scene() const {
 }
 
 float PreviewSession::part_start_ms() const {
-    return shown_scene() == tavolune::KeysScene::balls ? 0.0f
-                                                       : static_cast<float>(scene_switch_ms);
+    return shown_scene() == tavolune::KeysScene::balls ? 0.0f : static_cast<float>(scene_switch_ms);
 }
 
 void PreviewSession::follow_scene() {

@@ -63,8 +63,7 @@ public:
     // The picture drawn by the last update reached the screen: the update's time, the time read
     // after drawing_issued and the time after the present. The drawing's cost sets the size, the
     // whole frame's time the title.
-    void frame_presented(Clock::time_point begun, Clock::time_point drawn,
-                         Clock::time_point ended);
+    void frame_presented(Clock::time_point begun, Clock::time_point drawn, Clock::time_point ended);
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
     // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);
