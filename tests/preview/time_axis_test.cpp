@@ -83,7 +83,7 @@ TEST(TimeAxis, SecondsAreLabelledInDemoTimeWithRoomBetweenLabels) {
         {"a quarter second", {3000, 3250}, 800.0f, "15.00", 20.0f, 2},
         {"the balls' whole part, from the demo's 0",
          {0, 12000, 0, 12000},
-         1750.0f,
+         1150.0f,
          "0",
          1000.0f,
          0},
