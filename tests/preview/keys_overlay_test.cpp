@@ -64,7 +64,9 @@ protected:
         return overlay_->take_inputs();
     }
     KeysView view() const {
-        KeysView made{keys_, 20000.0f, selected_, {}, false, false};
+        KeysView made{*shown_keys_, shown_ms_, selected_, {}, false, false};
+        made.part_start_ms = part_start_ms_;
+        made.part_ms = part_ms_;
         made.selection = selection_;
         made.beat = beat_;
         made.loop = loop_;
@@ -78,6 +80,11 @@ protected:
     }
 
     const tavolune::FractalsKeys keys_ = tavolune::FractalsKeys::built_in();
+    // The scene the view shows: the fractals unless a test shows the balls.
+    const tavolune::SceneKeys* shown_keys_ = &keys_;
+    float shown_ms_ = 20000.0f;
+    float part_start_ms_ = scene_switch_ms;
+    float part_ms_ = fractals_length_ms;
     std::optional<KeyPlace> selected_;
     std::vector<KeyPlace> selection_;
     std::optional<keys_file::BeatGrid> beat_;
@@ -519,6 +526,60 @@ TEST_F(KeysOverlayTest, TheLoopRegionsEndsAndBandAreDraggedOnTheAxisAndElsewhere
         ASSERT_EQ(inputs_of<SeekTo>(inputs).size(), 1u) << scene_ms;
         EXPECT_EQ(inputs_of<SeekTo>(inputs).front().ms, 12000.0 + layout.scene_ms_at(x));
     }
+}
+
+// Under the playhead in the balls, the axis spans their 12 seconds from the demo's start: a drag
+// and a seek are on their times, which are the demo's; back in the fractals, it spans theirs.
+TEST_F(KeysOverlayTest, InTheBallsTheAxisSpansTheirPartAndADragMovesTheirKeyOnTheirTime) {
+    tavolune::SceneKeys balls;
+    balls.tracks.push_back({tavolune::TrackInput::time,
+                            {{0.0f, 0.5f, tavolune::Curve::linear}, {3000.0f, 0.5f}},
+                            "glow"});
+    shown_keys_ = &balls;
+    shown_ms_ = 5000.0f;
+    part_start_ms_ = 0.0f;
+    part_ms_ = balls_length_ms;
+    after_burst({motion(10.0f, 10.0f)});
+    EXPECT_EQ(overlay_->time_view(), TimeView::whole(0.0f, 12000.0f));
+    const KeysPlot layout(window_width, window_height, balls, std::nullopt,
+                          TimeView::whole(0.0f, 12000.0f));
+    const KeyMark mark = layout.marks(0)[1];
+    const float x = std::round(mark.x);
+    const float y = std::round(mark.y);
+    const std::vector<PreviewInput> dragged =
+        after_burst({motion(x, y), button(true, x, y), motion(x + 20.0f, y - 10.0f),
+                     button(false, x + 20.0f, y - 10.0f)});
+    const auto moves = edits_of<MoveKey>(dragged);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().key, (KeyPlace{0, 1}));
+    EXPECT_EQ(moves.back().time, layout.key_time_at(mark, mark.x + 20.0f));
+    // Twenty pixels of 12 seconds, not of the fractals' 18.
+    EXPECT_NEAR(moves.back().time, 3000.0f + 20.0f * 12000.0f / layout.axis().width, 2.0f);
+    EXPECT_EQ(moves.back().value, layout.value_at_y(0, mark.y - 10.0f));
+
+    const PlotArea axis = layout.axis();
+    const float middle = std::round(axis.y + axis.height / 2.0f);
+    const float at = std::round(layout.x_of(9000.0f));
+    const auto seeks = inputs_of<SeekTo>(
+        after_burst({motion(at, middle), button(true, at, middle), button(false, at, middle)}));
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_EQ(seeks.front().ms, static_cast<double>(layout.scene_ms_at(at))) << "the demo's time";
+    EXPECT_LT(seeks.front().ms, 12000.0);
+
+    // A scene with no tracks yet still draws its axis, and seeks on it.
+    const tavolune::SceneKeys none;
+    shown_keys_ = &none;
+    EXPECT_EQ(inputs_of<SeekTo>(after_burst({motion(at, middle), button(true, at, middle),
+                                             button(false, at, middle)}))
+                  .size(),
+              1u);
+
+    shown_keys_ = &keys_;
+    shown_ms_ = 20000.0f;
+    part_start_ms_ = scene_switch_ms;
+    part_ms_ = fractals_length_ms;
+    after_burst({motion(10.0f, 10.0f)});
+    EXPECT_EQ(overlay_->time_view(), TimeView::whole(12000.0f, 18000.0f));
 }
 
 // The overlay with the beat grid, zoomed to six seconds, keys chosen, a loop and a waveform, over

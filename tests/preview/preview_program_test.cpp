@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keys_file/keys_file.hpp"
+#include "keys_file/track_rules.hpp"
 #include "picture_files/png_file.hpp"
 #include "preview/keys_plot.hpp"
 #include "support/demo_harness.hpp"
@@ -286,6 +287,20 @@ TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndK
     testing::write_file(scratch_.shader("tav-fractals.frag"),
                         "#version 330\nout vec4 colour;\n"
                         "void main() { colour = vec4(0.1, 0.15, 0.3, 1.0); }\n");
+    // A maker's uniform of the balls, with a track of two keys, for the overlay in the balls.
+    const auto balls_shader = scratch_.shader("tav-balls.frag");
+    std::string balls_text = testing::read_file(balls_shader);
+    const std::string anchor = "uniform float blendunit = 1.0;\n";
+    ASSERT_NE(balls_text.find(anchor), std::string::npos);
+    balls_text.insert(balls_text.find(anchor) + anchor.size(), "uniform float glow = 0.5;\n");
+    testing::write_file(balls_shader, balls_text);
+    const auto balls_keys_path = scratch_.shader("tav-balls.keys");
+    testing::write_file(balls_keys_path,
+                        "{\n  \"version\": 2,\n  \"tracks\": {\n    \"glow\": {\n"
+                        "      \"input\": \"time\",\n      \"keys\": [\n"
+                        "        {\"time\": 0, \"value\": 0.5, \"curve\": \"linear\"},\n"
+                        "        {\"time\": 3000, \"value\": 0.8, \"curve\": \"hold\"}\n"
+                        "      ]\n    }\n  }\n}\n");
     start({"--at", "20000"});
     std::vector<std::uint8_t> plain;
     ASSERT_TRUE(eventually(
@@ -418,6 +433,50 @@ TEST_F(PreviewProgramTest, KShowsTheKeysOverlayItsAxisSeeksADragEditsTheFileAndK
     keys("ctrl+z");
     EXPECT_TRUE(eventually([&] { return testing::read_file(keys_path) == original; }, 5s))
         << testing::read_file(keys_path);
+
+    // Home: under the playhead the balls, whose glow key at 3 s is dragged on their 12 seconds
+    // into their own file, the fractals' left as they are; Ctrl+Z gives the file its bytes back.
+    keys("Home");
+    ASSERT_TRUE(eventually([&] { return title().find(" — balls — ") != std::string::npos; }, 5s))
+        << title();
+    const keys_file::TrackRules balls_rules =
+        keys_file::TrackRules::of(tavolune::KeysScene::balls, &balls_text);
+    const std::string balls_original = testing::read_file(balls_keys_path);
+    const auto balls_read = keys_file::parse_keys(balls_original, balls_rules);
+    ASSERT_TRUE(std::holds_alternative<tavolune::SceneKeys>(balls_read));
+    const tavolune::SceneKeys balls_keys = std::get<tavolune::SceneKeys>(balls_read);
+    const KeysPlot balls_plot(window_width, window_height, balls_keys, std::nullopt,
+                              TimeView::whole(0.0f, 12000.0f));
+    const KeyMark balls_mark = balls_plot.marks(0)[1];
+    const int balls_x = static_cast<int>(std::lround(balls_mark.x));
+    const int balls_y = static_cast<int>(std::lround(balls_mark.y));
+    const auto balls_at = [&](int dx, int dy) {
+        return " mousemove --window " + window_ + " " + std::to_string(balls_x + dx) + " " +
+               std::to_string(balls_y + dy) + " sleep 0.2";
+    };
+    ASSERT_EQ(x_->run("xdotool" + balls_at(0, 0) + " mousedown 1 sleep 0.2" + balls_at(15, 5) +
+                      balls_at(30, 10) + " mouseup 1")
+                  .status,
+              0);
+    tavolune::SceneKeys balls_expected = balls_keys;
+    balls_expected.tracks[0].keys[1].time =
+        balls_plot.key_time_at(balls_mark, balls_mark.x + 30.0f);
+    balls_expected.tracks[0].keys[1].value = balls_plot.value_at_y(0, balls_mark.y + 10.0f);
+    ASSERT_GT(balls_expected.tracks[0].keys[1].time, 3000.0f + 200.0f);
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto read =
+                keys_file::parse_keys(testing::read_file(balls_keys_path), balls_rules);
+            const auto* keys = std::get_if<tavolune::SceneKeys>(&read);
+            return keys != nullptr && *keys == balls_expected;
+        },
+        5s))
+        << testing::read_file(balls_keys_path);
+    EXPECT_EQ(testing::read_file(keys_path), original);
+    keys("ctrl+z");
+    EXPECT_TRUE(
+        eventually([&] { return testing::read_file(balls_keys_path) == balls_original; }, 5s))
+        << testing::read_file(balls_keys_path);
     keys("Escape");
     EXPECT_EQ(preview_->wait_for_exit(20s), 0) << preview_->output();
 }
@@ -559,8 +618,7 @@ TEST_F(PreviewProgramTest, WatchRefusesAShaderThatDoesNotBuildAsTheDemoDoes) {
         if (name.rfind("both", 0) == 0) {
             EXPECT_NE(watch->output().find("tav-fractals.frag"), std::string::npos)
                 << watch->output();
-            EXPECT_EQ(watch->output().find("tav-balls.frag"), std::string::npos)
-                << watch->output();
+            EXPECT_EQ(watch->output().find("tav-balls.frag"), std::string::npos) << watch->output();
         }
     }
 }

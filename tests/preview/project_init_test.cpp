@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> project_files = {"tav-fractals.frag", "tav-balls.frag",
-                                                "triangle.vert", "tav-fractals.keys"};
+                                                "triangle.vert",     "tav-fractals.keys",
+                                                "tav-balls.keys",    "music.ogg"};
 
 // The preview's --init from a scratch tree's shader folder; its status, and its standard output
 // and error apart.
@@ -56,6 +57,9 @@ TEST(ProjectInit, CopiesTheShadersAndKeysIntoANewOrEmptyFolderAndSaysHowToStartT
     const fs::path keys = fs::path(BRELVIK_SOURCE_DIR) / "src/tavolune/shaders/tav-fractals.keys";
     if (!fs::exists(from.shader("tav-fractals.keys")))
         fs::copy_file(keys, from.shader("tav-fractals.keys"));
+    ASSERT_TRUE(fs::exists(from.shader("tav-balls.keys")));
+    // Copied as bytes, whatever they are: a zero and bytes that are no UTF-8 among them.
+    testing::write_file(from.shader("music.ogg"), std::string("OggS\0\xff\xfe music", 13));
     const testing::TemporaryDirectory place("init");
     for (const std::string name : {"new", "empty"}) {
         SCOPED_TRACE(name);
@@ -98,6 +102,9 @@ TEST(ProjectInit, WritesNothingIntoAFolderThatHoldsAnyOfItsFilesOrCannotBeWritte
         {"a link to nowhere in a file's place",
          {{"src/tavolune/shaders/tav-balls.frag", "->"}},
          "tav-balls.frag is there already"},
+        {"the balls' keys there",
+         {{"src/tavolune/shaders/tav-balls.keys", "mine"}},
+         "tav-balls.keys is there already"},
     };
     int n = 0;
     for (const Case& c : cases) {

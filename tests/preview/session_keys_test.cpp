@@ -1,6 +1,6 @@
 // The session's edits of many keys at once: a drag of the chosen keys, a paste, a cut, Delete and
 // the keyboard's moves are each one step of undo, written whole, and the overlay is asked to show
-// each outcome at once, a refusal too.
+// each outcome at once, a refusal too; the balls' keys are edited while the playhead is in them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +153,95 @@ TEST_F(SessionKeysTest, ARefusalAsksForARedrawAtOnceAndTheLoopIsDraggedToWhereIt
     EXPECT_EQ(*session.keys_view().loop, (LoopRegion{13000.0, 15500.0}));
     session.apply(LoopTo{16000.0, 14000.0});
     EXPECT_EQ(*session.keys_view().loop, (LoopRegion{14000.0, 16000.0})) << "its ends in order";
+}
+
+// The overlay edits the keys of the scene under the playhead: before 12 s the balls', written to
+// their own file, their times the demo's; undo there is the balls' own.
+TEST_F(SessionKeysTest, TheBallsKeysAreEditedWhileThePlayheadIsInTheBalls) {
+    const auto balls_shader = directory_.shader("tav-balls.frag");
+    std::string text = testing::read_file(balls_shader);
+    const std::string anchor = "uniform float blendunit = 1.0;\n";
+    ASSERT_NE(text.find(anchor), std::string::npos);
+    text.insert(text.find(anchor) + anchor.size(), "uniform float glow = 0.5;\n");
+    testing::write_file(balls_shader, text);
+    const std::string fractals_bytes = testing::read_file(directory_.shader("tav-fractals.keys"));
+    const auto balls_on_disk = [&] {
+        return std::get<tavolune::SceneKeys>(
+            keys_file::parse_keys(testing::read_file(directory_.shader("tav-balls.keys")),
+                                  keys_file::TrackRules::of(tavolune::KeysScene::balls, &text)));
+    };
+
+    PreviewSession session(folder_, {.at_ms = 5000.0}, out_, errors_);
+    session.update(Clock::now());
+    {
+        const KeysView view = session.keys_view();
+        EXPECT_EQ(view.part_start_ms, 0.0f);
+        EXPECT_EQ(view.part_ms, 12000.0f);
+        EXPECT_TRUE(view.keys.tracks.empty()) << "the shipped balls' keys";
+        EXPECT_EQ(view.own_tracks, 0u);
+        EXPECT_NE(std::find(view.free_uniforms.begin(), view.free_uniforms.end(), "glow"),
+                  view.free_uniforms.end());
+    }
+    session.apply(KeysEdit{AddTrack{"glow"}});
+    ASSERT_EQ(session.keys_view().keys.tracks.size(), 1u) << session.keys_view().refusal;
+    EXPECT_EQ(session.keys_view().keys.tracks[0].uniform, "glow");
+    EXPECT_FLOAT_EQ(session.keys_view().keys.tracks[0].keys[0].value, 0.5f)
+        << "the value the program gives it";
+    session.apply(KeysEdit{AddKey{0, 3000.0f}});
+    const tavolune::SceneKeys added = session.keys_view().keys;
+    ASSERT_EQ(times(session, 0), (std::vector<float>{0.0f, 3000.0f}));
+    EXPECT_EQ(balls_on_disk(), added);
+
+    // A drag of the key: one step of undo, written whole.
+    session.apply(KeysEdit{SelectKeys{{{0, 1}}, KeyPlace{0, 1}}});
+    for (const float delta : {100.0f, 400.0f, 250.0f})
+        session.apply(KeysEdit{MoveSelection{delta, 0.25f}});
+    session.apply(KeysEdit{EndDrag{}});
+    EXPECT_EQ(times(session, 0), (std::vector<float>{0.0f, 3250.0f}));
+    EXPECT_FLOAT_EQ(session.keys_view().keys.tracks[0].keys[1].value, 0.75f);
+    EXPECT_EQ(balls_on_disk(), session.keys_view().keys);
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(session.keys_view().keys, added);
+    EXPECT_EQ(balls_on_disk(), added);
+    // The overlay's drag of one key: its moves are one step too.
+    session.apply(KeysEdit{MoveKey{{0, 1}, 3400.0f, 0.9f}});
+    session.apply(KeysEdit{MoveKey{{0, 1}, 3600.0f, 1.0f}});
+    session.apply(KeysEdit{EndDrag{}});
+    EXPECT_EQ(times(session, 0), (std::vector<float>{0.0f, 3600.0f}));
+    EXPECT_EQ(balls_on_disk(), session.keys_view().keys);
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(balls_on_disk(), added);
+
+    // A paste at the playhead: the balls' scene time is the demo's.
+    session.apply(KeysEdit{SelectKeys{{{0, 1}}, KeyPlace{0, 1}}});
+    session.apply(PreviewCommand::copy_keys);
+    session.apply(SeekTo{7000.0});
+    session.apply(PreviewCommand::paste_keys);
+    EXPECT_EQ(times(session, 0), (std::vector<float>{0.0f, 3000.0f, 7000.0f}));
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(testing::read_file(directory_.shader("tav-fractals.keys")), fractals_bytes)
+        << "the fractals' file is not touched";
+
+    // In the fractals the overlay shows theirs, on their part; their undo has nothing of the balls.
+    session.apply(KeysEdit{SelectKeys{{{0, 1}}, KeyPlace{0, 1}}});
+    session.apply(SeekTo{20000.0});
+    session.update(Clock::now());
+    EXPECT_EQ(session.keys_view().part_start_ms, 12000.0f);
+    EXPECT_EQ(session.keys_view().keys.tracks.size(), 5u);
+    EXPECT_TRUE(session.keys_view().selection.empty()) << "the balls' choice is let go";
+    EXPECT_FALSE(session.keys_view().can_undo);
+    session.apply(PreviewCommand::undo);
+    EXPECT_EQ(session.keys_view().refusal, "nothing to undo");
+    EXPECT_EQ(balls_on_disk(), added);
+    EXPECT_EQ(testing::read_file(directory_.shader("tav-fractals.keys")), fractals_bytes);
+    session.apply(SeekTo{1000.0});
+    session.update(Clock::now());
+    EXPECT_TRUE(session.keys_view().can_undo);
+    session.apply(PreviewCommand::undo);
+    session.apply(PreviewCommand::undo);
+    EXPECT_TRUE(session.keys_view().keys.tracks.empty()) << "undo takes the track away again";
+    EXPECT_TRUE(balls_on_disk().tracks.empty());
+    EXPECT_EQ(errors_.str(), "brelvik-preview: nothing to undo\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The time axis as tables: zoom around a time and scroll within the fractals' part, ticks in demo
+// The time axis as tables: zoom around a time and scroll within a scene's part, ticks in demo
 // seconds or beats with room for their labels, and times snapped to the beat grid.
 #include "preview/time_axis.hpp"
 
@@ -32,12 +32,24 @@ TEST(TimeView, AZoomKeepsTheTimeUnderThePointerAndStaysWithinThePart) {
          0.0f,
          {1000, 2000}},
         {"a factor that is no number changes nothing", {1000, 3000}, NAN, 2000.0f, {1000, 3000}},
+        {"out near the end of the balls' 12 s, held inside",
+         {8000, 12000, 0, 12000},
+         0.5f,
+         11000.0f,
+         {4000, 12000, 0, 12000}},
+        {"out beyond the balls' whole",
+         {2000, 6000, 0, 12000},
+         0.1f,
+         4000.0f,
+         {0, 12000, 0, 12000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TimeView made = c.from.zoomed(c.factor, c.around);
         EXPECT_FLOAT_EQ(made.from_ms, c.to.from_ms);
         EXPECT_FLOAT_EQ(made.to_ms, c.to.to_ms);
+        EXPECT_EQ(made.part_start_ms, c.from.part_start_ms) << "the part stays";
+        EXPECT_EQ(made.part_ms, c.from.part_ms);
     }
 }
 
@@ -51,6 +63,7 @@ TEST(TimeView, AScrollMovesTheStretchAsFarAsThePartGoes) {
         {{1000, 3000}, -5000.0f, {0, 2000}},
         {{1000, 3000}, 50000.0f, {16000, 18000}},
         {{0, 18000}, 1000.0f, {0, 18000}},
+        {{1000, 3000, 0, 12000}, 50000.0f, {10000, 12000, 0, 12000}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.from.scrolled(c.by), c.to) << c.by;
 }
@@ -68,6 +81,13 @@ TEST(TimeAxis, SecondsAreLabelledInDemoTimeWithRoomBetweenLabels) {
         {"the whole part, wide", {0, 18000}, 1750.0f, "12", 1000.0f, 0},
         {"a second", {3000, 4000}, 800.0f, "15.0", 100.0f, 1},
         {"a quarter second", {3000, 3250}, 800.0f, "15.00", 20.0f, 2},
+        {"the balls' whole part, from the demo's 0",
+         {0, 12000, 0, 12000},
+         1150.0f,
+         "0",
+         1000.0f,
+         0},
+        {"a second of the balls", {3000, 4000, 0, 12000}, 800.0f, "3.0", 100.0f, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +106,8 @@ TEST(TimeAxis, SecondsAreLabelledInDemoTimeWithRoomBetweenLabels) {
         EXPECT_GE(step / c.view.span_ms() * c.width, 60.0f) << "room for each label";
         // Each label is its demo time, in seconds.
         for (const AxisTick* tick : labelled) {
-            EXPECT_NEAR(std::stod(tick->label), (tick->scene_ms + 12000.0f) / 1000.0f, 1e-3)
+            EXPECT_NEAR(std::stod(tick->label), (tick->scene_ms + c.view.part_start_ms) / 1000.0f,
+                        1e-3)
                 << tick->label;
             const auto point = tick->label.find('.');
             EXPECT_EQ(

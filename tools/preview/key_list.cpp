@@ -20,7 +20,7 @@ constexpr std::array<KeyHelp, 29> key_list = {{
     {"\\", "no loop"},
     {"R", "writes the loop as a video beside the shaders (again: abandons it)"},
     {"F, F11", "fullscreen or back"},
-    {"K", "the keys overlay: the fractals' tracks"},
+    {"K", "the keys overlay: the tracks of the scene under the playhead"},
     {"Delete", "removes the keys chosen on the keys overlay"},
     {"Ctrl+C, Ctrl+X", "copies the keys chosen, cuts them"},
     {"Ctrl+V", "pastes them at the time shown, onto the track last clicked"},

@@ -1,5 +1,5 @@
-// The keys overlay in Dear ImGui: one row per track over the stretch of the fractals' 18 seconds
-// shown, the music's waveform and the time axis below them, drawn from KeysPlot's layout.
+// The keys overlay in Dear ImGui: one row per track over the stretch shown of the scene's part,
+// the music's waveform and the time axis below them, drawn from KeysPlot's layout.
 #include "preview/keys_overlay.hpp"
 
 #include <backends/imgui_impl_opengl3.h>
@@ -214,6 +214,12 @@ void KeysOverlay::draw(const KeysView& view) {
     }
     ImGui::NewFrame();
     const ImGuiIO& io = ImGui::GetIO();
+    if (time_view_.part_start_ms != view.part_start_ms || time_view_.part_ms != view.part_ms) {
+        // The playhead crossed into the other scene: its keys are other keys, on another part.
+        time_view_ = TimeView::whole(view.part_start_ms, view.part_ms);
+        drag_.reset();
+        box_.reset();
+    }
     const KeysPlot& plot = plot_for(io.DisplaySize.x, io.DisplaySize.y, view);
     const PlotArea panel = plot.panel();
     ImGui::SetNextWindowPos(ImVec2(panel.x, panel.y));
@@ -311,16 +317,17 @@ void KeysOverlay::draw_chosen_controls(const KeysView& view, KeyPlace place, flo
     list.AddText(ImVec2(controls.x, text_y), chosen_colour, what);
     float x = controls.x + ImGui::CalcTextSize(what).x + 12.0f;
     // The time in the axis's units; a key on the cycle has h, which no one time of the axis gives.
-    const double shown_time =
-        on_cycle ? static_cast<double>(key.time) : axis_units_of(key.time, view.beat);
+    const double shown_time = on_cycle ? static_cast<double>(key.time)
+                                       : axis_units_of(key.time, view.beat, view.part_start_ms);
     if (!typing_time_) typed_time_ = shown_time;
     ImGui::SetCursorScreenPos(ImVec2(x, controls.y + 3.0f));
     ImGui::SetNextItemWidth(66.0f);
     const char* time_label = on_cycle ? "h" : view.beat ? "beat" : "s";
     if (ImGui::InputDouble(time_label, &typed_time_, 0.0, 0.0, on_cycle ? "%.0f" : "%.3f",
                            ImGuiInputTextFlags_EnterReturnsTrue)) {
-        const float time = on_cycle ? static_cast<float>(typed_time_)
-                                    : scene_ms_of_axis_units(typed_time_, view.beat);
+        const float time = on_cycle
+                               ? static_cast<float>(typed_time_)
+                               : scene_ms_of_axis_units(typed_time_, view.beat, view.part_start_ms);
         inputs_.emplace_back(KeysEdit{SetKeyTime{place, time}});
     }
     typing_time_ = ImGui::IsItemActive();
@@ -375,7 +382,8 @@ void KeysOverlay::snap_control(float& right_of) {
 
 float KeysOverlay::placed_scene_ms(const KeysPlot& plot, const KeysView& view, float x) const {
     if (view.beat && snap_division_ > 0 && !held(KMOD_CTRL))
-        return snapped_scene_ms(plot.exact_scene_ms_at(x), *view.beat, snap_division_);
+        return snapped_scene_ms(plot.exact_scene_ms_at(x), *view.beat, snap_division_,
+                                view.part_start_ms);
     return std::round(plot.exact_scene_ms_at(x));
 }
 
@@ -509,12 +517,11 @@ void KeysOverlay::drag_step(const KeysPlot& plot, const KeysView& view) {
 void KeysOverlay::draw_grid(const KeysPlot& plot, const KeysView& view) {
     if (!view.beat) return;
     ImDrawList& list = *ImGui::GetWindowDrawList();
-    const PlotArea top = plot.row(0);
+    const float top = plot.rows_top();
     const PlotArea axis = plot.axis();
     for (const AxisTick& tick : axis_ticks(plot.view(), axis.width, view.beat)) {
         const float x = std::round(plot.x_of(tick.scene_ms)) + 0.5f;
-        list.AddLine(ImVec2(x, top.y), ImVec2(x, axis.y), tick.bar ? bar_colour : beat_colour,
-                     1.0f);
+        list.AddLine(ImVec2(x, top), ImVec2(x, axis.y), tick.bar ? bar_colour : beat_colour, 1.0f);
     }
 }
 
@@ -524,7 +531,7 @@ void KeysOverlay::draw_waveform(const KeysPlot& plot, const KeysView& view) {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const float middle = strip.y + strip.height / 2.0f;
     const float half = strip.height / 2.0f - 2.0f;
-    list.AddText(ImVec2(plot.label(0).x + 4.0f, strip.y + strip.height / 2.0f - 7.0f), faint_colour,
+    list.AddText(ImVec2(plot.labels_x() + 4.0f, strip.y + strip.height / 2.0f - 7.0f), faint_colour,
                  "music");
     // One column of the song's lowest and highest samples per two pixels, as two triangles each:
     // a software rasteriser pays for every triangle.
@@ -532,7 +539,8 @@ void KeysOverlay::draw_waveform(const KeysPlot& plot, const KeysView& view) {
     const auto columns = static_cast<int>(std::floor(strip.width)) / column_width;
     const double ms_per_column =
         static_cast<double>(plot.view().span_ms()) / strip.width * column_width;
-    const double from = static_cast<double>(plot.view().from_ms) + scene_switch_ms;
+    const double from =
+        static_cast<double>(plot.view().from_ms) + static_cast<double>(view.part_start_ms);
     list.PrimReserve(columns * 6, columns * 4);
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
     for (int c = 0; c < columns; ++c) {
@@ -549,8 +557,8 @@ void KeysOverlay::draw_waveform(const KeysPlot& plot, const KeysView& view) {
 
 void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
     ImDrawList& list = *ImGui::GetWindowDrawList();
-    const float scene_ms = view.shown_ms - scene_switch_ms;
-    const bool in_fractals = scene_ms >= 0.0f;
+    const float scene_ms = view.shown_ms - view.part_start_ms;
+    const bool in_part = scene_ms >= 0.0f && scene_ms <= view.part_ms;
     const float h = cycle_input_at(std::max(0.0f, scene_ms));
     std::vector<ImVec2> points;
     const bool has_chosen = view.selected.has_value();
@@ -562,9 +570,9 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
 
         const std::string name = track_name(view.keys, t);
         std::string now_text =
-            in_fractals ? value_text(track.value_at(on_cycle ? h : std::max(0.0f, scene_ms)))
-                        : std::string("-");
-        if (in_fractals && on_cycle) {
+            in_part ? value_text(track.value_at(on_cycle ? h : std::max(0.0f, scene_ms)))
+                    : std::string("-");
+        if (in_part && on_cycle) {
             char text[32];
             std::snprintf(text, sizeof text, "   h %.0f", static_cast<double>(h));
             now_text += text;
@@ -627,7 +635,7 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
         list.PopClipRect();
         handle_row(plot, view, t);
     }
-    const PlotArea top = plot.row(0);
+    const float top = plot.rows_top();
     const PlotArea axis = plot.axis();
     if (box_) {
         const ImVec2 pointer = ImGui::GetIO().MousePos;
@@ -637,15 +645,16 @@ void KeysOverlay::draw_rows(const KeysPlot& plot, const KeysView& view) {
     }
     if (view.loop) {
         for (const double ms : {view.loop->start_ms, view.loop->end_ms}) {
-            const float x = std::round(plot.x_of(static_cast<float>(ms) - scene_switch_ms)) + 0.5f;
+            const float x =
+                std::round(plot.x_of(static_cast<float>(ms) - view.part_start_ms)) + 0.5f;
             if (x < axis.x || x > axis.x + axis.width) continue;
-            list.AddLine(ImVec2(x, top.y), ImVec2(x, axis.y + axis.height), loop_colour, 1.0f);
+            list.AddLine(ImVec2(x, top), ImVec2(x, axis.y + axis.height), loop_colour, 1.0f);
         }
     }
-    if (in_fractals) {
+    if (in_part) {
         const float x = std::round(plot.x_of(scene_ms)) + 0.5f;
         if (x >= axis.x && x <= axis.x + axis.width)
-            list.AddLine(ImVec2(x, top.y), ImVec2(x, axis.y + axis.height), playhead_colour, 1.0f);
+            list.AddLine(ImVec2(x, top), ImVec2(x, axis.y + axis.height), playhead_colour, 1.0f);
     }
 }
 
@@ -677,8 +686,8 @@ void KeysOverlay::draw_axis(const KeysPlot& plot, const KeysView& view) {
     // The loop region: a band along the axis's top, whose ends and middle can be dragged.
     std::optional<std::pair<float, float>> loop_x;
     if (view.loop) {
-        const float x0 = plot.x_of(static_cast<float>(view.loop->start_ms) - scene_switch_ms);
-        const float x1 = plot.x_of(static_cast<float>(view.loop->end_ms) - scene_switch_ms);
+        const float x0 = plot.x_of(static_cast<float>(view.loop->start_ms) - view.part_start_ms);
+        const float x1 = plot.x_of(static_cast<float>(view.loop->end_ms) - view.part_start_ms);
         loop_x = std::pair{x0, x1};
         const float left = std::clamp(x0, axis.x, axis.x + axis.width);
         const float right = std::clamp(x1, axis.x, axis.x + axis.width);
@@ -734,7 +743,8 @@ void KeysOverlay::draw_axis(const KeysPlot& plot, const KeysView& view) {
     if (!ImGui::IsItemActive()) loop_drag_.reset();
     if (ImGui::IsItemActive()) {
         // Held on the axis, the pointer keeps setting the time, as a drag across the picture does.
-        const double ms = static_cast<double>(scene_switch_ms) + plot.scene_ms_at(pointer_x);
+        const double ms = static_cast<double>(view.part_start_ms) +
+                          static_cast<double>(plot.scene_ms_at(pointer_x));
         if (seeking_ms_ != ms) {
             seeking_ms_ = ms;
             inputs_.emplace_back(SeekTo{ms});

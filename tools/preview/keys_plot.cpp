@@ -168,7 +168,7 @@ float KeysPlot::exact_scene_ms_at(float x) const {
 }
 
 float KeysPlot::scene_ms_at(float x) const {
-    return std::clamp(std::round(exact_scene_ms_at(x)), 0.0f, fractals_length_ms - 1.0f);
+    return std::clamp(std::round(exact_scene_ms_at(x)), 0.0f, view_.part_ms - 1.0f);
 }
 
 float KeysPlot::y_of(std::size_t track, float value) const {
@@ -197,7 +197,7 @@ std::vector<KeyMark> KeysPlot::marks(std::size_t track) const {
     // A key just beyond either end is still taken whole.
     const float beyond = 8.0f * view_.span_ms() / axis_.width;
     const float from = std::max(0.0f, view_.from_ms - beyond);
-    const float to = std::min(fractals_length_ms, view_.to_ms + beyond);
+    const float to = std::min(view_.part_ms, view_.to_ms + beyond);
     const auto add = [&](std::size_t index, float ms, float cycle_start) {
         if (ms < from || ms > to) return;
         if (!marks.empty() && marks.back().index == index && marks.back().scene_ms == ms) return;
@@ -242,7 +242,7 @@ float KeysPlot::key_time_at(const KeyMark& mark, float x) const {
 float KeysPlot::key_time_for(const KeyMark& mark, float scene_ms, bool within_neighbours) const {
     const std::vector<tavolune::Key>& keys = keys_.tracks[mark.track].keys;
     // On the axis: a key dragged off it would no longer be drawn.
-    float time = std::clamp(scene_ms, 0.0f, fractals_length_ms);
+    float time = std::clamp(scene_ms, 0.0f, view_.part_ms);
     if (keys_.tracks[mark.track].input == tavolune::TrackInput::cycle) {
         const float within = std::clamp(scene_ms - mark.cycle_start_ms, 0.0f, cycle_ms);
         time = std::fabs(within - 3000.0f) - 500.0f;

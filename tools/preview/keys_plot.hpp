@@ -68,6 +68,10 @@ public:
     PlotArea row(std::size_t track) const { return rows_[track]; }
     // Left of a row: the track's name and its value now.
     PlotArea label(std::size_t track) const;
+    // Where the first row's top is, or would be: a scene may have no tracks yet.
+    float rows_top() const { return controls_.y + controls_.height; }
+    // Where the rows' labels begin.
+    float labels_x() const { return controls_.x; }
     PlotArea axis() const { return axis_; }
     // Between the last row and the axis; no height without a waveform.
     PlotArea waveform() const { return waveform_; }

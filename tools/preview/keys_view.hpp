@@ -11,6 +11,7 @@
 #include "keys_file/beat_grid.hpp"
 #include "music/waveform.hpp"
 #include "preview/preview_clock.hpp"
+#include "preview/time_view.hpp"
 #include "tavolune/fractals_keys.hpp"
 
 namespace brelvik::preview {
@@ -23,7 +24,8 @@ struct KeyPlace {
 };
 
 struct KeysView {
-    const tavolune::FractalsKeys& keys;
+    // The keys of the scene under the playhead, which the overlay edits.
+    const tavolune::SceneKeys& keys;
     float shown_ms = 0.0f;  // on the demo's timeline
     std::optional<KeyPlace> selected;
     std::string_view refusal;  // empty while the last edit was done
@@ -41,6 +43,10 @@ struct KeysView {
     // first tracks are the scene's own, which cannot be removed.
     std::span<const std::string> free_uniforms = {};
     std::size_t own_tracks = 0;
+    // The scene's part of the demo, which the time axis spans: the demo time at the scene's time
+    // 0, and its length.
+    float part_start_ms = scene_switch_ms;
+    float part_ms = fractals_length_ms;
 };
 
 }  // namespace brelvik::preview

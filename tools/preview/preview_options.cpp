@@ -35,8 +35,9 @@ const std::string preview_usage =
     "               always whole)\n"
     "  --shaders DIR  reads the shaders of the project in DIR (DIR/src/tavolune/shaders), as if\n"
     "               started there\n"
-    "  --init DIR   starts a project of one's own: copies the shaders and keys it would read into\n"
-    "               DIR/src/tavolune/shaders, writing over nothing, and says how to start there\n"
+    "  --init DIR   starts a project of one's own: copies the shaders, both scenes' keys and any\n"
+    "               music it would read into DIR/src/tavolune/shaders, writing over nothing, and\n"
+    "               says how to start there\n"
     "  --version    prints the version\n"
     "Keys (F1 or ? shows them in the window):\n" +
     key_list_text(2);

@@ -90,9 +90,11 @@ void PreviewScenes::set_fractals_keys(const tavolune::FractalsKeys& keys) {
     if (fractals_.built) fractals_.built->scene.set_keys(keys);
 }
 
-float PreviewScenes::fractals_uniform_value(const std::string& uniform) const {
-    if (!fractals_.built) return 0.0f;
-    const gl_toolkit::ShaderProgram& shader = fractals_.built->scene.shader();
+float PreviewScenes::uniform_value(tavolune::KeysScene scene, const std::string& uniform) const {
+    const bool balls = scene == tavolune::KeysScene::balls;
+    if (balls ? !balls_.built : !fractals_.built) return 0.0f;
+    const gl_toolkit::ShaderProgram& shader =
+        balls ? balls_.built->scene.shader() : fractals_.built->scene.shader();
     for (const gl_toolkit::UniformInfo& row : shader.uniforms()) {
         if (row.name != uniform) continue;
         float value = 0.0f;

@@ -60,9 +60,9 @@ public:
                                const std::string& changed_file);
     // The keys that drive the fractals scene, now and after every rebuild of it.
     void set_fractals_keys(const tavolune::FractalsKeys& keys);
-    // What the fractals program gives the float uniform now (0 when it has none such or has not
+    // What the scene's program gives the float uniform now (0 when it has none such or has not
     // built): a track added for it starts from there, and the picture does not jump.
-    float fractals_uniform_value(const std::string& uniform) const;
+    float uniform_value(tavolune::KeysScene scene, const std::string& uniform) const;
     // The keys that drive the balls scene's own float uniforms, now and after every rebuild.
     void set_balls_keys(const tavolune::SceneKeys& keys);
 

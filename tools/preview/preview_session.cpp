@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -40,6 +41,8 @@ PreviewSession::PreviewSession(ShaderFolder folder, PreviewStart start, std::ost
       reloads_(folder, out, errors),
       editor_(reloads_.keys_path(), reloads_.keys(),
               reloads_.rules_of(tavolune::KeysScene::fractals)),
+      balls_editor_(reloads_.keys_path(tavolune::KeysScene::balls), reloads_.balls_keys(),
+                    reloads_.rules_of(tavolune::KeysScene::balls)),
       music_(folder.path(), errors),
       scenes_(std::move(folder), reloads_.texts()),
       clock_(start.at_ms.value_or(0.0), !start.at_ms.has_value()),
@@ -144,6 +147,7 @@ void PreviewSession::apply(const PreviewInput& input) {
 }
 
 void PreviewSession::apply(const KeysEdit& edit) {
+    follow_scene();
     const auto track = [](const KeyPlace& place) { return static_cast<int>(place.track); };
     const auto index = [](const KeyPlace& place) { return static_cast<int>(place.index); };
     // Whatever the edit, the overlay shows its outcome at once, a refusal too.
@@ -162,41 +166,41 @@ void PreviewSession::apply(const KeysEdit& edit) {
     } else if (const auto* move = std::get_if<MoveKey>(&edit)) {
         selected_ = move->key;
         selection_ = {move->key};
-        edited(editor_.move_key(track(move->key), index(move->key), move->time, move->value));
+        edited(editor().move_key(track(move->key), index(move->key), move->time, move->value));
     } else if (const auto* shift = std::get_if<MoveSelection>(&edit)) {
-        if (!drag_origin_) drag_origin_ = editor_.keys();
+        if (!drag_origin_) drag_origin_ = editor().keys();
         selection_edited(moved(*drag_origin_, selection_, shift->time_delta, shift->value_delta),
                          true);
     } else if (std::holds_alternative<EndDrag>(edit)) {
-        editor_.end_drag();
+        editor().end_drag();
         drag_origin_.reset();
     } else if (const auto* time = std::get_if<SetKeyTime>(&edit)) {
-        const auto& tracks = editor_.keys().tracks;
+        const auto& tracks = editor().keys().tracks;
         if (time->key.track < tracks.size() &&
             time->key.index < tracks[time->key.track].keys.size()) {
             // A typed time is a step of its own, apart from any drag before or after it.
-            editor_.end_drag();
+            editor().end_drag();
             const float value = tracks[time->key.track].keys[time->key.index].value;
-            edited(editor_.move_key(track(time->key), index(time->key), time->time, value));
-            editor_.end_drag();
+            edited(editor().move_key(track(time->key), index(time->key), time->time, value));
+            editor().end_drag();
         }
     } else if (const auto* value = std::get_if<SetKeyValue>(&edit)) {
-        edited(editor_.set_value(track(value->key), index(value->key), value->value));
+        edited(editor().set_value(track(value->key), index(value->key), value->value));
     } else if (const auto* curve = std::get_if<SetKeyCurve>(&edit)) {
-        edited(editor_.set_curve(track(curve->key), index(curve->key), curve->curve));
+        edited(editor().set_curve(track(curve->key), index(curve->key), curve->curve));
     } else if (const auto* add = std::get_if<AddKey>(&edit)) {
         int added = 0;
-        const auto refusal = editor_.add_key(static_cast<int>(add->track), add->time, &added);
+        const auto refusal = editor().add_key(static_cast<int>(add->track), add->time, &added);
         if (!refusal) selected_ = KeyPlace{add->track, static_cast<std::size_t>(added)};
         edited(refusal);
     } else if (const auto* add_track = std::get_if<AddTrack>(&edit)) {
         // Held to the shader as it reads now; the key holds what the program gives the uniform.
-        editor_.set_rules(reloads_.rules_of(tavolune::KeysScene::fractals));
-        edited(editor_.add_track(add_track->uniform,
-                                 scenes_.fractals_uniform_value(add_track->uniform)));
+        editor().set_rules(reloads_.rules_of(shown_scene()));
+        edited(editor().add_track(add_track->uniform,
+                                  scenes_.uniform_value(shown_scene(), add_track->uniform)));
     } else if (const auto* remove = std::get_if<RemoveTrack>(&edit)) {
         selected_.reset();
-        edited(editor_.remove_track(static_cast<int>(remove->track)));
+        edited(editor().remove_track(static_cast<int>(remove->track)));
     }
 }
 
@@ -211,19 +215,19 @@ void PreviewSession::edited(const std::optional<std::string>& refusal) {
         refusal_.clear();
     }
     // Even a refusal may leave new keys: one for a save from elsewhere has taken that save's.
-    if (editor_.keys() != reloads_.keys()) {
-        reloads_.take_written_keys(editor_.keys(), scenes_);
+    if (editor().keys() != shown_keys()) {
+        reloads_.take_written_keys(editor().keys(), scenes_, shown_scene());
         still_due_ = true;
     }
     keep_selection_valid();
 }
 
 void PreviewSession::keep_selection_valid() {
-    const auto& tracks = reloads_.keys().tracks;
+    const auto& tracks = shown_keys().tracks;
     if (selected_ && (selected_->track >= tracks.size() ||
                       selected_->index >= tracks[selected_->track].keys.size()))
         selected_.reset();
-    selection_ = valid_selection(reloads_.keys(), std::move(selection_));
+    selection_ = valid_selection(shown_keys(), std::move(selection_));
     if (selected_ && selection_.empty()) selection_.push_back(*selected_);
 }
 
@@ -233,7 +237,7 @@ void PreviewSession::selection_edited(const SelectionResult& result, bool draggi
         return;
     }
     const auto& edit = std::get<SelectionEdit>(result);
-    const auto refusal = editor_.replace_keys(edit.keys, dragging);
+    const auto refusal = editor().replace_keys(edit.keys, dragging);
     if (!refusal) {
         selection_ = edit.selection;
         if (selected_ &&
@@ -245,8 +249,8 @@ void PreviewSession::selection_edited(const SelectionResult& result, bool draggi
 }
 
 void PreviewSession::move_selection_by(float time_delta) {
-    editor_.end_drag();
-    selection_edited(moved(editor_.keys(), selection_, time_delta, 0.0f));
+    editor().end_drag();
+    selection_edited(moved(editor().keys(), selection_, time_delta, 0.0f));
 }
 
 void PreviewSession::drawing_issued() {
@@ -322,8 +326,7 @@ bool PreviewSession::step_take() {
     }
     if (take_->summary()) out_ << *take_->summary() << std::endl;
     if (take_->failure())
-        errors_ << "brelvik-preview: the take was not written: " << *take_->failure()
-                << std::endl;
+        errors_ << "brelvik-preview: the take was not written: " << *take_->failure() << std::endl;
     take_.reset();
     take_shown_ = -1;
     // The take drew with the same GL state: the picture is drawn again before it is shown.
@@ -332,6 +335,7 @@ bool PreviewSession::step_take() {
 }
 
 void PreviewSession::apply(PreviewCommand command) {
+    follow_scene();
     switch (command) {
         case PreviewCommand::toggle_playing:
             clock_.toggle_playing();
@@ -403,24 +407,25 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::delete_key:
         case PreviewCommand::cut_keys:
             if (!selection_.empty()) {
-                if (command == PreviewCommand::cut_keys) clip_ = copied(editor_.keys(), selection_);
-                editor_.end_drag();
-                selection_edited(removed(editor_.keys(), selection_));
+                if (command == PreviewCommand::cut_keys)
+                    clip_ = copied(editor().keys(), selection_);
+                editor().end_drag();
+                selection_edited(removed(editor().keys(), selection_));
             }
             return;
         case PreviewCommand::copy_keys:
-            if (!selection_.empty()) clip_ = copied(editor_.keys(), selection_);
+            if (!selection_.empty()) clip_ = copied(editor().keys(), selection_);
             return;
         case PreviewCommand::paste_keys: {
             if (clip_.empty()) {
                 edited(std::string("nothing was copied: Ctrl+C copies the keys chosen"));
                 return;
             }
-            editor_.end_drag();
+            editor().end_drag();
             const std::size_t onto = active_track_.value_or(clip_.tracks.front().track);
             selected_.reset();
-            selection_edited(pasted(editor_.keys(), clip_, onto,
-                                    clock_.shown_ms() - static_cast<float>(scene_switch_ms)));
+            selection_edited(
+                pasted(editor().keys(), clip_, onto, clock_.shown_ms() - part_start_ms()));
             return;
         }
         case PreviewCommand::keys_back:
@@ -433,18 +438,18 @@ void PreviewSession::apply(PreviewCommand command) {
         case PreviewCommand::keys_beat_back:
         case PreviewCommand::keys_beat_on:
             if (selection_.empty()) return;
-            if (!reloads_.keys().beat_grid) {
+            if (!shown_keys().beat_grid) {
                 edited(std::string("no beat to move by: the keys file gives no BPM"));
                 return;
             }
-            move_selection_by(static_cast<float>(reloads_.keys().beat_grid->beat_ms()) *
+            move_selection_by(static_cast<float>(shown_keys().beat_grid->beat_ms()) *
                               (command == PreviewCommand::keys_beat_on ? 1.0f : -1.0f));
             return;
         case PreviewCommand::undo:
-            edited(editor_.undo());
+            edited(editor().undo());
             return;
         case PreviewCommand::redo:
-            edited(editor_.redo());
+            edited(editor().redo());
             return;
     }
     still_due_ = true;
@@ -473,10 +478,12 @@ bool PreviewSession::update(Clock::time_point now) {
         still_due_ = true;
     }
     refresh_error_panels();
+    follow_scene();
     // A save from elsewhere that the scene took is a step of the editor's undo too.
     if (reloads_.keys_count() != keys_saves_seen_) {
         keys_saves_seen_ = reloads_.keys_count();
         editor_.take_outside_edit();
+        balls_editor_.take_outside_edit();
         keep_selection_valid();
     }
     // A pause or a hidden window is no frame time.
@@ -505,32 +512,62 @@ bool PreviewSession::update(Clock::time_point now) {
 }
 
 KeysView PreviewSession::keys_view() const {
+    const tavolune::KeysScene scene = shown_scene();
+    const bool balls = scene == tavolune::KeysScene::balls;
+    const tavolune::SceneKeys& keys = shown_keys();
     // Made again only when the shader's text or the keys change: the scan of the text costs about
     // 60 us, a comparison of it well under one.
-    const auto* shader =
-        std::get_if<std::string>(&reloads_.taken_text(tavolune::fractals_shader_name));
+    const auto* shader = std::get_if<std::string>(
+        &reloads_.taken_text(balls ? tavolune::balls_shader_name : tavolune::fractals_shader_name));
     const std::string_view text =
         shader != nullptr ? std::string_view(*shader) : std::string_view();
-    if (!free_uniforms_made_ || text != free_uniforms_text_ ||
-        reloads_.keys() != free_uniforms_keys_) {
-        free_uniforms_ = keys_file::free_uniforms(reloads_.keys(),
-                                                  reloads_.rules_of(tavolune::KeysScene::fractals));
+    if (!free_uniforms_made_ || scene != free_uniforms_scene_ || text != free_uniforms_text_ ||
+        keys != free_uniforms_keys_) {
+        free_uniforms_ = keys_file::free_uniforms(keys, reloads_.rules_of(scene));
         free_uniforms_text_ = text;
-        free_uniforms_keys_ = reloads_.keys();
+        free_uniforms_keys_ = keys;
+        free_uniforms_scene_ = scene;
         free_uniforms_made_ = true;
     }
-    return {.keys = reloads_.keys(),
-            .shown_ms = clock_.shown_ms(),
-            .selected = selected_,
-            .refusal = refusal_,
-            .can_undo = editor_.can_undo(),
-            .can_redo = editor_.can_redo(),
-            .selection = selection_,
-            .beat = reloads_.keys().beat_grid,
-            .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
-            .loop = clock_.loop(),
-            .free_uniforms = free_uniforms_,
-            .own_tracks = tavolune::fractals_track_names.size()};
+    // Until the session has followed the playhead, what is chosen belongs to the other scene.
+    const bool followed = scene == edited_scene_;
+    return {
+        .keys = keys,
+        .shown_ms = clock_.shown_ms(),
+        .selected = followed ? selected_ : std::nullopt,
+        .refusal = refusal_,
+        .can_undo = editor().can_undo(),
+        .can_redo = editor().can_redo(),
+        .selection = followed ? std::span<const KeyPlace>(selection_) : std::span<const KeyPlace>(),
+        .beat = keys.beat_grid,
+        .waveform = music_.waveform().low.empty() ? nullptr : &music_.waveform(),
+        .loop = clock_.loop(),
+        .free_uniforms = free_uniforms_,
+        .own_tracks = balls ? 0 : tavolune::fractals_track_names.size(),
+        .part_start_ms = part_start_ms(),
+        .part_ms = balls ? balls_length_ms : fractals_length_ms};
+}
+
+tavolune::KeysScene PreviewSession::shown_scene() const {
+    return scene_for(clock_.shown_ms()).scene == SceneKind::balls ? tavolune::KeysScene::balls
+                                                                  : tavolune::KeysScene::fractals;
+}
+
+float PreviewSession::part_start_ms() const {
+    return shown_scene() == tavolune::KeysScene::balls ? 0.0f : static_cast<float>(scene_switch_ms);
+}
+
+void PreviewSession::follow_scene() {
+    const tavolune::KeysScene scene = shown_scene();
+    if (scene == edited_scene_) return;
+    editor_.end_drag();
+    balls_editor_.end_drag();
+    selected_.reset();
+    selection_.clear();
+    active_track_.reset();
+    drag_origin_.reset();
+    edited_scene_ = scene;
+    redraw_ = true;
 }
 
 PanelsView PreviewSession::panels_view() const {

@@ -63,8 +63,7 @@ public:
     // The picture drawn by the last update reached the screen: the update's time, the time read
     // after drawing_issued and the time after the present. The drawing's cost sets the size, the
     // whole frame's time the title.
-    void frame_presented(Clock::time_point begun, Clock::time_point drawn,
-                         Clock::time_point ended);
+    void frame_presented(Clock::time_point begun, Clock::time_point drawn, Clock::time_point ended);
     // Moves the clock on to now, takes in changed files, and draws a frame when the picture is
     // seen and playing, or a seek or a reload changed it; whether a new picture was drawn.
     bool update(Clock::time_point now);
@@ -107,6 +106,19 @@ private:
     void move_selection_by(float time_delta);
     // The error panels made again when what fails has changed.
     void refresh_error_panels();
+    // The scene under the playhead, whose keys the overlay shows and edits, its editor, its keys
+    // and the demo time at its scene time 0.
+    tavolune::KeysScene shown_scene() const;
+    keys_file::KeysEditor& editor() {
+        return shown_scene() == tavolune::KeysScene::balls ? balls_editor_ : editor_;
+    }
+    const keys_file::KeysEditor& editor() const {
+        return shown_scene() == tavolune::KeysScene::balls ? balls_editor_ : editor_;
+    }
+    const tavolune::SceneKeys& shown_keys() const { return reloads_.keys_of(shown_scene()); }
+    float part_start_ms() const;
+    // Once the playhead is in the other scene, what was chosen in the one before is let go.
+    void follow_scene();
 
     std::ostream& out_;
     std::ostream& errors_;
@@ -115,8 +127,12 @@ private:
     gl_toolkit::RenderTarget target_;
     // The folder is watched, and the texts taken in, before the scenes are built from them.
     SceneReloads reloads_;
-    // Edits the file that the reloads watch, from the keys they read at start.
+    // Edit the files that the reloads watch, from the keys they read at start: the fractals' and
+    // the balls'.
     keys_file::KeysEditor editor_;
+    keys_file::KeysEditor balls_editor_;
+    // The scene whose keys the selection, the track chosen and a drag are of.
+    tavolune::KeysScene edited_scene_ = tavolune::KeysScene::balls;
     MusicPlayback music_;
     PreviewScenes scenes_;
     PreviewClock clock_;
@@ -141,7 +157,7 @@ private:
     std::optional<std::size_t> active_track_;
     KeyClip clip_;
     // The keys as a drag of many keys found them: each of its steps moves them from there.
-    std::optional<tavolune::FractalsKeys> drag_origin_;
+    std::optional<tavolune::SceneKeys> drag_origin_;
     bool redraw_ = false;
     std::string refusal_;
     // What the keys view's free uniforms point into, and the shader text and keys they were
@@ -150,6 +166,7 @@ private:
     mutable std::string free_uniforms_text_;
     mutable tavolune::SceneKeys free_uniforms_keys_;
     mutable bool free_uniforms_made_ = false;
+    mutable tavolune::KeysScene free_uniforms_scene_ = tavolune::KeysScene::fractals;
     // The reloads' count of keys taken from saves, when the editor last looked at the file.
     std::uint64_t keys_saves_seen_ = 0;
     double display_interval_ms_;

@@ -1,4 +1,4 @@
-// Copying the tools' shaders into a new project, exclusively and whole.
+// Copying the tools' shaders, keys and music into a new project, exclusively and whole.
 #include "preview/project_init.hpp"
 
 #include <fcntl.h>
@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "file_writing/file_writing.hpp"
+#include "music/music_file.hpp"
 
 namespace brelvik::preview {
 
@@ -58,13 +61,24 @@ int init_project(const tavolune::ShaderFolder& from, const fs::path& project, st
             return refuse("cannot read the shaders to copy: " + error->description);
         files.push_back({name, std::move(std::get<std::string>(text))});
     }
-    const std::string keys_name(tavolune::fractals_keys_name);
     std::error_code ignored;
-    if (fs::exists(from.path() / keys_name, ignored)) {
+    for (const std::string_view name : {tavolune::fractals_keys_name, tavolune::balls_keys_name}) {
+        const std::string keys_name(name);
+        if (!fs::exists(from.path() / keys_name, ignored)) continue;
         import_utils::LoadedText text = from.read(keys_name);
         if (const auto* error = std::get_if<import_utils::LoadError>(&text))
             return refuse("cannot read the keys to copy: " + error->description);
         files.push_back({keys_name, std::move(std::get<std::string>(text))});
+    }
+    // Every music file there, even two of them: which one to keep stays the maker's choice.
+    for (const std::string_view name : music::music_file_names) {
+        const fs::path path = from.path() / name;
+        if (!fs::exists(path, ignored)) continue;
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) return refuse("cannot read the music to copy: " + path.string());
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return refuse("cannot read the music to copy: " + path.string());
+        files.push_back({std::string(name), std::move(bytes)});
     }
 
     const fs::path folder = project_shader_folder(project);

@@ -164,24 +164,34 @@ bool SceneReloads::take_keys(PreviewScenes& scenes, bool shader_changed) {
     return true;
 }
 
-std::string SceneReloads::keys_path() const {
-    return folder_.path_of(tavolune::fractals_keys_name);
+std::string SceneReloads::keys_path(KeysScene scene) const {
+    return folder_.path_of(scene == KeysScene::balls ? tavolune::balls_keys_name
+                                                     : tavolune::fractals_keys_name);
 }
 
-void SceneReloads::take_written_keys(const tavolune::FractalsKeys& keys, PreviewScenes& scenes) {
-    keys_ = keys;
-    scenes.set_fractals_keys(keys_);
-    const std::string name(tavolune::fractals_keys_name);
+void SceneReloads::take_written_keys(const tavolune::SceneKeys& keys, PreviewScenes& scenes,
+                                     KeysScene scene) {
+    const bool balls = scene == KeysScene::balls;
+    if (balls) {
+        balls_keys_ = keys;
+        scenes.set_balls_keys(balls_keys_);
+    } else {
+        keys_ = keys;
+        scenes.set_fractals_keys(keys_);
+    }
+    const std::string name(balls ? tavolune::balls_keys_name : tavolune::fractals_keys_name);
     import_utils::LoadedText text = folder_.read(name);
     const auto* written = std::get_if<std::string>(&text);
     // An undo back to no file at all leaves the demo's built-in keys, as at a start without one.
-    const bool as_written = written != nullptr
-                                ? keys_file::parse_keys(*written) == keys_file::ParsedKeys(keys)
-                                : keys == tavolune::FractalsKeys::built_in() &&
-                                      !std::filesystem::exists(folder_.path_of(name));
+    const bool as_written =
+        written != nullptr
+            ? (balls ? keys_file::parse_keys(*written, rules_of(scene))
+                     : keys_file::parse_keys(*written)) == keys_file::ParsedKeys(keys)
+            : keys == tavolune::SceneKeys::built_in(scene) &&
+                  !std::filesystem::exists(folder_.path_of(name));
     if (as_written) {
         planner_.take_in(name, std::move(text));
-        keys_refusal_.reset();
+        (balls ? balls_refusal_ : keys_refusal_).reset();
     }
 }
 

@@ -59,13 +59,18 @@ public:
     std::uint64_t keys_count() const { return keys_count_; }
     // When the last new keys were handed to the scene.
     Clock::time_point last_keys_taken() const { return last_keys_taken_; }
-    // Where the folder's keys file is, or would be.
-    std::string keys_path() const;
+    // Where the folder's keys file of the scene is, or would be.
+    std::string keys_path(tavolune::KeysScene scene = tavolune::KeysScene::fractals) const;
+    // The scene's last good keys.
+    const tavolune::SceneKeys& keys_of(tavolune::KeysScene scene) const {
+        return scene == tavolune::KeysScene::balls ? balls_keys_ : keys_;
+    }
     // Keys that the preview's own editor has just written to the keys file: the scene has them
     // now, and the file's text is taken in as read, so that the watcher's news of the write
     // reloads nothing. A text that does not give these keys (a save from elsewhere came between)
     // is left to the watcher, which reloads it as any save.
-    void take_written_keys(const tavolune::FractalsKeys& keys, PreviewScenes& scenes);
+    void take_written_keys(const tavolune::SceneKeys& keys, PreviewScenes& scenes,
+                           tavolune::KeysScene scene = tavolune::KeysScene::fractals);
     // The scene's rules for its tracks, by its shader's text as last taken in.
     keys_file::TrackRules rules_of(tavolune::KeysScene scene) const;
     // Readable when the shader folder has news: a loop may wait on it beside its input.

@@ -32,13 +32,13 @@ std::vector<AxisTick> second_ticks(const TimeView& view, double ms_per_px) {
     }
     // A tick between labels, unlabelled.
     const double minor = step / 2.0;
-    const double from = view.from_ms + static_cast<double>(scene_switch_ms);
-    const double to = view.to_ms + static_cast<double>(scene_switch_ms);
+    const double from = view.from_ms + static_cast<double>(view.part_start_ms);
+    const double to = view.to_ms + static_cast<double>(view.part_start_ms);
     std::vector<AxisTick> ticks;
     for (auto n = static_cast<long long>(std::ceil(from / minor));
          static_cast<double>(n) * minor <= to; ++n) {
         const double demo_ms = static_cast<double>(n) * minor;
-        ticks.push_back({static_cast<float>(demo_ms - scene_switch_ms),
+        ticks.push_back({static_cast<float>(demo_ms - view.part_start_ms),
                          n % 2 == 0 ? seconds_label(demo_ms, step) : std::string(), false});
     }
     return ticks;
@@ -61,14 +61,14 @@ std::vector<AxisTick> beat_ticks(const TimeView& view, double ms_per_px,
         if (static_cast<double>(label_stride) * beat_px >= label_room) break;
     }
     while (static_cast<double>(label_stride) * beat_px < label_room) label_stride *= 2;
-    const double from = beat.beat_at(view.from_ms + static_cast<double>(scene_switch_ms));
-    const double to = beat.beat_at(view.to_ms + static_cast<double>(scene_switch_ms));
+    const double from = beat.beat_at(view.from_ms + static_cast<double>(view.part_start_ms));
+    const double to = beat.beat_at(view.to_ms + static_cast<double>(view.part_start_ms));
     std::vector<AxisTick> ticks;
     const auto first = static_cast<long long>(std::ceil(from / static_cast<double>(line_stride)));
     for (long long n = first; static_cast<double>(n * line_stride) <= to; ++n) {
         const long long number = n * line_stride;
         const auto scene_ms =
-            static_cast<float>(beat.ms_of_beat(static_cast<double>(number)) - scene_switch_ms);
+            static_cast<float>(beat.ms_of_beat(static_cast<double>(number)) - view.part_start_ms);
         ticks.push_back({scene_ms, number % label_stride == 0 ? std::to_string(number) : "",
                          number % per_bar == 0});
     }
@@ -86,21 +86,25 @@ std::vector<AxisTick> axis_ticks(const TimeView& view, float width_px,
     return second_ticks(view, ms_per_px);
 }
 
-float snapped_scene_ms(float scene_ms, const keys_file::BeatGrid& beat, int division) {
+float snapped_scene_ms(float scene_ms, const keys_file::BeatGrid& beat, int division,
+                       float part_start_ms) {
     if (!(beat.bpm > 0.0f) || division < 1) return scene_ms;
     return static_cast<float>(
-        beat.snapped(static_cast<double>(scene_ms) + scene_switch_ms, division) - scene_switch_ms);
+        beat.snapped(static_cast<double>(scene_ms) + static_cast<double>(part_start_ms), division) -
+        static_cast<double>(part_start_ms));
 }
 
-double axis_units_of(float scene_ms, const std::optional<keys_file::BeatGrid>& beat) {
-    const double demo_ms = static_cast<double>(scene_ms) + scene_switch_ms;
+double axis_units_of(float scene_ms, const std::optional<keys_file::BeatGrid>& beat,
+                     float part_start_ms) {
+    const double demo_ms = static_cast<double>(scene_ms) + static_cast<double>(part_start_ms);
     if (beat && beat->bpm > 0.0f) return beat->beat_at(demo_ms);
     return demo_ms / 1000.0;
 }
 
-float scene_ms_of_axis_units(double units, const std::optional<keys_file::BeatGrid>& beat) {
+float scene_ms_of_axis_units(double units, const std::optional<keys_file::BeatGrid>& beat,
+                             float part_start_ms) {
     const double demo_ms = beat && beat->bpm > 0.0f ? beat->ms_of_beat(units) : units * 1000.0;
-    return static_cast<float>(demo_ms - scene_switch_ms);
+    return static_cast<float>(demo_ms - static_cast<double>(part_start_ms));
 }
 
 }  // namespace brelvik::preview

@@ -27,11 +27,15 @@ std::vector<AxisTick> axis_ticks(const TimeView& view, float width_px,
                                  const std::optional<keys_file::BeatGrid>& beat);
 
 // The scene time nearest the given one on the grid's 1/division beats.
-float snapped_scene_ms(float scene_ms, const keys_file::BeatGrid& beat, int division);
+// Scene times count from part_start_ms of the demo.
+float snapped_scene_ms(float scene_ms, const keys_file::BeatGrid& beat, int division,
+                       float part_start_ms = scene_switch_ms);
 
 // A scene time in the axis's units, as the chosen key's time field shows it: demo seconds, or
 // beats from the grid's beat 0; and back.
-double axis_units_of(float scene_ms, const std::optional<keys_file::BeatGrid>& beat);
-float scene_ms_of_axis_units(double units, const std::optional<keys_file::BeatGrid>& beat);
+double axis_units_of(float scene_ms, const std::optional<keys_file::BeatGrid>& beat,
+                     float part_start_ms = scene_switch_ms);
+float scene_ms_of_axis_units(double units, const std::optional<keys_file::BeatGrid>& beat,
+                             float part_start_ms = scene_switch_ms);
 
 }  // namespace brelvik::preview
