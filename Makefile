@@ -181,6 +181,9 @@ test-release-run:
 test-checked: checked-build
 	$(MAKE) --no-print-directory test-checked-run
 
+# make test's two passes run a test that fails once more (the presets' repeat until-pass): a
+# whole-program test on a machine loaded by twice as many tests as processors can lose a race with
+# the clock it cannot control, while a fault fails both runs. ctest's log keeps the first failure.
 test-plain-run:
 	ctest --preset tests -j $(TEST_JOBS)
 
