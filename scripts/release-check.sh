@@ -130,6 +130,9 @@ prefix="$build/tests/wine-prefix"
 # prefix's while it makes the prefix.
 exec 7>"$prefix.programs.lock"
 flock -w 900 7 || fail "the Wine prefix $prefix stays in use"
+# The last holder's server and desktop may outlive it on its X display, which is gone: reached by
+# this check's programs on a loaded machine they end them with SIGKILL, so they go first.
+"$source_root/tests/windows/wine.sh" "$prefix" --end-session || true
 status=0
 (cd "$unpacked" && waited 120 "$source_root/tests/windows/wine.sh" "$prefix" ./brelvik.exe) \
   >"$scratch/windows.log" 2>&1 || status=$?
