@@ -155,6 +155,27 @@ TEST_F(SessionKeysTest, ARefusalAsksForARedrawAtOnceAndTheLoopIsDraggedToWhereIt
     EXPECT_EQ(*session.keys_view().loop, (LoopRegion{14000.0, 16000.0})) << "its ends in order";
 }
 
+// The keys file's beat is what the overlay draws its grid by and what a beat's move goes by.
+TEST_F(SessionKeysTest, TheKeysFilesBeatReachesTheOverlayAndMovesTheKeysByABeat) {
+    const auto keys_path = directory_.shader("tav-fractals.keys");
+    std::string text = testing::read_file(keys_path);
+    const std::string version = "\"version\": 1,";
+    ASSERT_NE(text.find(version), std::string::npos);
+    text.replace(text.find(version), version.size(),
+                 "\"version\": 2, \"beat\": {\"bpm\": 240, \"offset_ms\": 0, "
+                 "\"beats_per_bar\": 4},");
+    testing::write_file(keys_path, text);
+    PreviewSession session(folder_, {.at_ms = 20000.0}, out_, errors_);
+    session.update(Clock::now());
+    ASSERT_TRUE(session.keys_view().beat) << errors_.str();
+    EXPECT_EQ(*session.keys_view().beat, (keys_file::BeatGrid{240.0f, 0.0f, 4}));
+    const float before = session.keys_view().keys.tracks[0].keys[1].time;
+    session.apply(KeysEdit{SelectKeys{{KeyPlace{0, 1}}, KeyPlace{0, 1}}});
+    session.apply(PreviewCommand::keys_beat_on);
+    EXPECT_EQ(session.keys_view().refusal, "");
+    EXPECT_EQ(session.keys_view().keys.tracks[0].keys[1].time, before + 250.0f);
+}
+
 // The overlay edits the keys of the scene under the playhead: before 12 s the balls', written to
 // their own file, their times the demo's; undo there is the balls' own.
 TEST_F(SessionKeysTest, TheBallsKeysAreEditedWhileThePlayheadIsInTheBalls) {
